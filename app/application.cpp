@@ -1,0 +1,30 @@
+#include "app/application.h"
+
+#include <ole2.h>
+
+#include "app/deploy.h"
+#include "app/main_window.h"
+#include "engine/engine_init.h"
+
+namespace app {
+
+void OnMainWindowCreated(HWND) {
+  DeployEngine();
+  engine::InitEngine(false);
+}
+
+void OnMainWindowDestroying() { engine::ShutdownEngine(); }
+
+int RunProgram(HINSTANCE instance) {
+  ::OleInitialize(nullptr);
+  ::SetCurrentDirectoryA(RunDirectory().c_str());
+  HWND mainWindow = CreateMainWindow(instance);
+  if (!mainWindow) return 0;
+  OnMainWindowCreated(mainWindow);
+  ::ShowWindow(mainWindow, SW_SHOW);
+  ::UpdateWindow(mainWindow);
+  RunMessageLoop(mainWindow);
+  return 0;
+}
+
+}  // namespace app

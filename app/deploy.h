@@ -1,0 +1,22 @@
+// Deployment of the engine library beside the program.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// The directory that holds the executable, without a trailing separator
+// ("C:" for a program in the root of drive C).
+std::string RunDirectory();
+
+// The engine file: the run directory and "/node.dll".
+std::string EngineFilePath();
+
+// Writes EngineImage to the engine file when nothing exists there. The image
+// goes to a temporary file beside it first and is moved into place only when
+// complete, so a failed write never leaves a partial library behind; an
+// existing file is never overwritten. Returns whether the engine file was
+// written by this call (callers do not need to look).
+bool DeployEngine();
+
+}  // namespace app
