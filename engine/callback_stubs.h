@@ -1,0 +1,71 @@
+// CallbackStubs: small pieces of machine code that let the engine, which calls
+// every callback caller-pops (cdecl), reach program handlers that pop their own
+// arguments (stdcall).
+//
+// A stub made for N argument words pushes the engine's N words again, in the
+// same order, calls its target and returns to the engine with EAX and EDX
+// untouched; the engine then pops its own words. Its code (6N + 12 bytes):
+//
+//   55                  push ebp
+//   8B EC               mov ebp, esp
+//   B8 <T>              mov eax, T
+//   FF B5 <4(N-i)+8>    push dword [ebp + d], for i = 1..N (word N first)
+//   FF D0               call eax
+//   5D                  pop ebp
+//   C3                  ret
+//
+// The target must take exactly N words, pop them, and keep ebx, esi, edi and
+// ebp, as every stdcall function does.
+//
+// Each stub is a memory allocation of its own. Its bytes are written while the
+// memory is read-write; it is then made execute-read, so it is never writable
+// and executable at once.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace engine {
+
+// The code size of a stub for wordCount words.
+constexpr uint32_t CallbackStubSize(uint32_t wordCount) { return 6 * wordCount + 12; }
+
+// The largest word count whose stub size fits in 32 bits.
+inline constexpr uint32_t kMaxStubWords = (UINT32_MAX - 12) / 6;
+
+// Makes a stub that calls `target` with wordCount words. Returns null, and
+// leaves nothing behind, when the target is 0, the word count is too large, or
+// executable memory cannot be obtained; the caller then stores and registers
+// nothing.
+void* MakeCallbackStub(uint32_t target, uint32_t wordCount);
+
+// Returns a stub's memory. Null is ignored.
+void FreeCallbackStub(void* stub);
+
+// Owns one stub, freed with FreeCallbackStub.
+class CallbackStub {
+ public:
+  CallbackStub() = default;
+  CallbackStub(uint32_t target, uint32_t wordCount) : stub_(MakeCallbackStub(target, wordCount)) {}
+  CallbackStub(CallbackStub&& other) noexcept : stub_(std::exchange(other.stub_, nullptr)) {}
+  CallbackStub& operator=(CallbackStub&& other) noexcept {
+    if (this != &other) {
+      FreeCallbackStub(stub_);
+      stub_ = std::exchange(other.stub_, nullptr);
+    }
+    return *this;
+  }
+  CallbackStub(const CallbackStub&) = delete;
+  CallbackStub& operator=(const CallbackStub&) = delete;
+  ~CallbackStub() { FreeCallbackStub(stub_); }
+
+  void* get() const { return stub_; }
+  explicit operator bool() const { return stub_ != nullptr; }
+  // Hands the stub to a holder that frees it with FreeCallbackStub later.
+  void* release() { return std::exchange(stub_, nullptr); }
+
+ private:
+  void* stub_ = nullptr;
+};
+
+}  // namespace engine
