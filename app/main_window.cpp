@@ -11,8 +11,16 @@ constexpr wchar_t kMainWindowClass[] = L"qlookupMainWindow";
 
 bool Held(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
+// The window's font. The default procedure keeps none for a top-level window.
+HFONT mainWindowFont = nullptr;
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_SETFONT:
+      mainWindowFont = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(mainWindowFont);
     case WM_DESTROY:
       OnMainWindowDestroying();
       ::PostQuitMessage(0);
@@ -47,7 +55,10 @@ HWND CreateMainWindow(HINSTANCE instance) {
   HWND window = ::CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                   origin.x, origin.y, kMainWindowWidth, kMainWindowHeight, nullptr, CreateMainMenu(),
                                   instance, nullptr);
-  if (window) ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  if (!window) return nullptr;
+  ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
+  ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowClass.hIconSm));
+  ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return window;
 }
 

@@ -22,3 +22,25 @@ TEST(MainWindowPosition, IsCentredWithQuotientsTruncatedTowardZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window as its definition makes it, in this process, so that its class,
+// icons and menu can be read (Wine shows none of them to another process).
+TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
+  HWND window = app::CreateMainWindow(::GetModuleHandleW(nullptr));
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(window)) << "shown only after the created event";
+  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICON), 0u);
+  EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICONSM), 0u);
+  EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)), ::GetStockObject(DEFAULT_GUI_FONT));
+  EXPECT_NE(::GetMenu(window), nullptr);
+  wchar_t caption[8] = L"x";
+  EXPECT_EQ(::GetWindowTextW(window, caption, 8), 0);
+  ::DestroyWindow(window);
+}
+
+}  // namespace

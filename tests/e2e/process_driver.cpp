@@ -1,0 +1,128 @@
+#include "tests/e2e/process_driver.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BinDirectory() {
+  wchar_t path[MAX_PATH];
+  DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(std::wstring(path, length)).parent_path();
+}
+
+struct Search {
+  DWORD pid;
+  const wchar_t* className;
+  const wchar_t* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || !::IsWindowVisible(window)) return TRUE;
+  wchar_t className[64];
+  ::GetClassNameW(window, className, 64);
+  if (search->className && wcscmp(className, search->className) != 0) return TRUE;
+  if (search->caption && WindowText(window) != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+void SendKey(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  ::SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+fs::path BuiltProgram() { return BinDirectory() / "qlookup.exe"; }
+fs::path BuiltEngine() { return fs::path("Z:" QLOOKUP_ENGINE_IMAGE); }
+fs::path FixtureLibrary(const std::string& name) { return BinDirectory() / "e2e-fixtures" / (name + ".dll"); }
+
+fs::path MakeRunFolder(const std::string& name) {
+  fs::path folder = BinDirectory().parent_path() / "e2e-runs" / name;
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  fs::copy_file(BuiltProgram(), folder / "qlookup.exe");
+  return folder;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RunningProgram::RunningProgram(const fs::path& exe) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+  std::wstring folder = exe.parent_path().wstring();
+  if (!::CreateProcessW(exe.wstring().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &info_))
+    throw std::runtime_error("cannot start the program");
+}
+
+RunningProgram::~RunningProgram() {
+  if (WaitForExit(0) == STILL_ACTIVE) {
+    ::TerminateProcess(info_.hProcess, 1);
+    ::WaitForSingleObject(info_.hProcess, 5000);
+  }
+  ::CloseHandle(info_.hThread);
+  ::CloseHandle(info_.hProcess);
+}
+
+HWND RunningProgram::WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs) const {
+  DWORD start = ::GetTickCount();
+  do {
+    Search search{info_.dwProcessId, className, caption, nullptr};
+    ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    if (::WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+  } while (::GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+DWORD RunningProgram::WaitForExit(DWORD timeoutMs) const {
+  ::WaitForSingleObject(info_.hProcess, timeoutMs);
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+std::wstring WindowText(HWND window) {
+  int length = ::GetWindowTextLengthW(window);
+  std::wstring text(length + 1, L'\0');
+  text.resize(::GetWindowTextW(window, text.data(), length + 1));
+  return text;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  // A message box shows its text in the static control with id 0xFFFF.
+  HWND label = ::GetDlgItem(box, 0xFFFF);
+  return label ? WindowText(label) : std::wstring();
+}
+
+void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
+
+void PressKey(HWND window, WORD key, WORD modifier) {
+  ::SetForegroundWindow(window);
+  if (modifier) SendKey(modifier, false);
+  SendKey(key, false);
+  SendKey(key, true);
+  if (modifier) SendKey(modifier, true);
+}
+
+}  // namespace e2e

@@ -1,0 +1,53 @@
+// Drives qlookup.exe from outside, as a user would: starts it in a folder of
+// its own, finds its windows, reads them, presses keys and buttons, and waits
+// for its exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace e2e {
+
+// A fresh folder under the build tree holding a copy of qlookup.exe.
+std::filesystem::path MakeRunFolder(const std::string& name);
+
+std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
+std::filesystem::path BuiltEngine();   // the engine library the program embeds
+std::filesystem::path FixtureLibrary(const std::string& name);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::filesystem::path& exe);
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();  // ends the process if it is still running
+
+  // A visible top-level window of the process with this class (or caption),
+  // waiting up to the timeout; null when none shows.
+  HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs = 10000) const;
+  HWND WaitForMainWindow() const { return WaitForWindow(L"qlookupMainWindow", nullptr); }
+  HWND WaitForErrorBox() const { return WaitForWindow(L"#32770", nullptr); }
+
+  // The exit code, or STILL_ACTIVE when it has not ended within the timeout.
+  DWORD WaitForExit(DWORD timeoutMs = 10000) const;
+
+  DWORD ProcessId() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+std::wstring WindowText(HWND window);
+// The text of a message box (its static text control).
+std::wstring MessageBoxText(HWND box);
+void PressOk(HWND box);
+
+// Presses a key in the foreground window with the real input path, holding
+// the given modifier keys (0, VK_SHIFT, VK_CONTROL, ...).
+void PressKey(HWND window, WORD key, WORD modifier = 0);
+
+}  // namespace e2e

@@ -1,0 +1,153 @@
+// The program from outside: deployment of the engine library, the fatal
+// binding error, MainWindow's geometry and the key rules.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/process_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::RunningProgram;
+
+constexpr DWORD kFatalExitCode = 0xFFFFFFFF;  // -1
+
+std::wstring ExpectedErrorText(const wchar_t* function) {
+  return std::wstring(L"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“node.dll”中的输出命令“") + function +
+         L"”\r\n\r\n0, 0\r\n";
+}
+
+// Expects the error box naming the function, dismisses it, expects exit code -1.
+void ExpectFatalError(const RunningProgram& program, const wchar_t* function) {
+  HWND box = program.WaitForErrorBox();
+  ASSERT_NE(box, nullptr) << "no error box";
+  EXPECT_EQ(e2e::WindowText(box), L"错误");
+  // Wine may drop the trailing line break from the shown text.
+  std::wstring text = e2e::MessageBoxText(box), expected = ExpectedErrorText(function);
+  if (text.size() + 2 == expected.size()) text += L"\r\n";
+  EXPECT_EQ(text, expected);
+  e2e::PressOk(box);
+  EXPECT_EQ(program.WaitForExit(), kFatalExitCode);
+}
+
+void CloseWithEsc(const RunningProgram& program, HWND window) {
+  e2e::PressKey(window, VK_ESCAPE);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+TEST(Deployment, MissingEngineIsWrittenByteIdenticalToTheImage) {
+  fs::path folder = e2e::MakeRunFolder("deploy-missing");
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  CloseWithEsc(program, window);
+  EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), e2e::ReadFile(e2e::BuiltEngine()));
+  // Nothing but the program and the engine is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST(Deployment, ExistingEngineIsNeverTouched) {
+  fs::path folder = e2e::MakeRunFolder("deploy-existing");
+  std::string engine = e2e::ReadFile(e2e::BuiltEngine()) + "another build's trailing bytes";
+  std::ofstream(folder / "node.dll", std::ios::binary) << engine;
+  auto written = fs::last_write_time(folder / "node.dll");
+
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  CloseWithEsc(program, window);
+  EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), engine);
+  EXPECT_EQ(fs::last_write_time(folder / "node.dll"), written);
+}
+
+TEST(BindingFailure, UnusableEngineFileEndsInTheErrorBox) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& folder);
+  } cases[] = {
+      {"not-a-library", [](const fs::path& f) { std::ofstream(f / "node.dll") << "not a library"; }},
+      {"empty-file", [](const fs::path& f) { std::ofstream(f / "node.dll"); }},
+      {"lacks-first-function",
+       [](const fs::path& f) { fs::copy_file(e2e::FixtureLibrary("no_engine"), f / "node.dll"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path folder = e2e::MakeRunFolder(c.name);
+    c.prepare(folder);
+    std::string before = e2e::ReadFile(folder / "node.dll");
+    RunningProgram program(folder / "qlookup.exe");
+    ExpectFatalError(program, L"wkeIsInitialize");
+    EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), before) << "the existing file was changed";
+  }
+}
+
+TEST(BindingFailure, FolderThatCannotBeWrittenEndsInTheErrorBox) {
+  // Prepared by the test run: a read-only mount holding only qlookup.exe.
+  fs::path folder = fs::path(e2e::BuiltProgram()).parent_path().parent_path() / "e2e-readonly";
+  if (!fs::exists(folder / "qlookup.exe") || fs::exists(folder / "writable"))
+    GTEST_SKIP() << "no read-only folder: mounting is not allowed here";
+  RunningProgram program(folder / "qlookup.exe");
+  ExpectFatalError(program, L"wkeIsInitialize");
+  EXPECT_FALSE(fs::exists(folder / "node.dll"));
+}
+
+TEST(BindingFailure, MissingLaterFunctionFailsOnlyWhenFirstCalled) {
+  fs::path folder = e2e::MakeRunFolder("partial-engine");
+  fs::copy_file(e2e::FixtureLibrary("partial_engine"), folder / "node.dll");
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "the program did not start with an engine lacking a later function";
+  // Closing finalizes the engine: the first call of wkeFinalize.
+  e2e::PressKey(window, VK_ESCAPE);
+  ExpectFatalError(program, L"wkeFinalize");
+}
+
+TEST(MainWindow, OpensCentredAtItsSizeWithAnEmptyCaption) {
+  fs::path folder = e2e::MakeRunFolder("main-window");
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  RECT r;
+  ::GetWindowRect(window, &r);
+  EXPECT_EQ(r.right - r.left, 895);
+  EXPECT_EQ(r.bottom - r.top, 659);
+  EXPECT_EQ(r.left, (::GetSystemMetrics(SM_CXSCREEN) - 895) / 2);
+  EXPECT_EQ(r.top, (::GetSystemMetrics(SM_CYSCREEN) - 659) / 2);
+  EXPECT_EQ(e2e::WindowText(window), L"");
+  LONG style = ::GetWindowLongW(window, GWL_STYLE);
+  for (LONG bit : {WS_THICKFRAME, WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_CLIPCHILDREN})
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  EXPECT_EQ(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_NE(::GetMenu(window), nullptr);
+  CloseWithEsc(program, window);
+}
+
+TEST(MainWindow, SmallScreenGivesANegativePosition) {
+  if (::GetSystemMetrics(SM_CXSCREEN) != 800 || ::GetSystemMetrics(SM_CYSCREEN) != 600)
+    GTEST_SKIP() << "runs on an 800 x 600 screen only";
+  fs::path folder = e2e::MakeRunFolder("small-screen");
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  RECT r;
+  ::GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, -47);
+  EXPECT_EQ(r.top, -29);
+  CloseWithEsc(program, window);
+}
+
+TEST(KeyRules, EscClosesWhileShiftEscDoesNot) {
+  fs::path folder = e2e::MakeRunFolder("key-rules");
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  e2e::PressKey(window, VK_ESCAPE, VK_SHIFT);
+  e2e::PressKey(window, VK_TAB);
+  e2e::PressKey(window, VK_TAB, VK_SHIFT);
+  EXPECT_EQ(program.WaitForExit(500), STILL_ACTIVE);
+  EXPECT_TRUE(::IsWindow(window));
+  CloseWithEsc(program, window);
+}
+
+}  // namespace
