@@ -1,0 +1,30 @@
+// Process-wide state of the stand-in engine: initialization, the engine's
+// message-only window that runs posted work on the UI thread, the registry of
+// live views, and the cookie jar that all views share.
+#pragma once
+
+#include <functional>
+
+#include "core/cookies.h"
+#include "platform/exports.h"
+
+namespace standin {
+
+bool EngineInitialized();
+
+// Runs task on the UI thread from the engine's message-only window, inside an
+// engine frame for the view, unless the view has been destroyed by then.
+void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task);
+
+void RegisterView(wkeWebView view);
+void UnregisterView(wkeWebView view);
+
+CookieJar& Cookies();
+// Where the jar is kept on disk ("" = memory only); loads the file's cookies.
+void SetCookieJarFile(const std::wstring& path);
+// Writes the jar to its file, when it has one.
+void SaveCookies();
+// Seconds since 1970 (UTC), the jar's clock.
+int64_t Now();
+
+}  // namespace standin

@@ -1,0 +1,101 @@
+// GDI fonts and text measurement.
+#include "platform/fonts.h"
+
+#include <algorithm>
+
+namespace standin {
+namespace {
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceInstalled(HDC dc, const wchar_t* face) {
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// Faces that show both Latin and Chinese text, best first: Windows' own, then
+// the one Wine finds on Debian (fonts-wqy-zenhei).
+constexpr const wchar_t* kFaces[] = {L"Microsoft YaHei", L"WenQuanYi Zen Hei", L"SimSun", L"NSimSun", L"Tahoma"};
+
+void AppendWide(std::wstring& out, std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t cp = Utf8Next(utf8, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(cp);
+    }
+  }
+}
+
+}  // namespace
+
+std::wstring WideText(std::string_view utf8) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  AppendWide(out, utf8);
+  return out;
+}
+
+Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
+  for (const wchar_t* face : kFaces)
+    if (FaceInstalled(measureDc_.get(), face)) {
+      face_ = face;
+      break;
+    }
+}
+
+Fonts::Entry& Fonts::Find(const FontSpec& spec) {
+  for (Entry& entry : entries_)
+    if (entry.spec == spec) return entry;
+  LOGFONTW logFont{};
+  logFont.lfHeight = -std::clamp(spec.sizePx, 1, 2000);
+  logFont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  logFont.lfItalic = spec.italic;
+  logFont.lfCharSet = DEFAULT_CHARSET;
+  logFont.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynW(logFont.lfFaceName, face_.c_str(), LF_FACESIZE);
+  Entry entry{spec, OwnedFont(CreateFontIndirectW(&logFont))};
+  TEXTMETRICW metrics{};
+  {
+    SelectGuard select(measureDc_.get(), entry.font.get());
+    GetTextMetricsW(measureDc_.get(), &metrics);
+  }
+  entry.ascent = metrics.tmAscent;
+  entry.lineHeight = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+  entries_.push_back(std::move(entry));
+  return entries_.back();
+}
+
+HFONT Fonts::Get(const FontSpec& spec) { return Find(spec).font.get(); }
+
+int Fonts::Width(std::string_view utf8, const FontSpec& font) {
+  if (utf8.empty()) return 0;
+  Entry& entry = Find(font);
+  scratch_.clear();
+  AppendWide(scratch_, utf8);
+  SelectGuard select(measureDc_.get(), entry.font.get());
+  SIZE size{};
+  GetTextExtentPoint32W(measureDc_.get(), scratch_.data(), static_cast<int>(scratch_.size()), &size);
+  return size.cx;
+}
+
+int Fonts::Ascent(const FontSpec& font) { return Find(font).ascent; }
+
+int Fonts::LineHeight(const FontSpec& font) { return Find(font).lineHeight; }
+
+Fonts& SharedFonts() {
+  static Fonts fonts;
+  return fonts;
+}
+
+}  // namespace standin

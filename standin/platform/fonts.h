@@ -1,0 +1,51 @@
+// GDI fonts for the stand-in: one font per FontSpec, from one face that can
+// show Chinese (the first installed of a short list), and the TextMeasurer
+// that layout measures text with.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_metrics.h"
+#include "platform/gdi.h"
+
+namespace standin {
+
+// The UTF-16 form of UTF-8 text, as GDI takes it.
+std::wstring WideText(std::string_view utf8);
+
+class Fonts : public TextMeasurer {
+ public:
+  Fonts();
+
+  // The font for spec, made on first use and kept.
+  HFONT Get(const FontSpec& spec);
+
+  int Width(std::string_view utf8, const FontSpec& font) override;
+  int Ascent(const FontSpec& font) override;
+  int LineHeight(const FontSpec& font) override;
+
+  const std::wstring& face() const { return face_; }
+
+ private:
+  struct Entry {
+    FontSpec spec;
+    OwnedFont font;
+    int ascent = 0;
+    int lineHeight = 1;
+  };
+  Entry& Find(const FontSpec& spec);
+
+  std::wstring face_;
+  OwnedMemoryDc measureDc_;
+  std::vector<Entry> entries_;
+  std::wstring scratch_;  // reused for the UTF-16 form of measured text
+};
+
+// The fonts every view shares.
+Fonts& SharedFonts();
+
+}  // namespace standin

@@ -1,0 +1,261 @@
+// Navigation and loading: every navigation starts from the message loop,
+// asks the navigation callback, fetches its document (memory, file: or http),
+// and commits it: URL, history, title, document ready, loading finish.
+#include "platform/loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/charset.h"
+#include "platform/engine.h"
+#include "platform/http_fetch.h"
+#include "platform/view.h"
+
+namespace standin {
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+  std::u16string wide = Utf8ToUtf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// Escapes text for the error page.
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ErrorPage(std::string_view url, std::string_view reason) {
+  return "<html><head><title>Page not available</title></head><body>"
+         "<h1>This page could not be loaded</h1><p>" +
+         EscapeHtml(url) + "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+}
+
+// What a response is: a page to show, or a file to hand to the download callback.
+bool IsDocument(std::string_view contentType) {
+  std::string type;
+  for (char c : contentType.substr(0, contentType.find(';')))
+    if (c != ' ' && c != '\t') type += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return type.empty() || type == "text/html" || type == "text/plain" || type == "application/xhtml+xml";
+}
+
+bool IsAttachment(std::string_view disposition) {
+  std::string lower;
+  for (char c : disposition) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower.find("attachment") != std::string::npos;
+}
+
+void ReportFinish(wkeWebView view, int result, std::string_view reason) {
+  Loader& loader = view->loader;
+  loader.state = result == WKE_LOADING_SUCCEEDED ? Loader::State::Succeeded
+                 : result == WKE_LOADING_FAILED  ? Loader::State::Failed
+                                                 : Loader::State::Canceled;
+  wkeStringObject url{Wide(view->page.url().Serialize())};
+  wkeStringObject why{Wide(reason)};
+  Notify(view, &Handlers::loadingFinish, &url, result, &why);
+}
+
+// Shows a document: the page, the URL and history, then the page events.
+void Commit(wkeWebView view, const NavigationRequest& request, const Url& url, std::string source,
+            std::string_view contentType, bool isError) {
+  Loader& loader = view->loader;
+  std::string previousTitle = view->page.title();
+  bool plainText = !isError && !contentType.empty() &&
+                   std::string_view(contentType).substr(0, 10) == "text/plain";
+  view->page.Load(std::move(source), url, plainText, request.inMemory);
+  loader.documentReady = false;
+
+  HistoryEntry entry{url.Serialize(), view->page.title(), request.method == "POST",
+                     request.method == "POST" ? request.body : std::string(), 0};
+  if (request.reload && loader.history.Current())
+    loader.history.ReplaceCurrent(std::move(entry));
+  else if (request.historyOffset != 0 && loader.history.CanGo(request.historyOffset))
+    loader.history.Go(request.historyOffset);
+  else
+    loader.history.Navigate(std::move(entry));
+
+  view->surface.InvalidateAll();
+  SchedulePaint(view);
+
+  wkeStringObject urlString{Wide(url.Serialize())};
+  Notify(view, &Handlers::urlChanged, &urlString);
+  Notify(view, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&view->page), &urlString);
+  if (view->page.title() != previousTitle) {
+    wkeStringObject title{Wide(view->page.title())};
+    Notify(view, &Handlers::titleChanged, &title);
+  }
+  if (view->destroyed) return;
+  loader.documentReady = true;
+  Notify(view, &Handlers::documentReady);
+  Notify(view, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&view->page));
+  if (view->destroyed) return;
+  if (!isError) ReportFinish(view, WKE_LOADING_SUCCEEDED, "");
+}
+
+void Fail(wkeWebView view, const NavigationRequest& request, const Url& url, std::string_view reason) {
+  std::string shown = url.valid ? url.Serialize() : std::string("about:blank");
+  Commit(view, request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "text/html", true);
+  if (view->destroyed) return;
+  ReportFinish(view, WKE_LOADING_FAILED, reason);
+}
+
+// A file: URL: read the file.
+void LoadFile(wkeWebView view, const NavigationRequest& request) {
+  std::string path = PathFromFileUrl(request.url);
+  std::ifstream file(std::filesystem::path(Wide(path)), std::ios::binary);
+  if (path.empty() || !file) {
+    Fail(view, request, request.url, "The file could not be opened: " + path);
+    return;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  std::string source = DecodeToUtf8(bytes.str(), "");
+  Commit(view, request, request.url, std::move(source), "text/html", false);
+}
+
+// The navigation in flight waits here while its fetch runs.
+void Start(wkeWebView view, NavigationRequest request) {
+  Loader& loader = view->loader;
+  wkeStringObject urlString{Wide(request.url.valid ? request.url.Serialize() : std::string())};
+  if (!Ask(view, &Handlers::navigation, true, request.type, &urlString)) return;
+  if (view->destroyed) return;
+
+  loader.fetch.reset();
+  unsigned generation = ++loader.generation;
+  loader.state = Loader::State::Loading;
+
+  if (request.inMemory) {
+    Commit(view, request, request.url, std::move(request.html), "text/html", false);
+    return;
+  }
+  if (!request.url.valid) {
+    Fail(view, request, request.url, "The address is not valid.");
+    return;
+  }
+  std::string target = request.url.Serialize();
+  if (Ask(view, &Handlers::loadUrlBegin, false, target.c_str(), static_cast<wkeNetJob>(&loader))) {
+    // The program took the request over: nothing is fetched.
+    ReportFinish(view, WKE_LOADING_CANCELED, "The request was taken over.");
+    return;
+  }
+  if (view->destroyed || generation != loader.generation) return;
+
+  if (request.url.scheme == "about") {
+    Commit(view, request, request.url, "", "text/html", false);
+  } else if (request.url.scheme == "file") {
+    if (request.fromHttpPage)
+      Fail(view, request, request.url, "A page from the web cannot open local files.");
+    else
+      LoadFile(view, request);
+  } else if (request.url.IsHttp()) {
+    loader.fetch = StartHttpFetch(view, generation, request);
+    loader.pending = std::make_unique<NavigationRequest>(std::move(request));
+  } else {
+    Fail(view, request, request.url, "The address scheme is not supported: " + request.url.scheme);
+  }
+}
+
+}  // namespace
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+void Navigate(wkeWebView view, NavigationRequest request) {
+  PostViewTask(view, [request = std::move(request)](wkeWebView target) mutable { Start(target, std::move(request)); });
+}
+
+void StopLoading(wkeWebView view) {
+  Loader& loader = view->loader;
+  ++loader.generation;
+  if (loader.state != Loader::State::Loading) return;
+  loader.fetch.reset();
+  loader.pending.reset();
+  ReportFinish(view, WKE_LOADING_CANCELED, "The load was stopped.");
+}
+
+void AbandonLoading(wkeWebView view) {
+  Loader& loader = view->loader;
+  ++loader.generation;
+  loader.fetch.reset();
+  loader.pending.reset();
+}
+
+bool GoInHistory(wkeWebView view, int offset) {
+  Loader& loader = view->loader;
+  if (!loader.history.CanGo(offset)) return false;
+  const HistoryEntry& entry = loader.history.At(loader.history.Index() + offset);
+  NavigationRequest request;
+  request.url = ParseUrl(entry.url);
+  request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
+  request.historyOffset = offset;
+  if (entry.hasPostData) {
+    request.method = "POST";
+    request.body = entry.postData;
+    request.contentType = "application/x-www-form-urlencoded";
+  }
+  Navigate(view, std::move(request));
+  return true;
+}
+
+void Reload(wkeWebView view) {
+  const HistoryEntry* entry = view->loader.history.Current();
+  if (!entry) return;
+  NavigationRequest request;
+  request.url = ParseUrl(entry->url);
+  request.reload = true;
+  if (view->page.fromMemory()) {
+    request.inMemory = true;
+    request.html = view->page.source();
+    request.type = WKE_NAVIGATION_TYPE_RELOAD;
+  } else if (entry->hasPostData) {
+    request.type = WKE_NAVIGATION_TYPE_FORMRESUBMITT;
+    request.method = "POST";
+    request.body = entry->postData;
+    request.contentType = "application/x-www-form-urlencoded";
+  } else {
+    request.type = WKE_NAVIGATION_TYPE_RELOAD;
+  }
+  Navigate(view, std::move(request));
+}
+
+void FetchFinished(wkeWebView view, unsigned generation, FetchResult result) {
+  Loader& loader = view->loader;
+  if (generation != loader.generation || !loader.pending) return;
+  std::unique_ptr<NavigationRequest> request = std::move(loader.pending);
+  loader.fetch.reset();
+  Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
+  if (!url.valid) url = request->url;
+  if (!result.ok) {
+    Fail(view, *request, url, result.error.empty() ? std::string("The server could not be reached.") : result.error);
+    return;
+  }
+  std::string target = url.Serialize();
+  if (Ask(view, &Handlers::netResponse, false, target.c_str(), static_cast<wkeNetJob>(&loader))) {
+    ReportFinish(view, WKE_LOADING_CANCELED, "The response was taken over.");
+    return;
+  }
+  if (view->destroyed) return;
+  if (!IsDocument(result.contentType) || IsAttachment(result.contentDisposition)) {
+    Ask(view, &Handlers::download, false, target.c_str());
+    if (view->destroyed) return;
+    ReportFinish(view, WKE_LOADING_CANCELED, "The response is a download.");
+    return;
+  }
+  Notify(view, &Handlers::loadUrlEnd, target.c_str(), static_cast<wkeNetJob>(&loader),
+         static_cast<void*>(result.body.data()), static_cast<int>(result.body.size()));
+  if (view->destroyed) return;
+  std::string source = DecodeToUtf8(result.body, result.contentType);
+  Commit(view, *request, url, std::move(source), result.contentType, false);
+}
+
+}  // namespace standin

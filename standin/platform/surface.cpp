@@ -1,0 +1,81 @@
+// The view's bitmap and its dirty area.
+#include "platform/surface.h"
+
+#include <algorithm>
+
+namespace standin {
+
+Surface::Surface() : dc_(CreateCompatibleDC(nullptr)) {
+  originalBitmap_ = GetCurrentObject(dc_.get(), OBJ_BITMAP);
+}
+
+void Surface::Resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_ && (bits_ || width == 0 || height == 0)) return;
+  SelectObject(dc_.get(), originalBitmap_);
+  bitmap_.reset();
+  bits_ = nullptr;
+  width_ = height_ = 0;
+  dirty_.clear();
+  if (width == 0 || height == 0) return;
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap_) return;  // out of memory: the view stays empty rather than failing later
+  SelectObject(dc_.get(), bitmap_.get());
+  bits_ = static_cast<uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  InvalidateAll();
+}
+
+void Surface::Invalidate(const RECT& area) {
+  RECT clipped{std::max(area.left, 0L), std::max(area.top, 0L), std::min(area.right, LONG(width_)),
+               std::min(area.bottom, LONG(height_))};
+  if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
+  // Keep the list short: a rectangle that overlaps or touches one already
+  // listed is merged into it.
+  for (RECT& listed : dirty_) {
+    if (clipped.left <= listed.right && listed.left <= clipped.right && clipped.top <= listed.bottom &&
+        listed.top <= clipped.bottom) {
+      UnionRect(&listed, &listed, &clipped);
+      return;
+    }
+  }
+  dirty_.push_back(clipped);
+}
+
+std::vector<RECT> Surface::TakeDirty() {
+  std::vector<RECT> taken;
+  taken.swap(dirty_);
+  // Merging can make two listed rectangles overlap; fold them once more.
+  for (size_t i = 0; i < taken.size(); ++i)
+    for (size_t j = i + 1; j < taken.size();) {
+      RECT both;
+      if (IntersectRect(&both, &taken[i], &taken[j])) {
+        UnionRect(&taken[i], &taken[i], &taken[j]);
+        taken.erase(taken.begin() + j);
+        j = i + 1;
+      } else {
+        ++j;
+      }
+    }
+  return taken;
+}
+
+void Surface::MakeOpaque(const RECT& area) {
+  for (LONG y = std::max(area.top, 0L); y < std::min(area.bottom, LONG(height_)); ++y) {
+    uint32_t* row = bits_ + size_t(y) * width_;
+    for (LONG x = std::max(area.left, 0L); x < std::min(area.right, LONG(width_)); ++x) row[x] |= 0xFF000000u;
+  }
+}
+
+}  // namespace standin

@@ -1,0 +1,49 @@
+// The view's bitmap: a 32-bit top-down DIB section selected into a memory
+// device context (what wkeGetViewDC hands out), with the dirty rectangles
+// that wait for the next repaint.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace standin {
+
+class Surface {
+ public:
+  Surface();
+
+  // Reallocates the bitmap for a new size (0 allowed: the DC keeps no bitmap).
+  // The whole new area is dirty.
+  void Resize(int width, int height);
+
+  HDC dc() const { return dc_.get(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Pixels as BGRA words, rows top first, width() words per row; null when empty.
+  uint32_t* bits() const { return bits_; }
+
+  // Adds a rectangle (clipped to the bitmap) to the dirty area.
+  void Invalidate(const RECT& area);
+  void InvalidateAll() { Invalidate(RECT{0, 0, width_, height_}); }
+  bool dirty() const { return !dirty_.empty(); }
+  // Hands out the dirty rectangles and forgets them.
+  std::vector<RECT> TakeDirty();
+
+  // Gives every pixel of the area the alpha 255 (GDI leaves 0 where it draws).
+  void MakeOpaque(const RECT& area);
+
+ private:
+  OwnedMemoryDc dc_;
+  OwnedBitmap bitmap_;
+  HGDIOBJ originalBitmap_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<RECT> dirty_;
+};
+
+}  // namespace standin

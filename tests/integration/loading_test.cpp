@@ -1,0 +1,64 @@
+// Loading documents from strings and files, the page events a load raises,
+// and what a failed or refused load reports.
+#include <fstream>
+
+#include "tests/integration/engine_fixture.h"
+
+namespace integration {
+namespace {
+
+using Loading = EngineTest;
+
+TEST_F(Loading, HtmlStringRaisesUrlTitleAndFinishInOrder) {
+  ASSERT_TRUE(LoadHtml(L"<html><head><title> Hello   page </title></head><body><p>x</p></body></html>"));
+  EXPECT_EQ(Title(), "Hello page");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "Hello page");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0], "about:blank");
+  EXPECT_EQ(finishes[0].result, WKE_LOADING_SUCCEEDED);
+  EXPECT_TRUE(api::wkeIsLoadingSucceeded(view));
+  EXPECT_TRUE(api::wkeIsDocumentReady(view));
+  EXPECT_STREQ(api::wkeGetSource(view), "<html><head><title> Hello   page </title></head><body><p>x</p></body></html>");
+}
+
+TEST_F(Loading, HtmlWithBaseUrlTakesThatUrl) {
+  api::wkeLoadHtmlWithBaseUrl(view, "<title>b</title>", "http://127.0.0.1:1/dir/page.html");
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Url(), "http://127.0.0.1:1/dir/page.html");
+  EXPECT_EQ(Title(), "b");
+}
+
+TEST_F(Loading, FilePathLoadsTheFile) {
+  char directory[MAX_PATH];
+  GetTempPathA(MAX_PATH, directory);
+  std::string path = std::string(directory) + "qlookup file page.html";
+  std::ofstream(path, std::ios::binary) << "<title>From a file</title><p>file body</p>";
+  api::wkeLoadFileW(view, Wide(path).c_str());
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
+  EXPECT_EQ(Title(), "From a file");
+  EXPECT_EQ(Url().substr(0, 8), "file:///");
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(Loading, MissingFileFailsWithAnErrorPage) {
+  api::wkeLoadFileW(view, L"C:\\no such dir\\nothing.html");
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
+  EXPECT_FALSE(finishes.back().reason.empty());
+  EXPECT_TRUE(api::wkeIsLoadingFailed(view));
+  EXPECT_EQ(Title(), "Page not available");
+}
+
+TEST_F(Loading, NavigationCallbackCanCancel) {
+  api::wkeOnNavigation(
+      view, [](wkeWebView, void*, int, wkeString) { return false; }, nullptr);
+  api::wkeLoadHTMLW(view, L"<title>never</title>");
+  PumpPending();
+  EXPECT_TRUE(finishes.empty());
+  EXPECT_EQ(Title(), "");
+}
+
+}  // namespace
+}  // namespace integration
