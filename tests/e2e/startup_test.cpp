@@ -82,14 +82,28 @@ TEST(BindingFailure, UnusableEngineFileEndsInTheErrorBox) {
   }
 }
 
+// Folders prepared by the test run (tests/e2e/test-folders.sh), each holding
+// only qlookup.exe; a marker file says the mount was not allowed.
+fs::path PreparedFolder(const char* name) { return e2e::BuiltProgram().parent_path().parent_path() / name; }
+
 TEST(BindingFailure, FolderThatCannotBeWrittenEndsInTheErrorBox) {
-  // Prepared by the test run: a read-only mount holding only qlookup.exe.
-  fs::path folder = fs::path(e2e::BuiltProgram()).parent_path().parent_path() / "e2e-readonly";
+  fs::path folder = PreparedFolder("e2e-readonly");
   if (!fs::exists(folder / "qlookup.exe") || fs::exists(folder / "writable"))
     GTEST_SKIP() << "no read-only folder: mounting is not allowed here";
   RunningProgram program(folder / "qlookup.exe");
   ExpectFatalError(program, L"wkeIsInitialize");
   EXPECT_FALSE(fs::exists(folder / "node.dll"));
+}
+
+TEST(BindingFailure, FullDiskLeavesNoPartialEngineBehind) {
+  fs::path folder = PreparedFolder("e2e-full");
+  if (!fs::exists(folder / "qlookup.exe") || fs::exists(folder / "roomy"))
+    GTEST_SKIP() << "no small file system: mounting is not allowed here";
+  RunningProgram program(folder / "qlookup.exe");
+  ExpectFatalError(program, L"wkeIsInitialize");
+  // A cut-short write is removed, so the next run tries again instead of
+  // failing on a broken library forever.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST(BindingFailure, MissingLaterFunctionFailsOnlyWhenFirstCalled) {

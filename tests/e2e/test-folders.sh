@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes (setup) or removes (cleanup) two folders holding a copy of qlookup.exe
+# for the first-run tests that cannot deploy the engine:
+#   e2e-readonly  cannot be written: a read-only bind mount (root writes
+#                 through chmod);
+#   e2e-full      has room for the program but not for the engine: a small
+#                 tmpfs.
+# Where mounting is not allowed a folder is left writable, marked so, and its
+# test skips itself.
+set -u
+action=$1 base=$2 program=${3:-}
+readonly_folder="$base/e2e-readonly" full_folder="$base/e2e-full"
+
+for folder in "$readonly_folder" "$full_folder"; do
+  while mountpoint -q "$folder" 2>/dev/null; do umount "$folder" 2>/dev/null || break; done
+  rm -rf "$folder"
+done
+[ "$action" = setup ] || exit 0
+
+mkdir -p "$readonly_folder" "$full_folder"
+cp "$program" "$readonly_folder/"
+if ! { mount --bind "$readonly_folder" "$readonly_folder" && mount -o remount,ro,bind "$readonly_folder"; } 2>/dev/null; then
+  umount "$readonly_folder" 2>/dev/null
+  touch "$readonly_folder/writable"
+fi
+
+room=$(( $(stat -c %s "$program") + 64 * 1024 ))
+if mount -t tmpfs -o size=$room tmpfs "$full_folder" 2>/dev/null; then
+  cp "$program" "$full_folder/"
+else
+  cp "$program" "$full_folder/" && touch "$full_folder/roomy"
+fi
+exit 0
