@@ -44,8 +44,11 @@ struct Node {
   std::string TextContent() const;
 };
 
-std::unique_ptr<Node> MakeElement(std::string_view name);
+std::unique_ptr<Node> MakeElement(std::string_view name);  // name lower-cased (ASCII)
 std::unique_ptr<Node> MakeText(std::string_view text);
+std::unique_ptr<Node> MakeComment(std::string_view text);
+std::unique_ptr<Node> MakeDocument();
+std::unique_ptr<Node> MakeDoctype(std::string_view name);
 
 // Depth-first, document order. The callback returns false to stop early.
 template <class F>

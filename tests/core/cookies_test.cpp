@@ -1,0 +1,163 @@
+// Cookie jar: path, domain, expiry, flags, enabled switch, persistence.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "cookies.h"
+
+namespace standin {
+namespace {
+
+constexpr int64_t kNow = 1700000000;  // 2023-11-14T22:13:20Z
+
+TEST(Cookies, Dates) {
+  int64_t t = 0;
+  ASSERT_TRUE(ParseCookieDate("Wed, 21 Oct 2015 07:28:00 GMT", &t));
+  EXPECT_EQ(t, 1445412480);
+  ASSERT_TRUE(ParseCookieDate("Thursday, 01-Jan-70 00:00:01 GMT", &t));
+  EXPECT_EQ(t, 1);
+  ASSERT_TRUE(ParseCookieDate("Sun Nov  6 08:49:37 1994", &t));
+  EXPECT_EQ(t, 784111777);
+  EXPECT_FALSE(ParseCookieDate("yesterday", &t));
+  EXPECT_FALSE(ParseCookieDate("", &t));
+}
+
+TEST(Cookies, PathAndOrder) {
+  CookieJar jar;
+  EXPECT_TRUE(jar.SetCookie("http://a.com/dir/page.html", "d=1", kNow));  // default path /dir
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "root=2; Path=/", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "deep=3; path=/dir/sub", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "root=2");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/dir", kNow), "d=1; root=2");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/dir/sub/x", kNow), "deep=3; d=1; root=2");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/directory", kNow), "root=2");
+  // Replacement keeps the place (creation order).
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "first=1; path=/", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "root=new; path=/", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "root=new; first=1");
+  EXPECT_EQ(jar.Size(), 4u);
+}
+
+TEST(Cookies, Domains) {
+  CookieJar jar;
+  EXPECT_TRUE(jar.SetCookie("http://www.a.com/", "host=1", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://www.a.com/", "dom=2; Domain=.A.com", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://www.a.com/", "evil=3; domain=b.com", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://www.a.com/", "tld=4; domain=com", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://www.a.com/", "sub=5; domain=x.www.a.com", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://www.a.com/", kNow), "host=1; dom=2");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "dom=2");
+  EXPECT_EQ(jar.CookieHeader("http://x.a.com/", kNow), "dom=2");
+  EXPECT_EQ(jar.CookieHeader("http://sub.www.a.com/", kNow), "dom=2");
+  EXPECT_EQ(jar.CookieHeader("http://b.com/", kNow), "");
+  EXPECT_EQ(jar.CookieHeader("http://aa.com/", kNow), "");
+  // IP hosts and localhost.
+  EXPECT_TRUE(jar.SetCookie("http://127.0.0.1:8917/", "ip=1", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://127.0.0.1:8917/x", kNow), "ip=1");
+  EXPECT_TRUE(jar.SetCookie("http://localhost/", "l=1; domain=localhost", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://localhost/", kNow), "l=1");
+  // Not for other schemes or bad URLs.
+  EXPECT_FALSE(jar.SetCookie("file:///C:/x.html", "f=1", kNow));
+  EXPECT_FALSE(jar.SetCookie("not a url", "f=1", kNow));
+  EXPECT_EQ(jar.CookieHeader("file:///C:/x.html", kNow), "");
+}
+
+TEST(Cookies, Expiry) {
+  CookieJar jar;
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "s=1", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "m=2; Max-Age=60", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "e=3; Expires=Wed, 21 Oct 2099 07:28:00 GMT", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "both=4; Expires=Wed, 21 Oct 2099 07:28:00 GMT; max-age=10", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://a.com/", "old=5; expires=Wed, 21 Oct 2015 07:28:00 GMT", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "s=1; m=2; e=3; both=4");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow + 30), "s=1; m=2; e=3");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow + 61), "s=1; e=3");
+  // Deletion by a past date or Max-Age=0.
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "e=; expires=Thu, 01 Jan 1970 00:00:00 GMT", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "s=x; Max-Age=0", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "m=2; both=4");
+  jar.RemoveExpired(kNow + 100);
+  EXPECT_EQ(jar.Size(), 0u);
+  // Session cookies go with ClearSessionCookies.
+  jar.SetCookie("http://a.com/", "s=1", kNow);
+  jar.SetCookie("http://a.com/", "p=1; max-age=100", kNow);
+  jar.ClearSessionCookies();
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "p=1");
+}
+
+TEST(Cookies, SecureHttpOnlyAndScript) {
+  CookieJar jar;
+  EXPECT_FALSE(jar.SetCookie("http://a.com/", "sec=1; Secure", kNow));
+  EXPECT_TRUE(jar.SetCookie("https://a.com/", "sec=1; Secure", kNow));
+  EXPECT_TRUE(jar.SetCookie("https://a.com/", "h=2; HttpOnly", kNow));
+  EXPECT_EQ(jar.CookieHeader("https://a.com/", kNow), "sec=1; h=2");
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "h=2");
+  EXPECT_EQ(jar.CookieHeader("https://a.com/", kNow, true), "sec=1");
+  EXPECT_FALSE(jar.SetCookie("https://a.com/", "h=script", kNow, true));
+  EXPECT_FALSE(jar.SetCookie("https://a.com/", "x=1; httponly", kNow, true));
+  EXPECT_TRUE(jar.SetCookie("https://a.com/", "js=1", kNow, true));
+  EXPECT_EQ(jar.CookieHeader("https://a.com/", kNow), "sec=1; h=2; js=1");
+  // wkeSetCookie style strings, odd forms.
+  EXPECT_TRUE(jar.SetCookie("http://a.com/x/y", "name=value; path=/", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "  spaced  =  v w  ;  Path = /  ", kNow));
+  EXPECT_TRUE(jar.SetCookie("http://a.com/", "novalue", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://a.com/", "", kNow));
+  EXPECT_FALSE(jar.SetCookie("http://a.com/", "=", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/x", kNow), "h=2; js=1; name=value; spaced=v w; novalue");
+}
+
+TEST(Cookies, Disabled) {
+  CookieJar jar;
+  jar.SetCookie("http://a.com/", "a=1", kNow);
+  jar.SetEnabled(false);
+  EXPECT_FALSE(jar.Enabled());
+  EXPECT_FALSE(jar.SetCookie("http://a.com/", "b=2", kNow));
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "");
+  jar.SetEnabled(true);
+  EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "a=1");
+}
+
+TEST(Cookies, Persistence) {
+  std::string path = ::testing::TempDir() + "qlookup_cookies_test.txt";
+  std::remove(path.c_str());
+  {
+    CookieJar jar;
+    EXPECT_TRUE(jar.Load(path, kNow));  // missing file: empty jar
+    EXPECT_EQ(jar.Size(), 0u);
+    jar.SetCookie("http://a.com/", "p=1; max-age=1000", kNow);
+    jar.SetCookie("https://www.a.com/", "d=tab\tx; domain=a.com; path=/d; secure; httponly; max-age=1000", kNow);
+    jar.SetCookie("http://a.com/", "session=1", kNow);
+    jar.SetCookie("http://a.com/", "soon=1; max-age=5", kNow);
+    ASSERT_TRUE(jar.Save(path, kNow));
+  }
+  {
+    CookieJar jar;
+    ASSERT_TRUE(jar.Load(path, kNow + 10));
+    EXPECT_EQ(jar.Size(), 2u);
+    EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow + 10), "p=1");
+    EXPECT_EQ(jar.CookieHeader("https://x.a.com/d", kNow + 10), "d=tab\tx");
+    EXPECT_EQ(jar.CookieHeader("https://x.a.com/d", kNow + 10, true), "");
+    auto all = jar.All(kNow + 10);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_TRUE(all[0].hostOnly);
+    EXPECT_FALSE(all[1].hostOnly);
+    EXPECT_TRUE(all[1].secure);
+    EXPECT_TRUE(all[1].httpOnly);
+  }
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << "garbage\n\t\t\t\t\t\t\n.a.com\tTRUE\t/\tFALSE\tnotanumber\tx\ty\n"
+         "a.com\tFALSE\tnoslash\tFALSE\t0\tx\ty\n\xFF\xFE\x01\x02\n"
+         "ok.com\tFALSE\t/\tFALSE\t9999999999\tgood\t1\r\n";
+  }
+  CookieJar jar;
+  EXPECT_TRUE(jar.Load(path, kNow));
+  EXPECT_EQ(jar.Size(), 1u);
+  EXPECT_EQ(jar.CookieHeader("http://ok.com/", kNow), "good=1");
+  EXPECT_FALSE(jar.Save("/nonexistent-dir/x/cookies.txt", kNow));
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace standin
