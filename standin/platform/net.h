@@ -1,0 +1,138 @@
+// HTTP(S) loading for the stand-in engine, on WinHTTP.
+//
+// A Loader belongs to the UI thread that creates it. Every request runs on a
+// worker thread of its own (synchronous WinHTTP there), and its result is
+// handed back through a message posted to the loader's message-only window:
+// the callback runs only while the UI thread dispatches messages (in any
+// GetMessage/DispatchMessage loop, modal ones included), never on a worker.
+//
+//   net::Loader loader;                      // on the UI thread
+//   net::RequestId id = loader.Start(request, [](const net::Response& r) {...});
+//   loader.Cancel(id);                       // the callback never runs
+//
+// Cancelling a request, or destroying the loader, drops its callback at once;
+// a worker still waiting on the network finishes alone later (bounded by the
+// timeouts) and its result is thrown away. Workers keep node.dll loaded until
+// they end, so unloading the engine under a running request is safe.
+//
+// Redirects (301, 302, 303, 307, 308; at most 10) are followed here, so that
+// the Set-Cookie headers of every hop reach the caller. 301/302/303 turn a
+// POST into a GET without a body. The caller's Cookie header is sent only to
+// the origin (scheme, host, port) of the request URL, together with the
+// cookies that earlier hops to that origin set, so a page that sets a cookie
+// and redirects to itself sees it.
+//
+// Only http: and https: URLs are loaded; everything else fails as a bad URL.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin::net {
+
+struct Request {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string url;             // absolute http: or https: URL, ASCII (percent-encoded)
+  std::string userAgent;       // "" = WinHTTP's default agent
+  std::string cookie;          // Cookie header value for url, "" = none
+  std::string referer;         // "" = none
+  std::string contentType;     // of body (POST); "" = application/x-www-form-urlencoded
+  std::string body;            // POST body bytes
+};
+
+struct Header {
+  std::string name;   // as the server wrote it
+  std::string value;  // leading and trailing spaces removed
+};
+
+// A Set-Cookie header together with the URL of the response that carried it
+// (a redirect hop or the final response), for the cookie jar.
+struct SetCookie {
+  std::string url;
+  std::string value;
+};
+
+struct Response {
+  bool ok = false;               // a complete HTTP response arrived (any status)
+  std::string error;             // when !ok: why, as a sentence
+  std::string url;               // final URL after redirects
+  int status = 0;                // HTTP status code of the final response
+  std::vector<Header> headers;   // final response, one entry per header line, in order
+  std::vector<SetCookie> cookies;  // every Set-Cookie of every hop, in order
+  std::string body;              // raw bytes of the final response
+
+  // The first header of that name (case-insensitive), or "" when absent.
+  std::string HeaderValue(std::string_view name) const;
+};
+
+using RequestId = uint32_t;  // 0 is never a request
+using Callback = std::function<void(const Response&)>;
+
+// wkeSetViewProxy's type codes; only kHttp is supported. SOCKS types fail
+// every request with a clear error rather than loading directly, so traffic
+// meant for a proxy never goes around it.
+struct Proxy {
+  static constexpr int kNone = 0;
+  static constexpr int kHttp = 1;
+  int type = kNone;
+  std::string host;  // UTF-8 host name or address
+  int port = 0;
+};
+
+struct Limits {
+  int connectTimeoutMs = 5000;  // name resolution and TCP connect
+  int receiveTimeoutMs = 15000;  // each wait for response data
+  size_t maxBodyBytes = 64u << 20;  // a longer body fails the load
+};
+
+class Loader {
+ public:
+  // Creates the loader's message-only window on the calling (UI) thread.
+  explicit Loader(Limits limits = {});
+  // Drops every callback; running workers finish alone.
+  ~Loader();
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+
+  // Used by requests started from now on.
+  void SetProxy(Proxy proxy) { proxy_ = std::move(proxy); }
+  void SetLimits(Limits limits) { limits_ = limits; }
+
+  // Starts the request; callback runs once on the UI thread with the result
+  // (also for a bad URL or request, never from inside Start). Returns 0 only
+  // when no worker thread could be started; then callback never runs.
+  RequestId Start(Request request, Callback callback);
+
+  // The request's callback will not run. Unknown or finished ids are ignored.
+  void Cancel(RequestId id);
+  void CancelAll();
+
+  // Number of requests whose callback is still to run.
+  size_t Pending() const { return jobs_.size(); }
+
+  struct Job;  // shared between the loader and its worker
+
+ private:
+  struct Entry {
+    std::shared_ptr<Job> job;
+    Callback callback;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Deliver(RequestId id);
+
+  HWND window_ = nullptr;
+  Limits limits_;
+  Proxy proxy_;
+  std::map<RequestId, Entry> jobs_;
+};
+
+}  // namespace standin::net
