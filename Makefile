@@ -1,0 +1,38 @@
+# qlookup: `make run` shows the program on the demo site, `make test` runs every test.
+# Both install what they need first (scripts/setup.sh).
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+HOME_URL ?=
+ENGINE_IMAGE ?=
+
+CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
+	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
+
+.PHONY: setup build run test bench fuzz clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	@$(CONFIGURE) > /dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+test: build
+	@bash scripts/test.sh $(BUILD)
+
+bench: build
+	@cmake --build $(BUILD) --target bench
+
+# Fuzz the stand-in's parsers on the host (clang with libFuzzer), a minute each.
+fuzz: setup
+	@cmake -S tests/host -B $(BUILD)-fuzz -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_html fuzz_css
+	@for f in fuzz_html fuzz_css; do $(BUILD)-fuzz/$$f -max_total_time=60 -rss_limit_mb=2048; done
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-host $(BUILD)-fuzz

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every test: the stand-in's portable core natively (with sanitizers),
+# then the program, the stand-in and the end-to-end tests under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+cd "$root"
+
+cmake -S tests/host -B "$build-host" -G "Unix Makefiles" > /dev/null
+cmake --build "$build-host" -j"$(nproc)"
+(cd "$build-host" && ctest --output-on-failure -j"$(nproc)")
+
+# Boot the Wine prefix and start its server once, before the first test.
+scripts/wine-run cmd /c exit
+(cd "$build" && ctest --output-on-failure)
