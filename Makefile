@@ -29,7 +29,8 @@ bench: build
 	@cmake --build $(BUILD) --target bench
 
 # Fuzz the stand-in's parsers on the host (clang with libFuzzer), a minute each.
-fuzz: setup
+fuzz:
+	@bash scripts/setup.sh fuzz
 	@cmake -S tests/host -B $(BUILD)-fuzz -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_html fuzz_css
 	@for f in fuzz_html fuzz_css; do $(BUILD)-fuzz/$$f -max_total_time=60 -rss_limit_mb=2048; done

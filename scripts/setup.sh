@@ -8,29 +8,23 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32 xvfb xauth
   fonts-wqy-zenhei
-  googletest libgtest-dev clang libclang-rt-14-dev
+  googletest libgtest-dev
 )
+# `make fuzz` also needs clang with libFuzzer.
+if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
+  $sudo_cmd dpkg --add-architecture i386
   missing+=(wine32)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-# The posix thread model gives std::thread and std::mutex in the cross runtime.
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
-  want="/usr/bin/${tool}-posix"
-  if [ "$(readlink -f /usr/bin/$tool)" != "$(readlink -f $want)" ]; then
-    update-alternatives --set "$tool" "$want" >/dev/null 2>&1 || true
-  fi
-done
