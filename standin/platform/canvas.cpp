@@ -59,31 +59,33 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
   }
 }
 
-void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color) {
+void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color, const RECT* within) {
   if (utf8.empty() || color.a == 0) return;
-  std::wstring text = WideText(utf8);
   HFONT hfont = fonts_.Get(font);
-  int width = fonts_.Width(utf8, font);
   int height = fonts_.LineHeight(font);
-  RECT box{x + originX_, y + originY_, x + originX_ + width + height / 4, y + originY_ + height};  // room for italics
+  // The run's width is not measured again here: the clip bounds it on the right.
+  RECT box{x + originX_, y + originY_, std::max<LONG>(x + originX_, clip_.right), y + originY_ + height};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
+  if (within) {
+    RECT moved{within->left + originX_, within->top + originY_, within->right + originX_, within->bottom + originY_};
+    if (!IntersectRect(&area, &area, &moved)) return;
+  }
+  std::wstring text = WideText(utf8);
   if (transparent_ || color.a != 255) {
-    MaskedText(box, text, hfont, color);
+    MaskedText(box, area, text, hfont, color);
     return;
   }
   HDC dc = surface_.dc();
   SelectGuard select(dc, hfont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(color.r, color.g, color.b));
-  ExtTextOutW(dc, box.left, box.top, ETO_CLIPPED, &clip_, text.data(), static_cast<UINT>(text.size()), nullptr);
+  ExtTextOutW(dc, box.left, box.top, ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
-void Canvas::MaskedText(const RECT& box, const std::wstring& text, HFONT font, Color color) {
-  RECT area;
-  IntersectRect(&area, &box, &clip_);
+void Canvas::MaskedText(const RECT& box, const RECT& area, const std::wstring& text, HFONT font, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};

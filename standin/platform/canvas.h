@@ -25,13 +25,13 @@ class Canvas {
   // colour clears).
   void Clear(Color color);
   void FillRect(int x, int y, int width, int height, Color color);
-  // Text with its top-left corner at (x, y).
-  void Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color);
+  // Text with its top-left corner at (x, y), also clipped to `within` when given.
+  void Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color, const RECT* within = nullptr);
 
   const RECT& clip() const { return clip_; }
 
  private:
-  void MaskedText(const RECT& box, const std::wstring& text, HFONT font, Color color);
+  void MaskedText(const RECT& box, const RECT& area, const std::wstring& text, HFONT font, Color color);
 
   Surface& surface_;
   Fonts& fonts_;

@@ -3,6 +3,7 @@
 // strings and the shared cookie jar.
 #include "platform/engine.h"
 
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -32,6 +33,7 @@ struct EngineState {
   CookieJar cookies;
   std::string cookieFile;  // UTF-8 path; "" = memory only
   std::vector<std::unique_ptr<wkeStringObject>> createdStrings;
+  ProxySetting defaultProxy;
 };
 
 EngineState& State() {
@@ -86,6 +88,19 @@ void Initialize() {
 
 bool EngineInitialized() { return State().initialized; }
 
+namespace {
+// Copies a fixed-size field that may lack its terminator.
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+}  // namespace
+
+ProxySetting ProxyFromRecord(const wkeProxy& record) {
+  return ProxySetting{record.type, FieldText(record.hostname, sizeof(record.hostname)), record.port,
+                      FieldText(record.username, sizeof(record.username)),
+                      FieldText(record.password, sizeof(record.password))};
+}
+
+const ProxySetting& DefaultProxy() { return State().defaultProxy; }
+
 void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task) {
   EngineState& state = State();
   state.tasks.push_back({view->id, std::move(task)});
@@ -120,7 +135,11 @@ using namespace standin;
 
 bool wkeIsInitialize() { return State().initialized; }
 void wkeInitialize() { Initialize(); }
-void wkeInitializeEx(const wkeSettings*) { Initialize(); }
+void wkeInitializeEx(const wkeSettings* settings) {
+  constexpr uint32_t kProxySetting = 1;  // the mask bit that says the proxy record is filled in
+  if (settings && (settings->mask & kProxySetting)) State().defaultProxy = ProxyFromRecord(settings->proxy);
+  Initialize();
+}
 
 void wkeFinalize() {
   EngineState& state = State();

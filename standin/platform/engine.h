@@ -3,7 +3,9 @@
 // live views, and the cookie jar that all views share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/cookies.h"
 #include "platform/exports.h"
@@ -11,6 +13,18 @@
 namespace standin {
 
 bool EngineInitialized();
+
+// A proxy as wkeSetViewProxy or the initialization settings give it.
+struct ProxySetting {
+  int type = 0;  // 0 none, 1 HTTP, 2..5 SOCKS kinds
+  std::string host;
+  uint16_t port = 0;
+  std::string user;
+  std::string password;
+};
+ProxySetting ProxyFromRecord(const wkeProxy& record);
+// The proxy of the initialization settings: what a new view starts with.
+const ProxySetting& DefaultProxy();
 
 // Runs task on the UI thread from the engine's message-only window, inside an
 // engine frame for the view, unless the view has been destroyed by then.

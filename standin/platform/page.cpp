@@ -1,8 +1,9 @@
 // The page a view shows.
 #include "platform/page.h"
 
+#include <algorithm>
+
 #include "core/html_parser.h"
-#include "platform/canvas.h"
 
 namespace standin {
 namespace {
@@ -64,24 +65,38 @@ void Page::Load(std::string source, const Url& url, bool plainText, bool fromMem
       Url resolved = ResolveUrl(url_, *href);
       if (resolved.valid) baseUrl_ = resolved;
     }
+  scrollY_ = 0;
+  Restyle();
 }
 
-}  // namespace standin
-
-namespace standin {
-
-void Page::EnsureLayout(int viewWidth, int viewHeight, TextMeasurer&) {
-  if (!layoutStale_ && viewWidth == viewWidth_ && viewHeight == viewHeight_) return;
-  layoutStale_ = false;
-  viewWidth_ = viewWidth;
-  viewHeight_ = viewHeight;
-  contentWidth_ = viewWidth;
-  contentHeight_ = viewHeight;
+void Page::EnsureLayout(int viewWidth, int viewHeight, TextMeasurer& measurer) {
+  if (!layoutStale_ && viewWidth == layout_.viewportWidth && viewHeight == layout_.viewportHeight) return;
+  if (stylesStale_) styles_ = ComputeStyles(*document_);
+  layout_ = LayoutPage(*document_, styles_, viewWidth, viewHeight, measurer);
+  stylesStale_ = layoutStale_ = false;
+  scrollY_ = std::clamp(scrollY_, 0, layout_.MaxScrollY());
 }
 
-void Page::Paint(Canvas& canvas, bool transparent) {
-  canvas.Clear(transparent ? Color{0, 0, 0, 0} : Color{255, 255, 255, 255});
-  canvas.Text(8, 8, title_, FontSpec{}, Color{0, 0, 0, 255});
+bool Page::ScrollTo(int y) {
+  y = std::clamp(y, 0, layout_.MaxScrollY());
+  if (y == scrollY_) return false;
+  scrollY_ = y;
+  return true;
+}
+
+DisplayList Page::ViewportDisplayList(const PaintState& state, TextMeasurer& measurer) const {
+  return BuildViewportDisplayList(layout_, state, measurer, scrollY_);
+}
+
+bool Page::HasOwnBackground() const {
+  bool found = false;
+  for (const auto& child : document_->children)
+    if (child->IsElement("html")) {
+      found = styles_.Of(child.get()).background.a != 0;
+      for (const auto& part : child->children)
+        if (part->IsElement("body")) found = found || styles_.Of(part.get()).background.a != 0;
+    }
+  return found;
 }
 
 }  // namespace standin

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/dom.h"
+#include "core/layout.h"
+#include "core/style.h"
 #include "core/text_metrics.h"
 #include "core/url.h"
 
 namespace standin {
-
-class Canvas;
 
 class Page {
  public:
@@ -35,12 +35,20 @@ class Page {
   // Layout is redone lazily: Relayout marks it stale (new size, changed
   // document), EnsureLayout brings it up to date for the view's size.
   void Relayout() { layoutStale_ = true; }
+  void Restyle() { stylesStale_ = layoutStale_ = true; }
   void EnsureLayout(int viewWidth, int viewHeight, TextMeasurer& measurer);
-  int contentWidth() const { return contentWidth_; }
-  int contentHeight() const { return contentHeight_; }
+  const LayoutResult& layout() const { return layout_; }
+  int contentWidth() const { return layout_.contentWidth; }
+  int contentHeight() const { return layout_.contentHeight; }
 
-  // Paints the part of the page inside the canvas's clip.
-  void Paint(Canvas& canvas, bool transparent);
+  // Vertical scrolling; true when the offset changed.
+  int scrollY() const { return scrollY_; }
+  bool ScrollTo(int y);
+
+  // What the view shows now, in view coordinates (layout up to date first).
+  DisplayList ViewportDisplayList(const PaintState& state, TextMeasurer& measurer) const;
+  // The page sets no background of its own (a transparent view shows through).
+  bool HasOwnBackground() const;
 
  private:
   std::unique_ptr<Node> document_;
@@ -49,11 +57,11 @@ class Page {
   std::string title_;
   std::string source_;
   bool fromMemory_ = false;
+  StyleMap styles_;
+  LayoutResult layout_;
+  bool stylesStale_ = true;
   bool layoutStale_ = true;
-  int viewWidth_ = 0;
-  int viewHeight_ = 0;
-  int contentWidth_ = 0;
-  int contentHeight_ = 0;
+  int scrollY_ = 0;
 };
 
 }  // namespace standin

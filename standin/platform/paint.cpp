@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/canvas.h"
+#include "platform/display_painter.h"
 #include "platform/engine.h"
 #include "platform/fonts.h"
 #include "platform/view.h"
@@ -14,9 +15,15 @@ void RepaintNow(wkeWebView view) {
   view->page.EnsureLayout(surface.width(), surface.height(), SharedFonts());
   if (!surface.dirty()) return;
   std::vector<RECT> areas = surface.TakeDirty();
+  DisplayList list = view->page.ViewportDisplayList(view->paintState, SharedFonts());
+  // A transparent view shows through where the page paints no background of its own.
+  if (view->transparent && !view->page.HasOwnBackground() && !list.items.empty() &&
+      list.items.front().kind == DisplayItem::Kind::FillRect)
+    list.items.front().color = Color{0, 0, 0, 0};
   for (const RECT& area : areas) {
     Canvas canvas(surface, SharedFonts(), area, view->transparent, 0, 0);
-    view->page.Paint(canvas, view->transparent);
+    canvas.Clear(Color{0, 0, 0, 0});
+    PaintDisplayList(list, canvas, SharedFonts());
     GdiFlush();
     if (!view->transparent) surface.MakeOpaque(area);
   }

@@ -26,7 +26,6 @@ void wkeSetHeadlessEnabled(wkeWebView view, bool enable) {}
 void wkeSetDragEnable(wkeWebView view, bool enable) {}
 void wkeSetDragDropEnable(wkeWebView view, bool enable) {}
 void wkeSetMemoryCacheEnable(wkeWebView view, bool enable) {}
-void wkeSetViewProxy(wkeWebView view, wkeProxy* proxy) {}
 void wkeEditorSelectAll(wkeWebView view) {}
 void wkeEditorUnSelect(wkeWebView view) {}
 void wkeEditorCopy(wkeWebView view) {}

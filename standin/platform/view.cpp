@@ -25,6 +25,7 @@ wkeWebView wkeCreateWebView() {
   if (!EngineInitialized()) return nullptr;
   auto* view = new wkeWebViewObject;
   view->userAgent = kDefaultUserAgent;
+  view->proxy = DefaultProxy();
   RegisterView(view);
   return view;
 }
@@ -162,3 +163,7 @@ wkeWebFrameHandle wkeWebFrameGetMainFrame(wkeWebView view) { return view ? &view
 bool wkeIsMainFrame(wkeWebView view, wkeWebFrameHandle frame) { return view && frame == &view->page; }
 
 bool wkeIsWebRemoteFrame(wkeWebView, wkeWebFrameHandle) { return false; }
+
+void wkeSetViewProxy(wkeWebView view, wkeProxy* proxy) {
+  if (view && proxy) view->proxy = ProxyFromRecord(*proxy);
+}

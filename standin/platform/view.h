@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/exports.h"
 #include "platform/loader.h"
 #include "platform/page.h"
@@ -68,10 +69,12 @@ struct wkeWebViewObject {
   bool newWindowNavigation = true;  // target=_blank asks the create-view callback
   bool awake = true;
   bool focused = false;
+  standin::ProxySetting proxy;
 
   standin::Surface surface;
   standin::Page page;
   standin::Loader loader;
+  standin::PaintState paintState;  // what the display list shows of focus, hover and the caret
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;

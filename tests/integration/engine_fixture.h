@@ -108,6 +108,35 @@ class EngineTest : public ::testing::Test {
     return pixels;
   }
 
+  // Writes the view as a BMP under build/ (beside bin/) for a person to look at.
+  void SaveBmp(const char* name) {
+    std::vector<uint32_t> pixels = Snapshot();
+    int w = api::wkeGetWidth(view), h = api::wkeGetHeight(view);
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + DWORD(pixels.size() * 4);
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = -h;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring target(path);
+    target.resize(target.find_last_of(L'\\'));
+    target.resize(target.find_last_of(L'\\') + 1);
+    target += Wide(name);
+    HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return;
+    DWORD written;
+    WriteFile(out, &file, sizeof(file), &written, nullptr);
+    WriteFile(out, &info, sizeof(info), &written, nullptr);
+    WriteFile(out, pixels.data(), DWORD(pixels.size() * 4), &written, nullptr);
+    CloseHandle(out);
+  }
+
   // Mouse and keyboard input as the window bridge sends it.
   void Click(int x, int y) {
     api::wkeFireMouseEvent(view, WM_MOUSEMOVE, x, y, 0);

@@ -1,0 +1,108 @@
+// Painting display items with the canvas: fills for boxes, rules, carets and
+// scroll bars, GDI text for runs, simple frames for controls and images.
+#include "platform/display_painter.h"
+
+namespace standin {
+namespace {
+
+constexpr Color kFrame{118, 118, 118, 255};
+constexpr Color kFocusFrame{0, 95, 204, 255};
+constexpr Color kButtonFace{233, 233, 237, 255};
+constexpr Color kButtonHover{208, 208, 215, 255};
+constexpr Color kButtonPressed{177, 177, 185, 255};
+constexpr Color kTrack{241, 241, 241, 255};
+constexpr Color kThumb{193, 193, 193, 255};
+constexpr Color kCheck{20, 20, 20, 255};
+
+bool Visible(const Rect& rect, const RECT& clip) {
+  return !rect.Empty() && rect.x < clip.right && rect.Right() > clip.left && rect.y < clip.bottom &&
+         rect.Bottom() > clip.top;
+}
+
+void Outline(Canvas& canvas, const Rect& rect, int width, Color color) {
+  canvas.FillRect(rect.x, rect.y, rect.width, width, color);
+  canvas.FillRect(rect.x, rect.Bottom() - width, rect.width, width, color);
+  canvas.FillRect(rect.x, rect.y + width, width, rect.height - 2 * width, color);
+  canvas.FillRect(rect.Right() - width, rect.y + width, width, rect.height - 2 * width, color);
+}
+
+// A dotted outline: every other pixel along the four edges.
+void DottedOutline(Canvas& canvas, const Rect& rect, Color color) {
+  for (int x = rect.x; x < rect.Right(); x += 2) {
+    canvas.FillRect(x, rect.y, 1, 1, color);
+    canvas.FillRect(x, rect.Bottom() - 1, 1, 1, color);
+  }
+  for (int y = rect.y; y < rect.Bottom(); y += 2) {
+    canvas.FillRect(rect.x, y, 1, 1, color);
+    canvas.FillRect(rect.Right() - 1, y, 1, 1, color);
+  }
+}
+
+void PaintControl(const DisplayItem& item, Canvas& canvas) {
+  const Rect& r = item.rect;
+  switch (item.control) {
+    case ControlKind::Button: {
+      Color face = item.pressed ? kButtonPressed : item.hovered ? kButtonHover : kButtonFace;
+      canvas.FillRect(r.x, r.y, r.width, r.height, item.color.a ? item.color : face);
+      if (item.pressed || item.hovered) canvas.FillRect(r.x + 1, r.y + 1, r.width - 2, r.height - 2, face);
+      Outline(canvas, r, 1, item.focused ? kFocusFrame : kFrame);
+      break;
+    }
+    case ControlKind::CheckBox:
+    case ControlKind::Radio:
+      canvas.FillRect(r.x, r.y, r.width, r.height, Color{255, 255, 255, 255});
+      Outline(canvas, r, 1, item.focused ? kFocusFrame : kFrame);
+      if (item.checked) canvas.FillRect(r.x + 3, r.y + 3, r.width - 6, r.height - 6, kCheck);
+      break;
+    default:  // text fields, text areas, selects
+      canvas.FillRect(r.x, r.y, r.width, r.height, item.color.a ? item.color : Color{255, 255, 255, 255});
+      Outline(canvas, r, item.focused ? 2 : 1, item.focused ? kFocusFrame : kFrame);
+      break;
+  }
+}
+
+}  // namespace
+
+void PaintDisplayList(const DisplayList& list, Canvas& canvas, Fonts& fonts) {
+  const RECT& clip = canvas.clip();
+  for (const DisplayItem& item : list.items) {
+    switch (item.kind) {
+      case DisplayItem::Kind::FillRect:
+      case DisplayItem::Kind::Underline:
+      case DisplayItem::Kind::Caret:
+        if (Visible(item.rect, clip)) canvas.FillRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color);
+        break;
+      case DisplayItem::Kind::Text: {
+        if (!Visible(item.rect, clip) && !(item.hasClip && Visible(item.clip, clip))) break;
+        int top = item.baseline - fonts.Ascent(item.font);
+        if (item.hasClip) {
+          RECT within{item.clip.x, item.clip.y, item.clip.Right(), item.clip.Bottom()};
+          canvas.Text(item.rect.x, top, item.text, item.font, item.color, &within);
+        } else {
+          canvas.Text(item.rect.x, top, item.text, item.font, item.color);
+        }
+        break;
+      }
+      case DisplayItem::Kind::Border:
+        if (Visible(item.rect, clip)) Outline(canvas, item.rect, item.lineWidth, item.color);
+        break;
+      case DisplayItem::Kind::Image:
+        if (Visible(item.rect, clip)) Outline(canvas, item.rect, 1, kFrame);
+        break;
+      case DisplayItem::Kind::Control:
+        if (Visible(item.rect, clip)) PaintControl(item, canvas);
+        break;
+      case DisplayItem::Kind::FocusRing:
+        if (Visible(item.rect, clip)) DottedOutline(canvas, item.rect, item.color.a ? item.color : kCheck);
+        break;
+      case DisplayItem::Kind::ScrollBar:
+        if (Visible(item.rect, clip)) {
+          canvas.FillRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height, kTrack);
+          canvas.FillRect(item.thumb.x + 2, item.thumb.y, item.thumb.width - 4, item.thumb.height, kThumb);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace standin
