@@ -1,0 +1,82 @@
+// The display list: what to paint, as a flat list of items in paint order
+// (later items over earlier ones). Produced by layout.h's BuildDisplayList /
+// BuildViewportDisplayList, painted by the platform side (GDI into the view's
+// 32-bit DIB). Portable, no Win32.
+//
+// Coordinates are device pixels; which origin depends on the producer
+// (document or viewport coordinates, see layout.h). Colours carry alpha:
+// 255 opaque; painters blend (or skip) others.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "css.h"
+#include "text_metrics.h"
+
+namespace standin {
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  int Right() const { return x + width; }
+  int Bottom() const { return y + height; }
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool Intersects(const Rect& o) const {
+    return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom();
+  }
+  Rect Union(const Rect& o) const;  // bounding box; an empty side is ignored
+  bool operator==(const Rect&) const = default;
+};
+
+inline Rect Rect::Union(const Rect& o) const {
+  if (Empty()) return o;
+  if (o.Empty()) return *this;
+  int l = x < o.x ? x : o.x, t = y < o.y ? y : o.y;
+  int r = Right() > o.Right() ? Right() : o.Right(), b = Bottom() > o.Bottom() ? Bottom() : o.Bottom();
+  return Rect{l, t, r - l, b - t};
+}
+
+enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
+
+struct DisplayItem {
+  enum class Kind {
+    FillRect,   // fill `rect` with `color` (backgrounds, the canvas, rules)
+    Text,       // draw `text` with `font` in `color`; its left edge at rect.x, its
+                // baseline at `baseline` (rect is the line cell: top, width, height);
+                // if hasClip, clip to `clip`. Do not underline from the font.
+    Underline,  // fill `rect` with `color` (a text decoration line under a run)
+    Border,     // outline of `rect`, `lineWidth` px thick inside it, in `color`
+    Image,      // an <img> placeholder frame at `rect` (no image data in the stand-in);
+                // its alt text, if any, follows as a clipped Text item
+    Control,    // a form control's frame at `rect`: `control` says which; `focused`,
+                // `hovered`, `pressed`, `checked` (check box / radio) are its state;
+                // `color` is its fill. Its text follows as clipped Text items.
+    FocusRing,  // a dotted focus outline around `rect` (focused link or button)
+    Caret,      // the text caret: fill `rect` with `color` (1 px wide)
+    ScrollBar,  // the vertical scroll bar: track `rect`, thumb `thumb` (viewport coords)
+  };
+
+  Kind kind = Kind::FillRect;
+  Rect rect;
+  Color color;
+  // Text
+  std::string text;  // UTF-8
+  FontSpec font;
+  int baseline = 0;
+  bool hasClip = false;
+  Rect clip;
+  // Border
+  int lineWidth = 1;
+  // Control
+  ControlKind control = ControlKind::TextField;
+  bool focused = false, hovered = false, pressed = false, checked = false;
+  // ScrollBar
+  Rect thumb;
+};
+
+struct DisplayList {
+  std::vector<DisplayItem> items;
+};
+
+}  // namespace standin

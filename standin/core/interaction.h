@@ -1,0 +1,175 @@
+// The portable interaction model of the stand-in engine: hit testing, hover
+// and cursor, focus and Tab order, editing of text controls with a caret,
+// activation of links and buttons, form submission intents, scrolling.
+// Portable, no Win32: the platform side translates window messages into
+// these calls and acts on the returned Events (navigate, submit, set the
+// cursor, repaint, fire script events).
+//
+// Coordinates given to and returned by the mouse functions and CaretRect are
+// viewport coordinates (client pixels); document y = viewport y + ScrollY().
+// Carets count code points of the control's UTF-8 value, not bytes.
+//
+// Node lifetime: the model keeps pointers to the focused, hovered and
+// pressed elements. Call SetLayout after every relayout, and NodeRemoved
+// before a subtree is detached or freed (scripts), so no stale pointer is
+// used. The model edits control values (Node::value) and the `checked`
+// attribute of check boxes and radios; the nodes come from the caller's
+// mutable tree (the layout only holds them as const).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display_list.h"
+#include "dom.h"
+#include "layout.h"
+#include "text_metrics.h"
+
+namespace standin {
+
+enum class Key { Tab, Enter, Backspace, Delete, Left, Right, Up, Down, Home, End, PageUp, PageDown, Space, Escape };
+enum class Cursor { Arrow, Hand, IBeam };
+
+inline constexpr int kWheelStepPx = 40;  // per line: one wheel notch (120) scrolls 3 lines
+
+// A request to navigate (a link's activation). href is the attribute's raw
+// value: the caller resolves it against the document's URL.
+struct NavigationRequest {
+  const Node* link = nullptr;
+  std::string href;
+  std::string target;  // the link's target attribute ("" if none)
+};
+
+// A request to submit a form: action is the raw attribute (formaction of
+// the submitter if it has one; "" = the document's own URL), method "GET" or
+// "POST", fields the successful controls in document order.
+struct FormSubmission {
+  const Node* form = nullptr;
+  const Node* submitter = nullptr;  // the submit button, or null (implicit submission without one)
+  std::string action;
+  std::string method = "GET";
+  std::string enctype;  // the raw enctype attribute ("" = urlencoded)
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+// What one input did. Every field is optional; the platform acts on those set.
+struct Events {
+  bool repaint = false;
+  Rect dirty;                   // viewport coordinates; meaningful when repaint
+  bool cursorChanged = false;
+  Cursor cursor = Cursor::Arrow;
+  bool scrolled = false;        // ScrollY() changed
+  bool handled = false;         // the key was used (Tab, editing, scrolling)
+  std::optional<NavigationRequest> navigate;
+  std::optional<FormSubmission> submit;
+  const Node* clicked = nullptr;  // the element a click (or keyboard activation) hit: onclick
+  const Node* blurred = nullptr;  // focus left this element: onblur
+  const Node* focused = nullptr;  // focus went to this element: onfocus
+  const Node* input = nullptr;    // this control's value changed: oninput
+  bool hoverLinkChanged = false;  // the link under the mouse changed: mouse-over-url callback
+  std::string hoverHref;          // its raw href ("" when over no link)
+};
+
+struct HitResult {
+  Node* element = nullptr;  // the innermost element at the point (null: canvas)
+  Node* link = nullptr;     // the nearest <a href> around it
+  Node* control = nullptr;  // the form control at the point
+  bool scrollBar = false;   // the point is on the vertical scroll bar
+};
+
+class Interaction {
+ public:
+  explicit Interaction(TextMeasurer& measurer) : m_(measurer) {}
+
+  // The current layout (owned by the caller; null = nothing shown). Keeps the
+  // focus if the focused element is still laid out and focusable, drops it
+  // otherwise; clamps the scroll offset.
+  void SetLayout(const LayoutResult* layout);
+  const LayoutResult* layout() const { return layout_; }
+  // Forget every pointer into this subtree (call before removing it).
+  void NodeRemoved(const Node* subtreeRoot);
+
+  HitResult HitTest(int x, int y) const;
+
+  Events MouseMove(int x, int y);  // hover, cursor, scroll thumb drag
+  Events MouseDown(int x, int y);  // focus, caret placement, press, scroll bar
+  Events MouseUp(int x, int y);    // click: activation of links, buttons, check boxes
+  Events MouseLeave();
+  Events Wheel(int wheelDelta);    // WM_MOUSEWHEEL units: +120 = one notch up
+  Events ScrollBy(int dy);
+  Events ScrollTo(int y);          // clamped to 0..MaxScrollY
+
+  // A key press. With a text control focused: editing keys and Enter
+  // (implicit submission in an input, a new line in a textarea). On a
+  // focused link Enter navigates; on a button Enter/Space activate. Tab and
+  // Shift+Tab move the focus through Focusables() and wrap. Otherwise the
+  // arrows, PageUp/PageDown, Home/End and Space scroll.
+  Events KeyDown(Key key, bool shift = false);
+  // Typed text (a character or an IME result) into the focused text control
+  // at the caret; control characters are dropped (a textarea keeps '\n').
+  Events InsertText(std::string_view utf8);
+
+  Events Focus(const Node* element);  // programmatic focus (element.focus()); null = blur
+  Events Blur() { return Focus(nullptr); }
+
+  const Node* Focused() const { return focused_; }
+  const Node* Hovered() const { return hovered_; }
+  // Focusable elements in document order: links with href and enabled,
+  // rendered controls (see LayoutResult::focusables).
+  const std::vector<const Node*>& Focusables() const;
+
+  size_t Caret() const { return caret_; }  // code point index in the focused control
+  void SetCaret(size_t codePoint);         // clamped to the value's length
+  Rect CaretRect() const;                  // viewport coordinates; empty without a caret
+  Rect CaretDocRect() const;               // the same in document coordinates
+  int ScrollY() const { return scrollY_; }
+
+  // The state the display list shows (pass to BuildViewportDisplayList).
+  PaintState MakePaintState(bool caretBlinkOn = true) const;
+
+  // The submission of a form for a submitter (null: none), as in HTML:
+  // enabled, named text/password/hidden/search/email/url/tel/number inputs,
+  // checked check boxes and radios (value default "on"), textareas, selects
+  // (the selected option's value), and the submitter's name/value, in
+  // document order.
+  static FormSubmission CollectForm(const Node& form, const Node* submitter);
+
+ private:
+  bool IsTextControl(const Node* n) const;
+  const LayoutFragment* FragmentOf(const Node* n) const;
+  Rect ToViewport(Rect r) const { return Rect{r.x, r.y - scrollY_, r.width, r.height}; }
+  Rect Viewport() const;
+  void FullRepaint(Events& ev) const;
+  void ControlRepaint(Events& ev) const;
+  void ChangeFocus(const Node* n, Events& ev);
+  void ScrollIntoView(const Rect& docRect, Events& ev);
+  void SetScroll(int y, Events& ev);
+  void Activate(Node* element, Events& ev);
+  void KeepCaretVisible();
+  size_t CaretFromPoint(const Node* control, int docX, int docY) const;
+  std::string DisplayedValue(const Node& n) const;
+  void EditValue(Events& ev);
+
+  TextMeasurer& m_;
+  const LayoutResult* layout_ = nullptr;
+  const Node* focused_ = nullptr;
+  const Node* hovered_ = nullptr;
+  const Node* pressed_ = nullptr;
+  const Node* hoverLink_ = nullptr;
+  size_t caret_ = 0;
+  int scrollY_ = 0;
+  int controlScrollX_ = 0, controlScrollY_ = 0;
+  bool draggingThumb_ = false;
+  int dragOffset_ = 0;
+  Cursor cursor_ = Cursor::Arrow;
+};
+
+// The live value of a control, initialized from the value attribute (a
+// textarea: its text) on first use; editing changes it.
+std::string& ControlValue(Node& control);
+
+}  // namespace standin

@@ -1,0 +1,458 @@
+// Cascade and computed style: see style.h.
+#include "style.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace standin {
+
+namespace {
+
+constexpr std::string_view kUaSheet = R"css(
+html, body, div, p, h1, h2, h3, h4, h5, h6, ul, ol, dl, dt, dd, blockquote, pre, form,
+fieldset, legend, address, center, hr, header, footer, nav, section, article, aside, main,
+figure, figcaption, menu, dir, details, summary, caption, hgroup, search { display: block }
+head, script, style, title, meta, link, base, template, noscript, datalist, param { display: none }
+li { display: list-item }
+table { display: table }
+thead, tbody, tfoot { display: table-row-group }
+tr { display: table-row }
+td, th { display: table-cell; padding: 1px }
+th { font-weight: bold; text-align: center }
+caption { text-align: center }
+body { margin: 8px }
+p { margin: 1em 0 }
+h1 { font-size: 2em; margin: 0.67em 0; font-weight: bold }
+h2 { font-size: 1.5em; margin: 0.83em 0; font-weight: bold }
+h3 { font-size: 1.17em; margin: 1em 0; font-weight: bold }
+h4 { font-size: 1em; margin: 1.33em 0; font-weight: bold }
+h5 { font-size: 0.83em; margin: 1.67em 0; font-weight: bold }
+h6 { font-size: 0.67em; margin: 2.33em 0; font-weight: bold }
+ul, ol, menu, dir { margin: 1em 0; padding-left: 40px }
+ul, menu, dir { list-style-type: disc }
+ol { list-style-type: decimal }
+ul ul, ol ul, ul menu { list-style-type: circle }
+ul ul ul, ol ul ul, ol ol ul, ul ol ul { list-style-type: square }
+ul ul, ul ol, ol ul, ol ol { margin-top: 0; margin-bottom: 0 }
+dl { margin: 1em 0 }
+dd { margin-left: 40px }
+blockquote, figure { margin: 1em 40px }
+pre { white-space: pre; margin: 1em 0 }
+pre, code, kbd, samp, tt { font-size: 13px }
+hr { margin: 8px 0 }
+center { text-align: center }
+b, strong { font-weight: bold }
+i, em, cite, var, dfn, address { font-style: italic }
+u, ins { text-decoration: underline }
+small, sub, sup { font-size: smaller }
+big { font-size: larger }
+nobr { white-space: nowrap }
+input, textarea, select, button { display: inline-block; font-size: 13px }
+fieldset { margin: 0 2px; padding: 6px 12px 10px 12px }
+)css";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::vector<std::string_view> SplitSpaces(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    size_t st = i;
+    int depth = 0;
+    while (i < s.size() && (depth > 0 || !IsSpace(s[i]))) {
+      if (s[i] == '(') ++depth;
+      else if (s[i] == ')' && depth > 0) --depth;
+      ++i;
+    }
+    if (i > st) out.push_back(s.substr(st, i - st));
+  }
+  return out;
+}
+
+int ClampPx(double v) { return static_cast<int>(std::lround(std::clamp(v, -100000.0, 100000.0))); }
+
+// A length in px against the element's font size; % of percentBase (if >= 0).
+bool LengthPx(std::string_view text, int fontPx, double percentBase, int* out) {
+  double v;
+  std::string unit;
+  if (!ParseLength(text, &v, &unit)) return false;
+  if (unit == "px") *out = ClampPx(v);
+  else if (unit == "em") *out = ClampPx(v * fontPx);
+  else if (unit == "ex") *out = ClampPx(v * fontPx / 2);
+  else if (unit == "rem") *out = ClampPx(v * 16);
+  else if (unit == "pt") *out = ClampPx(v * 4 / 3);
+  else if (unit == "%") {
+    if (percentBase < 0) return false;
+    *out = ClampPx(v * percentBase / 100);
+  } else if (v == 0) *out = 0;  // bare number: only 0 is a length
+  else return false;
+  return true;
+}
+
+// Expands a 1-4 value box shorthand; auto (margins only) flagged per side.
+bool BoxValues(std::string_view value, int fontPx, bool allowAuto, int out[4], bool autos[4]) {
+  auto parts = SplitSpaces(value);
+  if (parts.empty() || parts.size() > 4) return false;
+  int v[4];
+  bool a[4] = {false, false, false, false};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (allowAuto && AsciiLower(parts[i]) == "auto") {
+      v[i] = 0;
+      a[i] = true;
+    } else if (!LengthPx(parts[i], fontPx, 0, &v[i])) {
+      return false;
+    }
+  }
+  static constexpr int kMap[5][4] = {{0}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+  for (int side = 0; side < 4; ++side) {
+    out[side] = v[kMap[parts.size()][side]];
+    autos[side] = a[kMap[parts.size()][side]];
+  }
+  return true;
+}
+
+int SideIndex(std::string_view suffix) {
+  if (suffix == "top") return 0;
+  if (suffix == "right") return 1;
+  if (suffix == "bottom") return 2;
+  if (suffix == "left") return 3;
+  return -1;
+}
+
+bool ParseListStyle(std::string_view v, ListStyle* out) {
+  for (auto part : SplitSpaces(v)) {
+    std::string p = AsciiLower(part);
+    if (p == "disc") *out = ListStyle::Disc;
+    else if (p == "circle") *out = ListStyle::Circle;
+    else if (p == "square") *out = ListStyle::Square;
+    else if (p == "decimal" || p == "decimal-leading-zero") *out = ListStyle::Decimal;
+    else if (p == "none") *out = ListStyle::None;
+    else continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view UaStyleSheetText() { return kUaSheet; }
+
+const ComputedStyle& StyleMap::Of(const Node* element) const {
+  auto it = styles_.find(element);
+  return it == styles_.end() ? default_ : it->second;
+}
+
+void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, ComputedStyle* s) {
+  const std::string& p = d.property;
+  std::string v = AsciiLower(d.value);
+  if (v == "inherit") {
+    if (p == "color") s->color = parent.color;
+    else if (p == "background-color" || p == "background") s->background = parent.background;
+    else if (p == "font-size") s->fontSizePx = parent.fontSizePx;
+    else if (p == "font-weight") s->bold = parent.bold;
+    else if (p == "text-align") s->textAlign = parent.textAlign;
+    else if (p == "display") s->display = parent.display;
+    return;
+  }
+  if (p == "display") {
+    static constexpr std::pair<std::string_view, Display> kDisplays[] = {
+        {"block", Display::Block},          {"inline", Display::Inline},
+        {"none", Display::None},            {"list-item", Display::ListItem},
+        {"inline-block", Display::InlineBlock}, {"table", Display::Table},
+        {"inline-table", Display::Table},   {"table-row-group", Display::TableRowGroup},
+        {"table-header-group", Display::TableRowGroup}, {"table-footer-group", Display::TableRowGroup},
+        {"table-row", Display::TableRow},   {"table-cell", Display::TableCell},
+        {"flex", Display::Block},           {"grid", Display::Block},
+        {"inline-flex", Display::InlineBlock}, {"flow-root", Display::Block},
+        {"contents", Display::Inline},
+    };
+    for (const auto& [name, value] : kDisplays)
+      if (v == name) s->display = value;
+  } else if (p == "color") {
+    ParseColor(v, &s->color);
+  } else if (p == "background-color") {
+    ParseColor(v, &s->background);
+  } else if (p == "background") {
+    Color c{0, 0, 0, 0};  // the shorthand resets the colour
+    for (auto part : SplitSpaces(v)) ParseColor(part, &c);
+    s->background = c;
+  } else if (p == "font-size") {
+    static constexpr std::pair<std::string_view, int> kSizes[] = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}};
+    int px = -1;
+    for (const auto& [name, value] : kSizes)
+      if (v == name) px = value;
+    if (v == "smaller") px = ClampPx(parent.fontSizePx / 1.2);
+    if (v == "larger") px = ClampPx(parent.fontSizePx * 1.2);
+    if (px < 0 && !LengthPx(v, parent.fontSizePx, parent.fontSizePx, &px)) return;
+    s->fontSizePx = std::clamp(px, 1, 1000);
+  } else if (p == "font-weight") {
+    double num;
+    std::string unit;
+    if (v == "bold" || v == "bolder") s->bold = true;
+    else if (v == "normal" || v == "lighter") s->bold = false;
+    else if (ParseLength(v, &num, &unit) && unit.empty()) s->bold = num >= 600;
+  } else if (p == "font-style") {
+    if (v == "italic" || v == "oblique") s->italic = true;
+    else if (v == "normal") s->italic = false;
+  } else if (p == "text-decoration" || p == "text-decoration-line") {
+    if (v.find("underline") != std::string::npos) s->underline = true;
+    else if (v.find("none") != std::string::npos) s->underline = false;
+  } else if (p == "text-align") {
+    if (v == "left" || v == "start" || v == "justify") s->textAlign = TextAlign::Left;
+    else if (v == "center" || v == "-webkit-center") s->textAlign = TextAlign::Center;
+    else if (v == "right" || v == "end") s->textAlign = TextAlign::Right;
+  } else if (p == "white-space") {
+    if (v == "normal") s->whiteSpace = WhiteSpace::Normal;
+    else if (v == "pre" || v == "pre-wrap" || v == "pre-line" || v == "break-spaces")
+      s->whiteSpace = WhiteSpace::Pre;
+    else if (v == "nowrap") s->whiteSpace = WhiteSpace::NoWrap;
+  } else if (p == "list-style-type" || p == "list-style") {
+    ParseListStyle(v, &s->listStyle);
+  } else if (p == "overflow" || p == "overflow-y") {
+    auto parts = SplitSpaces(v);
+    std::string_view o = parts.empty() ? "" : parts.back();
+    if (o == "visible") s->overflow = Overflow::Visible;
+    else if (o == "hidden" || o == "clip") s->overflow = Overflow::Hidden;
+    else if (o == "auto" || o == "overlay") s->overflow = Overflow::Auto;
+    else if (o == "scroll") s->overflow = Overflow::Scroll;
+  } else if (p == "margin" || p == "padding") {
+    int vals[4];
+    bool autos[4];
+    if (!BoxValues(v, s->fontSizePx, p == "margin", vals, autos)) return;
+    int* dst = p == "margin" ? s->margin : s->padding;
+    for (int i = 0; i < 4; ++i) dst[i] = p == "padding" ? std::max(0, vals[i]) : vals[i];
+    if (p == "margin") {
+      s->marginAutoLeft = autos[3];
+      s->marginAutoRight = autos[1];
+    }
+  } else if (p.rfind("margin-", 0) == 0 || p.rfind("padding-", 0) == 0) {
+    bool margin = p[0] == 'm';
+    int side = SideIndex(std::string_view(p).substr(margin ? 7 : 8));
+    if (side < 0) return;
+    int px;
+    bool isAuto = margin && v == "auto";
+    if (isAuto) px = 0;
+    else if (!LengthPx(v, s->fontSizePx, 0, &px)) return;
+    if (margin) {
+      s->margin[side] = px;
+      if (side == 3) s->marginAutoLeft = isAuto;
+      if (side == 1) s->marginAutoRight = isAuto;
+    } else {
+      s->padding[side] = std::max(0, px);
+    }
+  } else if (p == "width") {
+    double num;
+    std::string unit;
+    if (v == "auto") {
+      s->widthPx = s->widthPercent = -1;
+    } else if (ParseLength(v, &num, &unit) && unit == "%") {
+      s->widthPercent = std::clamp(ClampPx(num), 0, 1000);
+      s->widthPx = -1;
+    } else {
+      int px;
+      if (LengthPx(v, s->fontSizePx, -1, &px) && px >= 0) {
+        s->widthPx = px;
+        s->widthPercent = -1;
+      }
+    }
+  }
+}
+
+namespace {
+
+struct IndexedSelector {
+  const Selector* selector;
+  const Rule* rule;
+  int level;  // 0 UA, 2 author
+  int order;  // rule order within all sheets
+};
+
+struct Matched {
+  bool important;
+  int level;
+  int specificity;
+  int order;
+  int index;
+  const Declaration* decl;
+  bool operator<(const Matched& o) const {
+    if (important != o.important) return !important;
+    if (level != o.level) return level < o.level;
+    if (specificity != o.specificity) return specificity < o.specificity;
+    if (order != o.order) return order < o.order;
+    return index < o.index;
+  }
+};
+
+// Rules bucketed by the subject compound's most selective part.
+class RuleIndex {
+ public:
+  void Add(const StyleSheet& sheet, int level) {
+    for (const Rule& rule : sheet.rules) {
+      int order = nextOrder_++;
+      for (const Selector& sel : rule.selectors) {
+        IndexedSelector is{&sel, &rule, level, order};
+        const CompoundSelector& subject = sel.compounds.back();
+        if (!subject.id.empty()) byId_[subject.id].push_back(is);
+        else if (!subject.classes.empty()) byClass_[subject.classes[0]].push_back(is);
+        else if (!subject.tag.empty()) byTag_[subject.tag].push_back(is);
+        else universal_.push_back(is);
+      }
+    }
+  }
+
+  void Collect(const Node& e, std::vector<Matched>* out) const {
+    auto take = [&](const std::vector<IndexedSelector>& list) {
+      for (const IndexedSelector& is : list) {
+        if (!Matches(*is.selector, e)) continue;
+        int i = 0;
+        for (const Declaration& d : is.rule->declarations)
+          out->push_back(Matched{d.important, is.level, is.selector->specificity, is.order, i++, &d});
+      }
+    };
+    auto find = [&](const auto& map, const std::string& key) {
+      auto it = map.find(key);
+      if (it != map.end()) take(it->second);
+    };
+    if (const std::string* id = e.Attribute("id"); id && !id->empty()) find(byId_, *id);
+    if (const std::string* cls = e.Attribute("class")) {
+      std::vector<std::string_view> seen;
+      for (auto c : SplitSpaces(*cls)) {
+        if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+        seen.push_back(c);
+        find(byClass_, std::string(c));
+      }
+    }
+    find(byTag_, e.name);
+    take(universal_);
+  }
+
+ private:
+  int nextOrder_ = 0;
+  std::unordered_map<std::string, std::vector<IndexedSelector>> byId_, byClass_, byTag_;
+  std::vector<IndexedSelector> universal_;
+};
+
+const StyleSheet& UaSheet() {
+  static const StyleSheet sheet = ParseStyleSheet(kUaSheet);
+  return sheet;
+}
+
+// Presentational hints of HTML attributes, as declarations.
+void PresentationalHints(const Node& e, std::vector<Declaration>* out) {
+  auto add = [&](std::string prop, std::string value) {
+    out->push_back(Declaration{std::move(prop), std::move(value), false});
+  };
+  if (e.Attribute("hidden")) add("display", "none");
+  if (e.name == "a" && e.Attribute("href")) {
+    add("color", "#0000ee");
+    add("text-decoration", "underline");
+  }
+  if (const std::string* bg = e.Attribute("bgcolor")) add("background-color", *bg);
+  if (e.name == "body")
+    if (const std::string* text = e.Attribute("text")) add("color", *text);
+  if (const std::string* align = e.Attribute("align")) {
+    static constexpr std::string_view kAlignable[] = {"p", "div", "h1", "h2", "h3", "h4", "h5",
+                                                      "h6", "td", "th", "tr", "caption", "center"};
+    if (std::find(std::begin(kAlignable), std::end(kAlignable), e.name) != std::end(kAlignable))
+      add("text-align", *align);
+  }
+  if (e.name == "font") {
+    if (const std::string* c = e.Attribute("color")) add("color", *c);
+    if (const std::string* sz = e.Attribute("size")) {
+      static constexpr int kFontSizes[] = {10, 13, 16, 18, 24, 32, 48};
+      std::string_view t = TrimAscii(*sz);
+      int base = 3, n = 0;
+      bool rel = !t.empty() && (t[0] == '+' || t[0] == '-');
+      bool neg = rel && t[0] == '-';
+      if (rel) t.remove_prefix(1);
+      if (!t.empty() && t[0] >= '0' && t[0] <= '9') {
+        n = t[0] - '0';
+        int size = rel ? (neg ? base - n : base + n) : n;
+        add("font-size", std::to_string(kFontSizes[std::clamp(size, 1, 7) - 1]) + "px");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+StyleMap ComputeStyles(const Node& root) {
+  // Author sheets from <style> elements, in document order (iterative walk).
+  std::vector<StyleSheet> author;
+  {
+    std::vector<const Node*> stack{&root};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (n->IsElement("style")) {
+        const std::string* type = n->Attribute("type");
+        if (!type || AsciiLower(TrimAscii(*type)) == "text/css" || TrimAscii(*type).empty())
+          author.push_back(ParseStyleSheet(n->TextContent()));
+        continue;
+      }
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    }
+  }
+  RuleIndex index;
+  index.Add(UaSheet(), 0);
+  for (const StyleSheet& s : author) index.Add(s, 2);
+
+  StyleMap map;
+  ComputedStyle initial;
+  std::vector<Matched> matched;
+  std::vector<Declaration> hints, inlineDecls;
+
+  struct Frame {
+    const Node* node;
+    const ComputedStyle* parentStyle;
+  };
+  std::vector<Frame> stack{{&root, &initial}};
+  // Styles are kept in the map, whose references are stable (node-based
+  // unordered_map), so children can point at their parent's style.
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    stack.pop_back();
+    const ComputedStyle* forChildren = f.parentStyle;
+    if (f.node->IsElement()) {
+      const Node& e = *f.node;
+      const ComputedStyle& parent = *f.parentStyle;
+      ComputedStyle s;  // non-inherited properties at their initial values
+      s.color = parent.color;
+      s.fontSizePx = parent.fontSizePx;
+      s.bold = parent.bold;
+      s.italic = parent.italic;
+      s.underline = parent.underline;
+      s.textAlign = parent.textAlign;
+      s.whiteSpace = parent.whiteSpace;
+      s.listStyle = parent.listStyle;
+
+      matched.clear();
+      hints.clear();
+      inlineDecls.clear();
+      index.Collect(e, &matched);
+      PresentationalHints(e, &hints);
+      for (size_t i = 0; i < hints.size(); ++i)
+        matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
+      if (const std::string* st = e.Attribute("style")) {
+        inlineDecls = ParseDeclarations(*st);
+        for (size_t i = 0; i < inlineDecls.size(); ++i)
+          matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
+      }
+      std::stable_sort(matched.begin(), matched.end());
+      for (const Matched& m : matched)
+        if (m.decl->property == "font-size") ApplyDeclaration(*m.decl, parent, &s);
+      for (const Matched& m : matched)
+        if (m.decl->property != "font-size") ApplyDeclaration(*m.decl, parent, &s);
+      map.Set(&e, s);
+      forChildren = &map.Of(&e);
+    }
+    for (auto it = f.node->children.rbegin(); it != f.node->children.rend(); ++it)
+      if ((*it)->IsElement() || !(*it)->children.empty()) stack.push_back(Frame{it->get(), forChildren});
+  }
+  return map;
+}
+
+}  // namespace standin

@@ -1,0 +1,128 @@
+// Text measurement for layout, and small UTF-8 helpers. Portable: the platform
+// side implements TextMeasurer with GDI (a font per FontSpec, GetTextExtent-
+// Point32W on the UTF-16 form of the text); tests use FixedWidthMeasurer.
+//
+// All text is UTF-8. Widths and heights are in device pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace standin {
+
+// The font of a run of text. Family is not modelled: one proportional sans
+// font of the platform's choice. `underline` is part of the spec so a
+// platform can cache fonts per spec, but painters draw underlines from the
+// display list's Underline items, never from the font.
+struct FontSpec {
+  int sizePx = 16;       // em size in pixels (CSS font-size), >= 1
+  bool bold = false;     // font-weight >= 600
+  bool italic = false;   // font-style italic/oblique
+  bool underline = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  // Advance width of the text (no trailing line break handling: the text
+  // never holds '\n'). Must be additive enough that Width(a)+Width(b) is
+  // close to Width(a+b); layout sums the widths of words.
+  virtual int Width(std::string_view utf8, const FontSpec& font) = 0;
+  // Distance from the top of a line of this font to its baseline.
+  virtual int Ascent(const FontSpec& font) = 0;
+  // Height of one line of this font (ascent + descent + leading), > 0.
+  virtual int LineHeight(const FontSpec& font) = 0;
+};
+
+// Decodes the code point at s[i] and advances i past it. Malformed bytes
+// decode as U+FFFD, one byte each, so the walk always makes progress.
+inline char32_t Utf8Next(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) { ++i; return c; }
+  int n = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;
+  if (n < 0 || i + n >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (0x3F >> n);
+  for (int k = 1; k <= n; ++k) {
+    unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return 0xFFFD; }
+  i += n + 1;
+  return cp;
+}
+
+// Appends the UTF-8 form of cp (invalid values as U+FFFD).
+inline void Utf8Append(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// Number of code points in s.
+inline size_t Utf8Length(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++n) Utf8Next(s, i);
+  return n;
+}
+
+// Byte offset of code point number `index` (clamped to s.size()).
+inline size_t Utf8Offset(std::string_view s, size_t index) {
+  size_t i = 0;
+  while (index > 0 && i < s.size()) {
+    Utf8Next(s, i);
+    --index;
+  }
+  return i;
+}
+
+// East Asian ideographs, kana, hangul, CJK punctuation and full-width forms:
+// a line may break before and after each of them.
+inline bool IsCjkBreakable(char32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// A deterministic measurer for tests and fuzzing: every code point advances
+// advance(sizePx) = max(1, sizePx / 2) pixels (CJK code points twice that;
+// bold adds nothing), Ascent = sizePx * 3 / 4, LineHeight = sizePx * 5 / 4.
+// At 16px: 8 px per Latin character, ascent 12, line height 20.
+class FixedWidthMeasurer : public TextMeasurer {
+ public:
+  int Width(std::string_view utf8, const FontSpec& font) override {
+    int adv = font.sizePx / 2 > 1 ? font.sizePx / 2 : 1;
+    int w = 0;
+    for (size_t i = 0; i < utf8.size();) w += IsCjkBreakable(Utf8Next(utf8, i)) ? 2 * adv : adv;
+    ++calls;
+    return w;
+  }
+  int Ascent(const FontSpec& font) override { return font.sizePx * 3 / 4; }
+  int LineHeight(const FontSpec& font) override {
+    int h = font.sizePx * 5 / 4;
+    return h > 0 ? h : 1;
+  }
+  long calls = 0;  // number of Width calls (tests of layout cost)
+};
+
+}  // namespace standin

@@ -1,0 +1,343 @@
+// Layout of small fixtures with the fixed-width measurer (16px: 8px per
+// Latin character, 16px per CJK character, line height 20, ascent 12).
+#include <gtest/gtest.h>
+
+#include "html_parser.h"
+#include "layout.h"
+#include "style.h"
+
+namespace standin {
+namespace {
+
+struct Page {
+  std::unique_ptr<Node> doc;
+  StyleMap styles;
+  FixedWidthMeasurer m;
+  LayoutResult layout;
+
+  explicit Page(std::string_view html, int width = 200, int height = 0) {
+    doc = ParseHtml(html);
+    styles = ComputeStyles(*doc);
+    layout = height > 0 ? LayoutPage(*doc, styles, width, height, m) : Layout(*doc, styles, width, m);
+  }
+  std::vector<const LayoutFragment*> Texts() const {
+    std::vector<const LayoutFragment*> out;
+    for (const auto& f : layout.fragments)
+      if (f.kind == LayoutFragment::Kind::Text) out.push_back(&f);
+    return out;
+  }
+  const Node* ById(std::string_view id) const {
+    const Node* out = nullptr;
+    ForEachNode(*doc, [&](Node& n) {
+      const std::string* a = n.Attribute("id");
+      if (a && *a == id) out = &n;
+      return out == nullptr;
+    });
+    return out;
+  }
+};
+
+TEST(Layout, LinesWrapAtSpaces) {
+  Page p("<body style='margin:0'><p style='margin:0'>hello   world\nfoo</p></body>", 100);
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->text, "hello world");
+  EXPECT_EQ(t[0]->rect, (Rect{0, 0, 88, 20}));
+  EXPECT_EQ(t[0]->baseline, 12);
+  EXPECT_EQ(t[1]->text, "foo");
+  EXPECT_EQ(t[1]->rect, (Rect{0, 20, 24, 20}));
+  EXPECT_EQ(p.layout.contentHeight, 40);
+  EXPECT_EQ(p.layout.contentWidth, 100);
+}
+
+TEST(Layout, DefaultMarginsOfBodyAndParagraphs) {
+  Page p("<p>a</p><p>b</p>", 200);
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->rect, (Rect{8, 24, 8, 20}));  // body 8 + p 16 (no parent-child collapsing)
+  EXPECT_EQ(t[1]->rect, (Rect{8, 60, 8, 20}));  // sibling margins collapse: 44 + 16
+  EXPECT_EQ(p.layout.contentHeight, 104);
+}
+
+TEST(Layout, HeadingsAreBigAndBold) {
+  Page p("<body style='margin:0'><h1 style='margin:0'>Hi</h1>x</body>", 200);
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->font.sizePx, 32);
+  EXPECT_TRUE(t[0]->font.bold);
+  EXPECT_EQ(t[0]->rect, (Rect{0, 0, 32, 40}));
+  EXPECT_EQ(t[1]->rect.y, 40);
+}
+
+TEST(Layout, CjkBreaksBetweenCharactersAndLongWordsBreakAnywhere) {
+  Page cjk("<body style='margin:0'>\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD</body>", 40);
+  auto t = cjk.Texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0]->text, "\xE4\xB8\xAD\xE6\x96\x87");
+  EXPECT_EQ(t[0]->rect.width, 32);
+  EXPECT_EQ(t[2]->rect.y, 40);
+
+  Page longWord("<body style='margin:0'>ab abcdefghijklmnop</body>", 40);
+  t = longWord.Texts();
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[0]->text, "ab");
+  EXPECT_EQ(t[1]->text, "abcde");
+  EXPECT_EQ(t[2]->text, "fghij");
+  EXPECT_EQ(t[3]->text, "klmno");
+  EXPECT_EQ(t[4]->text, "p");
+  EXPECT_EQ(t[4]->rect.y, 80);
+}
+
+TEST(Layout, NoBreakInsideAWordSplitAcrossElements) {
+  Page p("<body style='margin:0'>aaaa bb<b>cc</b></body>", 56);  // "aaaa bbcc" = 72 > 56
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0]->text, "aaaa");
+  EXPECT_EQ(t[1]->text, "bb");
+  EXPECT_EQ(t[1]->rect, (Rect{0, 20, 16, 20}));
+  EXPECT_EQ(t[2]->text, "cc");
+  EXPECT_EQ(t[2]->rect.x, 16);
+  EXPECT_TRUE(t[2]->font.bold);
+}
+
+TEST(Layout, TextAlignAndBr) {
+  Page p("<body style='margin:0'><div style='text-align:center'>ab<br>abcd</div>"
+         "<div style='text-align:right'>ab</div></body>", 100);
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0]->rect, (Rect{42, 0, 16, 20}));
+  EXPECT_EQ(t[1]->rect, (Rect{34, 20, 32, 20}));
+  EXPECT_EQ(t[2]->rect, (Rect{84, 40, 16, 20}));
+}
+
+TEST(Layout, PaddingBackgroundAndWidth) {
+  Page p("<body style='margin:0'><div id=d style='margin:5px 10px; padding:4px; background:#ff0000'>x</div>"
+         "<div id=c style='width:50px; margin:0 auto'>y</div></body>", 200);
+  const LayoutBlock* d = nullptr;
+  const LayoutBlock* c = nullptr;
+  for (const auto& b : p.layout.blocks) {
+    if (b.node == p.ById("d")) d = &b;
+    if (b.node == p.ById("c")) c = &b;
+  }
+  ASSERT_TRUE(d && c);
+  EXPECT_EQ(d->rect, (Rect{10, 5, 180, 28}));
+  EXPECT_EQ(d->background, (Color{255, 0, 0, 255}));
+  auto t = p.Texts();
+  EXPECT_EQ(t[0]->rect, (Rect{14, 9, 8, 20}));
+  EXPECT_EQ(c->rect, (Rect{75, 38, 50, 20}));  // 5 + 28 + 5, centred
+}
+
+TEST(Layout, ListMarkers) {
+  Page p("<body style='margin:0'><ul style='margin:0'><li>x</li><li>y</li></ul>"
+         "<ol start=3 style='margin:0'><li>a<li>b</ol></body>", 200);
+  std::vector<const LayoutFragment*> markers;
+  for (const auto& f : p.layout.fragments)
+    if (f.kind == LayoutFragment::Kind::Marker) markers.push_back(&f);
+  ASSERT_EQ(markers.size(), 4u);
+  EXPECT_EQ(markers[0]->text, "\u2022");
+  EXPECT_EQ(markers[0]->rect, (Rect{24, 0, 8, 20}));  // 40 - 8 - 8
+  EXPECT_EQ(markers[1]->rect.y, 20);
+  EXPECT_EQ(markers[2]->text, "3.");
+  EXPECT_EQ(markers[3]->text, "4.");
+  EXPECT_EQ(markers[3]->rect, (Rect{16, 60, 16, 20}));
+  auto t = p.Texts();
+  EXPECT_EQ(t[0]->rect.x, 40);
+}
+
+TEST(Layout, LinksImagesRulesAndControls) {
+  Page p("<body style='margin:0'><a id=l href='/x'>go <b>now</b></a> "
+         "<img id=i alt='pic' width=30 height=10><img id=j alt='ab'><hr id=h>"
+         "<input id=t size=5 value='v'><input type=password id=pw value='abc'>"
+         "<input type=submit id=s value='Go'><input type=hidden name=h value=1><br>"
+         "<textarea id=ta rows=3 cols=4>hi</textarea><button id=b>Push me</button></body>",
+         400);
+  const Node* link = p.ById("l");
+  auto t = p.Texts();
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[0]->text, "go ");
+  EXPECT_EQ(t[0]->link, link);
+  EXPECT_TRUE(t[0]->font.underline);
+  EXPECT_EQ(t[0]->color, (Color{0, 0, 0xee, 255}));
+  EXPECT_EQ(t[1]->text, "now");
+  EXPECT_EQ(t[1]->link, link);
+  EXPECT_TRUE(t[1]->font.bold);
+  const LayoutFragment* img = nullptr;
+  const LayoutFragment* img2 = nullptr;
+  for (const auto& f : p.layout.fragments) {
+    if (f.node == p.ById("i")) img = &f;
+    if (f.node == p.ById("j")) img2 = &f;
+  }
+  ASSERT_TRUE(img && img2);
+  EXPECT_EQ(img->kind, LayoutFragment::Kind::Image);
+  EXPECT_EQ(img->rect.width, 30);
+  EXPECT_EQ(img->rect.height, 10);
+  EXPECT_EQ(img->rect.x, 8 * 7);  // after "go now "
+  EXPECT_EQ(img->text, "pic");
+  EXPECT_EQ(img2->rect.width, 16 + 16 + 4);
+  // The rule: a 2px block on its own line with 8px margins.
+  const LayoutBlock* hr = nullptr;
+  for (const auto& b : p.layout.blocks)
+    if (b.rule) hr = &b;
+  ASSERT_TRUE(hr);
+  EXPECT_EQ(hr->rect.height, 2);
+  EXPECT_EQ(hr->rect.width, 400);
+  // Controls: 13px font => char 6px, line 16, ascent 9; inset 3.
+  auto ctl = [&](const char* id) -> const LayoutFragment& {
+    return p.layout.fragments[size_t(p.layout.controls.at(p.ById(id)))];
+  };
+  EXPECT_EQ(ctl("t").control, ControlKind::TextField);
+  EXPECT_EQ(ctl("t").rect.width, 5 * 6 + 6);
+  EXPECT_EQ(ctl("t").rect.height, 16 + 6);
+  EXPECT_EQ(ctl("t").rect.y, hr->rect.Bottom() + 8);
+  EXPECT_EQ(ctl("pw").control, ControlKind::Password);
+  EXPECT_EQ(ctl("pw").rect.width, 20 * 6 + 6);
+  EXPECT_EQ(ctl("s").control, ControlKind::Button);
+  EXPECT_EQ(ctl("s").rect.width, 12 + 16);
+  EXPECT_EQ(ctl("ta").control, ControlKind::TextArea);
+  EXPECT_EQ(ctl("ta").rect.width, 4 * 6 + 6);
+  EXPECT_EQ(ctl("ta").rect.height, 3 * 16 + 6);
+  EXPECT_EQ(ctl("b").rect.width, 7 * 6 + 16);
+  EXPECT_EQ(ControlText(*p.ById("b")), "Push me");
+  EXPECT_EQ(p.layout.controls.size(), 5u);  // the hidden input is not laid out
+  // Focus order: the link, then the controls.
+  ASSERT_EQ(p.layout.focusables.size(), 6u);
+  EXPECT_EQ(p.layout.focusables[0], link);
+  EXPECT_EQ(p.layout.focusables[1], p.ById("t"));
+  EXPECT_EQ(p.layout.focusables[5], p.ById("b"));
+}
+
+TEST(Layout, TablesPutCellsSideBySide) {
+  Page p("<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td id=a>aa</td><td id=b>bbbb</td></tr>"
+         "<tr><td>c</td><td>d</td></tr></table>after</body>",
+         200);
+  const LayoutBlock* a = nullptr;
+  const LayoutBlock* b = nullptr;
+  for (const auto& bl : p.layout.blocks) {
+    if (bl.node == p.ById("a")) a = &bl;
+    if (bl.node == p.ById("b")) b = &bl;
+  }
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->rect, (Rect{0, 0, 16, 20}));
+  EXPECT_EQ(b->rect, (Rect{16, 0, 32, 20}));
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[1]->rect, (Rect{16, 0, 32, 20}));
+  EXPECT_EQ(t[3]->rect, (Rect{16, 20, 8, 20}));
+  EXPECT_EQ(t[4]->text, "after");
+  EXPECT_EQ(t[4]->rect.y, 40);
+
+  // A table wider than the line is scaled down; width=100% spreads it.
+  Page wide("<body style='margin:0'><table width=100% cellspacing=0 cellpadding=0><tr><td>a</td><td>a</td></tr></table>",
+            200);
+  int cells = 0;
+  for (const auto& bl : wide.layout.blocks)
+    if (bl.node && bl.node->IsElement("td")) {
+      EXPECT_EQ(bl.rect.width, 100);
+      ++cells;
+    }
+  EXPECT_EQ(cells, 2);
+}
+
+TEST(Layout, ScrollBarWhenTallerThanViewport) {
+  std::string html = "<body>";
+  for (int i = 0; i < 20; ++i) html += "<p>line</p>";
+  Page tall(html, 300, 200);
+  EXPECT_TRUE(tall.layout.scrollBar);
+  EXPECT_EQ(tall.layout.layoutWidth, 300 - kScrollBarWidth);
+  EXPECT_GT(tall.layout.contentHeight, 200);
+  EXPECT_EQ(tall.layout.MaxScrollY(), tall.layout.contentHeight - 200);
+
+  Page hidden("<style>body{overflow:hidden}</style>" + html, 300, 200);
+  EXPECT_FALSE(hidden.layout.scrollBar);
+  EXPECT_EQ(hidden.layout.layoutWidth, 300);
+
+  Page shortPage("<p>x</p>", 300, 200);
+  EXPECT_FALSE(shortPage.layout.scrollBar);
+  Page forced("<body style='overflow:scroll'><p>x</p>", 300, 200);
+  EXPECT_TRUE(forced.layout.scrollBar);
+}
+
+TEST(Layout, DisplayListsInDocumentAndViewportCoordinates) {
+  std::string html = "<body style='margin:0; background: navy'><a href=x>link</a>";
+  for (int i = 0; i < 30; ++i) html += "<div>row</div>";
+  html += "<input value='abc'></body>";
+  Page p(html, 200, 100);
+  PaintState none;
+  DisplayList doc = BuildDisplayList(p.layout, none, p.m);
+  ASSERT_FALSE(doc.items.empty());
+  EXPECT_EQ(doc.items[0].kind, DisplayItem::Kind::FillRect);
+  EXPECT_EQ(doc.items[0].color, (Color{0, 0, 128, 255}));  // body background on the canvas
+  bool sawLink = false, sawUnderline = false, sawControl = false, sawValue = false;
+  for (const auto& it : doc.items) {
+    if (it.kind == DisplayItem::Kind::Text && it.text == "link") {
+      sawLink = true;
+      EXPECT_EQ(it.baseline, 12);
+    }
+    if (it.kind == DisplayItem::Kind::Underline) {
+      sawUnderline = true;
+      EXPECT_EQ(it.rect, (Rect{0, 13, 32, 1}));
+    }
+    if (it.kind == DisplayItem::Kind::Control) sawControl = true;
+    if (it.kind == DisplayItem::Kind::Text && it.text == "abc") {
+      sawValue = true;
+      EXPECT_TRUE(it.hasClip);
+    }
+    EXPECT_NE(it.kind, DisplayItem::Kind::ScrollBar);
+  }
+  EXPECT_TRUE(sawLink && sawUnderline && sawControl && sawValue);
+
+  DisplayList view = BuildViewportDisplayList(p.layout, none, p.m, 40);
+  ASSERT_FALSE(view.items.empty());
+  EXPECT_EQ(view.items[0].rect, (Rect{0, 0, 200, 100}));
+  EXPECT_EQ(view.items.back().kind, DisplayItem::Kind::ScrollBar);
+  EXPECT_EQ(view.items.back().rect, (Rect{184, 0, 16, 100}));
+  EXPECT_GT(view.items.back().thumb.y, 0);
+  for (const auto& it : view.items) {
+    EXPECT_NE(it.text, "link");  // scrolled out (y 0..20 < 40)
+    if (it.kind == DisplayItem::Kind::Text) {
+      EXPECT_GT(it.rect.Bottom(), 0);
+      EXPECT_LT(it.rect.y, 100);
+    }
+  }
+  // The first row (document y 20) sits at viewport y -20 and is cut: row 3 at 40 -> 0.
+  bool sawRowAtTop = false;
+  for (const auto& it : view.items)
+    if (it.kind == DisplayItem::Kind::Text && it.text == "row" && it.rect.y == 0) sawRowAtTop = true;
+  EXPECT_TRUE(sawRowAtTop);
+}
+
+TEST(Layout, RelayoutAfterTreeChangeAndLinearCost) {
+  auto doc = ParseHtml("<body><div id=d>one</div></body>");
+  FixedWidthMeasurer m;
+  StyleMap styles = ComputeStyles(*doc);
+  LayoutResult before = Layout(*doc, styles, 300, m);
+  Node* div = nullptr;
+  ForEachNode(*doc, [&](Node& n) {
+    if (n.IsElement("div")) div = &n;
+    return div == nullptr;
+  });
+  ASSERT_TRUE(div);
+  for (int i = 0; i < 2000; ++i) {
+    Node* p = div->AppendChild(MakeElement("p"));
+    p->AppendChild(MakeText("some words in a paragraph"));
+  }
+  styles = ComputeStyles(*doc);
+  m.calls = 0;
+  LayoutResult after = Layout(*doc, styles, 300, m);
+  EXPECT_GT(after.contentHeight, before.contentHeight + 2000 * 20);
+  EXPECT_LT(m.calls, 2000 * 10);  // about one measurement per word
+}
+
+TEST(Layout, DeepTreesDoNotOverflowTheStack) {
+  auto doc = MakeDocument();
+  Node* n = doc->AppendChild(MakeElement("html"))->AppendChild(MakeElement("body"));
+  for (int i = 0; i < 5000; ++i) n = n->AppendChild(MakeElement(i % 2 ? "div" : "span"));
+  n->AppendChild(MakeText("deep"));
+  StyleMap styles = ComputeStyles(*doc);
+  FixedWidthMeasurer m;
+  LayoutResult r = Layout(*doc, styles, 100, m);
+  EXPECT_GE(r.contentHeight, 0);
+}
+
+}  // namespace
+}  // namespace standin
