@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/charset.h"
+#include "platform/http_fetch.h"
 #include "platform/view.h"
 
 namespace standin {
@@ -55,9 +56,8 @@ void RunTasks() {
   std::deque<PostedTask> batch;
   batch.swap(state.tasks);
   for (PostedTask& task : batch) {
-    auto found = state.views.find(task.viewId);
-    if (found == state.views.end()) continue;
-    wkeWebView view = found->second;
+    wkeWebView view = FindView(task.viewId);
+    if (!view) continue;
     ViewFrame frame(view);
     task.run(view);
   }
@@ -114,6 +114,11 @@ void RegisterView(wkeWebView view) {
 
 void UnregisterView(wkeWebView view) { State().views.erase(view->id); }
 
+wkeWebView FindView(unsigned id) {
+  auto found = State().views.find(id);
+  return found == State().views.end() ? nullptr : found->second;
+}
+
 CookieJar& Cookies() { return State().cookies; }
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
@@ -145,6 +150,7 @@ void wkeFinalize() {
   EngineState& state = State();
   if (!state.initialized) return;
   SaveCookies();
+  ReleaseNet();
   if (state.taskWindow) DestroyWindow(state.taskWindow);
   state.taskWindow = nullptr;
   state.tasks.clear();

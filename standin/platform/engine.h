@@ -32,6 +32,8 @@ void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task);
 
 void RegisterView(wkeWebView view);
 void UnregisterView(wkeWebView view);
+// The live view with that id, or null once it has been destroyed.
+wkeWebView FindView(unsigned id);
 
 CookieJar& Cookies();
 // Where the jar is kept on disk ("" = memory only); loads the file's cookies.

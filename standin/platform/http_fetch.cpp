@@ -1,18 +1,83 @@
-// Fetching over http(s): until the net layer is wired in, an http load fails
-// cleanly with an error page.
+// Fetching over http(s) through the net layer: one net loader for the
+// engine, the view's user agent, cookies and proxy on every request, and the
+// Set-Cookie headers of every hop stored in the jar.
 #include "platform/http_fetch.h"
 
 #include "platform/engine.h"
+#include "platform/net.h"
+#include "platform/view.h"
 
 namespace standin {
+namespace {
 
-std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, const NavigationRequest&) {
-  PostViewTask(view, [generation](wkeWebView target) {
-    FetchResult result;
-    result.error = "http is not available in this build.";
-    FetchFinished(target, generation, std::move(result));
+// Made on the UI thread with the first request, released by wkeFinalize.
+std::unique_ptr<net::Loader> sharedNet;
+
+net::Loader& SharedNet() {
+  if (!sharedNet) sharedNet = std::make_unique<net::Loader>();
+  return *sharedNet;
+}
+
+class NetFetch : public HttpFetch {
+ public:
+  explicit NetFetch(net::RequestId id) : id_(id) {}
+  ~NetFetch() override {
+    if (sharedNet) sharedNet->Cancel(id_);
+  }
+
+ private:
+  net::RequestId id_;
+};
+
+FetchResult ResultOf(const net::Response& response) {
+  FetchResult result;
+  result.ok = response.ok;
+  result.error = response.error;
+  result.finalUrl = response.url;
+  result.status = response.status;
+  result.contentType = response.HeaderValue("Content-Type");
+  result.contentDisposition = response.HeaderValue("Content-Disposition");
+  result.body = response.body;
+  return result;
+}
+
+}  // namespace
+
+void ReleaseNet() { sharedNet.reset(); }
+
+std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, const LoadRequest& request) {
+  net::Request netRequest;
+  netRequest.method = request.method;
+  netRequest.url = request.url.WithoutFragment();
+  netRequest.userAgent = view->userAgent;
+  netRequest.cookie = Cookies().CookieHeader(netRequest.url, Now());
+  netRequest.referer = request.referrer;
+  netRequest.contentType = request.contentType;
+  netRequest.body = request.body;
+
+  net::Proxy proxy;
+  proxy.type = view->proxy.type;
+  proxy.host = view->proxy.host;
+  proxy.port = view->proxy.port;
+  SharedNet().SetProxy(proxy);
+
+  unsigned viewId = view->id;
+  net::RequestId id = SharedNet().Start(std::move(netRequest), [viewId, generation](const net::Response& response) {
+    for (const net::SetCookie& cookie : response.cookies) Cookies().SetCookie(cookie.url, cookie.value, Now());
+    if (!response.cookies.empty()) SaveCookies();
+    wkeWebView target = FindView(viewId);
+    if (!target) return;
+    ViewFrame frame(target);
+    FetchFinished(target, generation, ResultOf(response));
   });
-  return std::make_unique<HttpFetch>();
+  if (id == 0) {
+    PostViewTask(view, [generation](wkeWebView target) {
+      FetchResult result;
+      result.error = "The request could not be started.";
+      FetchFinished(target, generation, std::move(result));
+    });
+  }
+  return std::make_unique<NetFetch>(id);
 }
 
 }  // namespace standin

@@ -15,6 +15,9 @@ class HttpFetch {
 
 // Sends the request with the view's user agent, cookies and proxy; the
 // result reaches FetchFinished(view, generation, ...) on the UI thread.
-std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, const NavigationRequest& request);
+std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, const LoadRequest& request);
+
+// Drops the net layer (and every request in flight) when the engine ends.
+void ReleaseNet();
 
 }  // namespace standin

@@ -66,13 +66,13 @@ void ReportFinish(wkeWebView view, int result, std::string_view reason) {
 }
 
 // Shows a document: the page, the URL and history, then the page events.
-void Commit(wkeWebView view, const NavigationRequest& request, const Url& url, std::string source,
+void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::string source, std::string charset,
             std::string_view contentType, bool isError) {
   Loader& loader = view->loader;
   std::string previousTitle = view->page.title();
   bool plainText = !isError && !contentType.empty() &&
                    std::string_view(contentType).substr(0, 10) == "text/plain";
-  view->page.Load(std::move(source), url, plainText, request.inMemory);
+  view->page.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   loader.documentReady = false;
 
   HistoryEntry entry{url.Serialize(), view->page.title(), request.method == "POST",
@@ -102,15 +102,15 @@ void Commit(wkeWebView view, const NavigationRequest& request, const Url& url, s
   if (!isError) ReportFinish(view, WKE_LOADING_SUCCEEDED, "");
 }
 
-void Fail(wkeWebView view, const NavigationRequest& request, const Url& url, std::string_view reason) {
+void Fail(wkeWebView view, const LoadRequest& request, const Url& url, std::string_view reason) {
   std::string shown = url.valid ? url.Serialize() : std::string("about:blank");
-  Commit(view, request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "text/html", true);
+  Commit(view, request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "UTF-8", "text/html", true);
   if (view->destroyed) return;
   ReportFinish(view, WKE_LOADING_FAILED, reason);
 }
 
 // A file: URL: read the file.
-void LoadFile(wkeWebView view, const NavigationRequest& request) {
+void LoadFile(wkeWebView view, const LoadRequest& request) {
   std::string path = PathFromFileUrl(request.url);
   std::ifstream file(std::filesystem::path(Wide(path)), std::ios::binary);
   if (path.empty() || !file) {
@@ -119,12 +119,13 @@ void LoadFile(wkeWebView view, const NavigationRequest& request) {
   }
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  std::string source = DecodeToUtf8(bytes.str(), "");
-  Commit(view, request, request.url, std::move(source), "text/html", false);
+  std::string charset = DetectCharset(bytes.str(), "");
+  std::string source = DecodeWithCharset(bytes.str(), charset);
+  Commit(view, request, request.url, std::move(source), std::move(charset), "text/html", false);
 }
 
 // The navigation in flight waits here while its fetch runs.
-void Start(wkeWebView view, NavigationRequest request) {
+void Start(wkeWebView view, LoadRequest request) {
   Loader& loader = view->loader;
   wkeStringObject urlString{Wide(request.url.valid ? request.url.Serialize() : std::string())};
   if (!Ask(view, &Handlers::navigation, true, request.type, &urlString)) return;
@@ -135,7 +136,7 @@ void Start(wkeWebView view, NavigationRequest request) {
   loader.state = Loader::State::Loading;
 
   if (request.inMemory) {
-    Commit(view, request, request.url, std::move(request.html), "text/html", false);
+    Commit(view, request, request.url, std::move(request.html), "UTF-8", "text/html", false);
     return;
   }
   if (!request.url.valid) {
@@ -151,7 +152,7 @@ void Start(wkeWebView view, NavigationRequest request) {
   if (view->destroyed || generation != loader.generation) return;
 
   if (request.url.scheme == "about") {
-    Commit(view, request, request.url, "", "text/html", false);
+    Commit(view, request, request.url, "", "UTF-8", "text/html", false);
   } else if (request.url.scheme == "file") {
     if (request.fromHttpPage)
       Fail(view, request, request.url, "A page from the web cannot open local files.");
@@ -159,7 +160,7 @@ void Start(wkeWebView view, NavigationRequest request) {
       LoadFile(view, request);
   } else if (request.url.IsHttp()) {
     loader.fetch = StartHttpFetch(view, generation, request);
-    loader.pending = std::make_unique<NavigationRequest>(std::move(request));
+    loader.pending = std::make_unique<LoadRequest>(std::move(request));
   } else {
     Fail(view, request, request.url, "The address scheme is not supported: " + request.url.scheme);
   }
@@ -170,7 +171,7 @@ void Start(wkeWebView view, NavigationRequest request) {
 Loader::Loader() = default;
 Loader::~Loader() = default;
 
-void Navigate(wkeWebView view, NavigationRequest request) {
+void Navigate(wkeWebView view, LoadRequest request) {
   PostViewTask(view, [request = std::move(request)](wkeWebView target) mutable { Start(target, std::move(request)); });
 }
 
@@ -194,7 +195,7 @@ bool GoInHistory(wkeWebView view, int offset) {
   Loader& loader = view->loader;
   if (!loader.history.CanGo(offset)) return false;
   const HistoryEntry& entry = loader.history.At(loader.history.Index() + offset);
-  NavigationRequest request;
+  LoadRequest request;
   request.url = ParseUrl(entry.url);
   request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
   request.historyOffset = offset;
@@ -210,7 +211,7 @@ bool GoInHistory(wkeWebView view, int offset) {
 void Reload(wkeWebView view) {
   const HistoryEntry* entry = view->loader.history.Current();
   if (!entry) return;
-  NavigationRequest request;
+  LoadRequest request;
   request.url = ParseUrl(entry->url);
   request.reload = true;
   if (view->page.fromMemory()) {
@@ -231,7 +232,7 @@ void Reload(wkeWebView view) {
 void FetchFinished(wkeWebView view, unsigned generation, FetchResult result) {
   Loader& loader = view->loader;
   if (generation != loader.generation || !loader.pending) return;
-  std::unique_ptr<NavigationRequest> request = std::move(loader.pending);
+  std::unique_ptr<LoadRequest> request = std::move(loader.pending);
   loader.fetch.reset();
   Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
   if (!url.valid) url = request->url;
@@ -254,8 +255,9 @@ void FetchFinished(wkeWebView view, unsigned generation, FetchResult result) {
   Notify(view, &Handlers::loadUrlEnd, target.c_str(), static_cast<wkeNetJob>(&loader),
          static_cast<void*>(result.body.data()), static_cast<int>(result.body.size()));
   if (view->destroyed) return;
-  std::string source = DecodeToUtf8(result.body, result.contentType);
-  Commit(view, *request, url, std::move(source), result.contentType, false);
+  std::string charset = DetectCharset(result.body, result.contentType);
+  std::string source = DecodeWithCharset(result.body, charset);
+  Commit(view, *request, url, std::move(source), std::move(charset), result.contentType, false);
 }
 
 }  // namespace standin

@@ -15,12 +15,13 @@ namespace standin {
 class HttpFetch;
 
 // One navigation: where to, how, and what it does to the history.
-struct NavigationRequest {
+struct LoadRequest {
   Url url;
   int type = WKE_NAVIGATION_TYPE_OTHER;
   std::string method = "GET";
   std::string body;         // POST body
   std::string contentType;  // of the POST body
+  std::string referrer;     // the page the navigation started from
   bool inMemory = false;    // the document is `html`, no fetch
   std::string html;         // UTF-8
   int historyOffset = 0;    // 0: a new entry; else back (-1) / forward (+1) by this much
@@ -39,12 +40,12 @@ class Loader {
   History history;
   unsigned generation = 0;  // bumped by every start and stop; stale results are dropped
   std::unique_ptr<HttpFetch> fetch;  // the request in flight, if any
-  std::unique_ptr<NavigationRequest> pending;  // what the fetch in flight is for
+  std::unique_ptr<LoadRequest> pending;  // what the fetch in flight is for
 };
 
 // Starts a navigation from the message loop (the navigation callback is asked
 // there first; false cancels it).
-void Navigate(wkeWebView view, NavigationRequest request);
+void Navigate(wkeWebView view, LoadRequest request);
 
 // Cancels the navigation in flight; the loading-finish callback reports it
 // canceled.

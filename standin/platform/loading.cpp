@@ -21,13 +21,13 @@ std::wstring Wide(std::string_view utf8) {
 }
 
 void LoadAddress(wkeWebView view, const std::string& address) {
-  NavigationRequest request;
+  LoadRequest request;
   request.url = UrlFromUserInput(address);
   Navigate(view, std::move(request));
 }
 
 void LoadString(wkeWebView view, std::string html, const Url& url) {
-  NavigationRequest request;
+  LoadRequest request;
   request.url = url;
   request.inMemory = true;
   request.html = DecodeUtf8(html);  // invalid UTF-8 shows as U+FFFD, never breaks the parser
@@ -56,14 +56,14 @@ void wkeLoadHtmlWithBaseUrl(wkeWebView view, const utf8* html, const utf8* baseU
 
 void wkeLoadFileW(wkeWebView view, const wchar_t* filename) {
   if (!view || !filename) return;
-  NavigationRequest request;
+  LoadRequest request;
   request.url = ParseUrl(FileUrlFromPath(Utf8(filename)));
   Navigate(view, std::move(request));
 }
 
 void wkePostURLW(wkeWebView view, const wchar_t* url, const char* postData, int postLen) {
   if (!view || !url) return;
-  NavigationRequest request;
+  LoadRequest request;
   request.url = UrlFromUserInput(Utf8(url));
   request.method = "POST";
   if (postData && postLen > 0) request.body.assign(postData, static_cast<size_t>(postLen));

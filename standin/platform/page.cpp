@@ -1,8 +1,6 @@
 // The page a view shows.
 #include "platform/page.h"
 
-#include <algorithm>
-
 #include "core/html_parser.h"
 
 namespace standin {
@@ -49,11 +47,16 @@ Node* FirstElement(Node& root, std::string_view tag) {
 
 }  // namespace
 
-Page::Page() : document_(ParseHtml("")), url_(ParseUrl("about:blank")), baseUrl_(url_) {}
+Page::Page(TextMeasurer& measurer)
+    : document_(ParseHtml("")), url_(ParseUrl("about:blank")), baseUrl_(url_), charset_("UTF-8"),
+      interaction_(measurer) {}
 Page::~Page() = default;
 
-void Page::Load(std::string source, const Url& url, bool plainText, bool fromMemory) {
+void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
+  interaction_.SetLayout(nullptr);  // it must not keep pointers into the old tree
+  layout_ = LayoutResult{};
   source_ = std::move(source);
+  charset_ = std::move(charset);
   fromMemory_ = fromMemory;
   url_ = url;
   document_ = ParseHtml(plainText ? "<pre>" + EscapeText(source_) + "</pre>" : std::string_view(source_));
@@ -65,7 +68,6 @@ void Page::Load(std::string source, const Url& url, bool plainText, bool fromMem
       Url resolved = ResolveUrl(url_, *href);
       if (resolved.valid) baseUrl_ = resolved;
     }
-  scrollY_ = 0;
   Restyle();
 }
 
@@ -74,18 +76,11 @@ void Page::EnsureLayout(int viewWidth, int viewHeight, TextMeasurer& measurer) {
   if (stylesStale_) styles_ = ComputeStyles(*document_);
   layout_ = LayoutPage(*document_, styles_, viewWidth, viewHeight, measurer);
   stylesStale_ = layoutStale_ = false;
-  scrollY_ = std::clamp(scrollY_, 0, layout_.MaxScrollY());
+  interaction_.SetLayout(&layout_);
 }
 
-bool Page::ScrollTo(int y) {
-  y = std::clamp(y, 0, layout_.MaxScrollY());
-  if (y == scrollY_) return false;
-  scrollY_ = y;
-  return true;
-}
-
-DisplayList Page::ViewportDisplayList(const PaintState& state, TextMeasurer& measurer) const {
-  return BuildViewportDisplayList(layout_, state, measurer, scrollY_);
+DisplayList Page::ViewportDisplayList(bool showCaret, TextMeasurer& measurer) const {
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer, interaction_.ScrollY());
 }
 
 bool Page::HasOwnBackground() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/dom.h"
+#include "core/interaction.h"
 #include "core/layout.h"
 #include "core/style.h"
 #include "core/text_metrics.h"
@@ -16,16 +17,18 @@ namespace standin {
 
 class Page {
  public:
-  Page();
+  explicit Page(TextMeasurer& measurer);
   ~Page();
 
   // Shows a new document: source is UTF-8 HTML (or plain text, shown as it is).
-  void Load(std::string source, const Url& url, bool plainText, bool fromMemory);
+  void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
   // Where relative references of the document resolve: <base href> or the URL.
   const Url& baseUrl() const { return baseUrl_; }
   const std::string& title() const { return title_; }
+  // The charset the document came in (forms are sent in it).
+  const std::string& charset() const { return charset_; }
   // The document's text as it came (UTF-8).
   const std::string& source() const { return source_; }
   // The document came from a string, not from an address.
@@ -41,12 +44,12 @@ class Page {
   int contentWidth() const { return layout_.contentWidth; }
   int contentHeight() const { return layout_.contentHeight; }
 
-  // Vertical scrolling; true when the offset changed.
-  int scrollY() const { return scrollY_; }
-  bool ScrollTo(int y);
+  // Hover, focus, editing and scrolling of what is laid out now.
+  Interaction& interaction() { return interaction_; }
 
-  // What the view shows now, in view coordinates (layout up to date first).
-  DisplayList ViewportDisplayList(const PaintState& state, TextMeasurer& measurer) const;
+  // What the view shows now, in view coordinates (layout up to date first);
+  // the caret only while the view has the focus.
+  DisplayList ViewportDisplayList(bool showCaret, TextMeasurer& measurer) const;
   // The page sets no background of its own (a transparent view shows through).
   bool HasOwnBackground() const;
 
@@ -61,7 +64,8 @@ class Page {
   LayoutResult layout_;
   bool stylesStale_ = true;
   bool layoutStale_ = true;
-  int scrollY_ = 0;
+  std::string charset_;
+  Interaction interaction_;
 };
 
 }  // namespace standin

@@ -15,7 +15,7 @@ void RepaintNow(wkeWebView view) {
   view->page.EnsureLayout(surface.width(), surface.height(), SharedFonts());
   if (!surface.dirty()) return;
   std::vector<RECT> areas = surface.TakeDirty();
-  DisplayList list = view->page.ViewportDisplayList(view->paintState, SharedFonts());
+  DisplayList list = view->page.ViewportDisplayList(view->focused, SharedFonts());
   // A transparent view shows through where the page paints no background of its own.
   if (view->transparent && !view->page.HasOwnBackground() && !list.items.empty() &&
       list.items.front().kind == DisplayItem::Kind::FillRect)

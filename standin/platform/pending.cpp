@@ -9,16 +9,6 @@ void wkeJsBindFunction(const char* name, jsNativeFunction fn, void* param, unsig
 jsValue jsFunction(jsExecState es, jsData* data) { return 0; }
 jsData* jsGetData(jsExecState es, jsValue object) { return nullptr; }
 void jsSetGlobal(jsExecState es, const utf8* prop, jsValue value) {}
-bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned flags, bool systemKey) { return false; }
-bool wkeFireKeyUpEvent(wkeWebView view, unsigned virtualKeyCode, unsigned flags, bool systemKey) { return false; }
-bool wkeFireKeyPressEvent(wkeWebView view, unsigned charCode, unsigned flags, bool systemKey) { return false; }
-bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) { return false; }
-bool wkeFireContextMenuEvent(wkeWebView view, int x, int y, unsigned flags) { return false; }
-bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned flags) { return false; }
-void wkeSetFocus(wkeWebView view) {}
-void wkeKillFocus(wkeWebView view) {}
-wkeRect wkeGetCaretRect(wkeWebView view) { return wkeRect{}; }
-bool wkeFireWindowsMessage(wkeWebView view, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) { return false; }
 void wkeSetDebugConfig(wkeWebView view, const char* debugString, const char* param) {}
 void wkeSetTouchEnabled(wkeWebView view, bool enable) {}
 void wkeSetNpapiPluginsEnabled(wkeWebView view, bool enable) {}
@@ -45,7 +35,6 @@ jsExecState wkeGlobalExec(wkeWebView view) { return nullptr; }
 void wkeSetZoomFactor(wkeWebView view, float factor) {}
 float wkeGetZoomFactor(wkeWebView view) { return 0.0f; }
 void wkeSetEditable(wkeWebView view, bool editable) {}
-int wkeGetCursorInfoType(wkeWebView view) { return 0; }
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
 void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}

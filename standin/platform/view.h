@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/exports.h"
+#include "platform/fonts.h"
 #include "platform/loader.h"
 #include "platform/page.h"
 #include "platform/surface.h"
@@ -72,9 +73,10 @@ struct wkeWebViewObject {
   standin::ProxySetting proxy;
 
   standin::Surface surface;
-  standin::Page page;
+  standin::Page page{standin::SharedFonts()};
   standin::Loader loader;
-  standin::PaintState paintState;  // what the display list shows of focus, hover and the caret
+  standin::Cursor cursor = standin::Cursor::Arrow;  // what WM_SETCURSOR shows
+  wchar_t highSurrogate = 0;  // the first half of a character typed in two key presses
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;
