@@ -209,7 +209,7 @@ class ProxyHandler(BaseHTTPRequestHandler):
     def forward(self):
         target = urllib.parse.urlsplit(self.path)
         if target.scheme != "http" or target.hostname != "127.0.0.1":
-            return self.reply(403, b"only http://127.0.0.1 targets are forwarded\n")
+            return self.reply(403, ("only http://127.0.0.1 targets are forwarded, not %s\n" % self.path).encode())
         with self.server.log_lock:
             with open(self.server.log_path, "a", encoding="utf-8") as f:
                 f.write(self.path + "\n")

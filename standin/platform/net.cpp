@@ -1,0 +1,533 @@
+// HTTP(S) loading on WinHTTP: one worker thread per request running the
+// synchronous API, with redirects followed here, and the result handed to
+// the UI thread through the loader's message-only window.
+//
+// A worker never touches the loader: it owns a share of its Job, fills the
+// Job's response and posts the Job's id. The UI thread looks the id up; a
+// cancelled request or a destroyed loader has no entry (ids are never reused
+// in the process), so a late result is dropped, and no pointer ever travels
+// in a message that might not be delivered.
+#include "platform/net.h"
+
+#include <winhttp.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "core/url.h"
+
+namespace standin::net {
+
+namespace {
+
+constexpr UINT kRequestDone = WM_APP + 1;  // wParam: the RequestId
+constexpr int kMaxRedirects = 10;
+constexpr wchar_t kWindowClass[] = L"standin.net.loader";
+
+std::atomic<RequestId> nextRequestId{1};
+int liveLoaders = 0;  // on the UI thread; the window class lives while one does
+
+struct InternetCloser {
+  void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
+};
+using InternetHandle = std::unique_ptr<void, InternetCloser>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// This code's module (node.dll, or a test program linking these sources).
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(length, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// WinHTTP widens header bytes one to one; this narrows them back, and
+// anything beyond a byte becomes UTF-8.
+std::string HeaderBytes(std::wstring_view wide) {
+  std::string bytes;
+  bytes.reserve(wide.size());
+  for (wchar_t c : wide) {
+    if (c < 0x100) {
+      bytes += static_cast<char>(c);
+    } else {
+      char utf8[4];
+      int length = WideCharToMultiByte(CP_UTF8, 0, &c, 1, utf8, sizeof utf8, nullptr, nullptr);
+      bytes.append(utf8, length);
+    }
+  }
+  return bytes;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A header value with a line break or NUL in it would inject headers.
+bool SafeHeaderValue(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    // Wine's WinHTTP passes some socket errors through as they are.
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case WSAECONNREFUSED:
+      return "The server refused the connection or could not be reached.";
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:
+      return "The server did not answer in time.";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "The server's name could not be resolved.";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+      return "The connection was closed or reset before the response was complete.";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "The server closed the connection or answered with something that is not HTTP.";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+      return "The secure connection failed: the server's certificate is not valid.";
+    case ERROR_WINHTTP_INVALID_URL:
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return "The address is not a valid http or https URL.";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return "There is not enough memory for the request.";
+    default:
+      return "The request failed (WinHTTP error " + std::to_string(error) + ").";
+  }
+}
+
+// Every header line of a response, without the status line; folded
+// continuation lines join the header before them.
+std::vector<Header> ParseHeaders(std::string_view raw) {
+  std::vector<Header> headers;
+  size_t lineStart = raw.find("\r\n");
+  while (lineStart != std::string_view::npos && lineStart + 2 < raw.size()) {
+    lineStart += 2;
+    size_t lineEnd = raw.find("\r\n", lineStart);
+    std::string_view line = raw.substr(lineStart, lineEnd == std::string_view::npos ? raw.npos : lineEnd - lineStart);
+    lineStart = lineEnd;
+    if (line.empty()) continue;
+    if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
+      headers.back().value += ' ';
+      headers.back().value += Trim(line);
+      continue;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    headers.push_back({std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+  }
+  return headers;
+}
+
+// The "name=value" pairs of a Cookie header.
+std::vector<std::pair<std::string, std::string>> ParseCookieHeader(std::string_view header) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  while (!header.empty()) {
+    size_t end = header.find(';');
+    std::string_view item = Trim(header.substr(0, end));
+    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+    if (item.empty()) continue;
+    size_t equals = item.find('=');
+    if (equals == std::string_view::npos)
+      pairs.emplace_back(std::string(item), std::string());
+    else
+      pairs.emplace_back(std::string(Trim(item.substr(0, equals))), std::string(Trim(item.substr(equals + 1))));
+  }
+  return pairs;
+}
+
+// Applies one Set-Cookie to the pairs a later hop sends: replaces or adds
+// the cookie, or removes it when Max-Age says it is already gone.
+void ApplySetCookie(std::vector<std::pair<std::string, std::string>>& pairs, std::string_view setCookie) {
+  auto parts = ParseCookieHeader(setCookie);
+  if (parts.empty() || parts.front().first.empty()) return;
+  bool expired = false;
+  for (size_t i = 1; i < parts.size(); ++i)
+    if (EqualsIgnoreCase(parts[i].first, "max-age") && !parts[i].second.empty() &&
+        (parts[i].second[0] == '-' || parts[i].second == "0"))
+      expired = true;
+  const auto& [name, value] = parts.front();
+  std::erase_if(pairs, [&](const auto& pair) { return pair.first == name; });
+  if (!expired) pairs.emplace_back(name, value);
+}
+
+std::string JoinCookies(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string header;
+  for (const auto& [name, value] : pairs) {
+    if (!header.empty()) header += "; ";
+    header += value.empty() ? name : name + "=" + value;
+  }
+  return header;
+}
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+struct Loader::Job {
+  RequestId id = 0;
+  HWND window = nullptr;
+  Request request;
+  Limits limits;
+  Proxy proxy;
+  std::atomic<bool> cancelled{false};
+  Response response;  // written by the worker before it posts the id
+};
+
+namespace {
+
+// One load with its redirects, on the worker thread.
+class Fetch {
+ public:
+  explicit Fetch(Loader::Job& job) : job_(job), request_(job.request), response_(job.response) {}
+
+  void Run() {
+    if (!Check()) return;
+    if (!OpenSession()) return;
+    Url url = ParseUrl(request_.url);
+    const std::string origin = url.Origin();
+    std::string method = request_.method;
+    std::string body = request_.body;
+    std::string cookie = request_.cookie;  // for the origin of the request URL
+    for (int hop = 0;; ++hop) {
+      if (job_.cancelled) return;
+      if (!Send(url, method, body, url.Origin() == origin ? cookie : std::string())) return;
+      size_t firstCookie = response_.cookies.size();
+      if (!ReadHead(url)) return;
+      if (!IsRedirect(response_.status)) break;
+      std::string location = response_.HeaderValue("Location");
+      if (location.empty()) break;  // a redirect status without a target is the final answer
+      Url next = ResolveUrl(url, location);
+      if (!next.valid || !next.IsHttp()) return Fail("The server redirected to an address that cannot be loaded: " + location);
+      if (hop == kMaxRedirects) return Fail("The server redirected too many times.");
+      if (url.Origin() == origin && firstCookie < response_.cookies.size()) {
+        auto pairs = ParseCookieHeader(cookie);
+        for (size_t i = firstCookie; i < response_.cookies.size(); ++i) ApplySetCookie(pairs, response_.cookies[i].value);
+        cookie = JoinCookies(pairs);
+      }
+      if (response_.status != 307 && response_.status != 308 && method == "POST") {
+        method = "GET";
+        body.clear();
+      }
+      url = std::move(next);
+    }
+    response_.url = url.Serialize();
+    if (ReadBody()) response_.ok = true;
+  }
+
+ private:
+  void Fail(std::string reason) {
+    response_.ok = false;
+    response_.error = std::move(reason);
+    response_.body.clear();
+  }
+  void FailWithLastError() { Fail(ErrorText(GetLastError())); }
+
+  // The request as given: what would go wrong before any connection.
+  bool Check() {
+    if (request_.method != "GET" && request_.method != "POST") {
+      Fail("The request method is not supported: " + request_.method);
+      return false;
+    }
+    Url url = ParseUrl(request_.url);
+    if (!url.valid || !url.IsHttp() || url.host.empty()) {
+      Fail("The address is not a valid http or https URL: " + request_.url);
+      return false;
+    }
+    for (const std::string* value : {&request_.userAgent, &request_.cookie, &request_.referer, &request_.contentType})
+      if (!SafeHeaderValue(*value)) {
+        Fail("A request header contains a line break.");
+        return false;
+      }
+    if (job_.proxy.type != Proxy::kNone && job_.proxy.type != Proxy::kHttp) {
+      Fail("The proxy type " + std::to_string(job_.proxy.type) + " is not supported; only HTTP proxies are.");
+      return false;
+    }
+    if (job_.proxy.type == Proxy::kHttp && (job_.proxy.host.empty() || job_.proxy.port <= 0 || job_.proxy.port > 65535 ||
+                                            job_.proxy.host.find_first_of(" \t\r\n;/") != std::string::npos)) {
+      Fail("The HTTP proxy setting is not valid: \"" + job_.proxy.host + ":" + std::to_string(job_.proxy.port) + "\".");
+      return false;
+    }
+    return true;
+  }
+
+  bool OpenSession() {
+    std::wstring agent = Wide(request_.userAgent);
+    if (job_.proxy.type == Proxy::kHttp) {
+      std::string host = job_.proxy.host;
+      if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+      std::wstring proxy = Wide(host + ":" + std::to_string(job_.proxy.port));
+      session_.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                 WINHTTP_NO_PROXY_BYPASS, 0));
+    } else {
+      session_.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    }
+    if (!session_) {
+      FailWithLastError();
+      return false;
+    }
+    return true;
+  }
+
+  // Opens this hop's connection and request, sends it and waits for the
+  // response's head.
+  bool Send(const Url& url, const std::string& method, const std::string& body, const std::string& cookie) {
+    InternetHandle& connection = connection_;
+    InternetHandle& request = request_handle_;
+    request.reset();
+    connection.reset(WinHttpConnect(session_.get(), Wide(url.host).c_str(),
+                                    static_cast<INTERNET_PORT>(url.EffectivePort()), 0));
+    if (!connection) {
+      FailWithLastError();
+      return false;
+    }
+    request.reset(WinHttpOpenRequest(connection.get(), Wide(method).c_str(), Wide(url.PathAndQuery()).c_str(), nullptr,
+                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                     url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0));
+    if (!request) {
+      FailWithLastError();
+      return false;
+    }
+    // The wait for the response head has a timeout of its own (90 s unless set).
+    const Limits& limits = job_.limits;
+    DWORD headTimeout = limits.receiveTimeoutMs;
+    if (!WinHttpSetTimeouts(request.get(), limits.connectTimeoutMs, limits.connectTimeoutMs, limits.receiveTimeoutMs,
+                            limits.receiveTimeoutMs) ||
+        !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof headTimeout)) {
+      FailWithLastError();
+      return false;
+    }
+    // Cookies and redirects are the caller's and ours, not WinHTTP's.
+    DWORD features = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS;
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features)) {
+      FailWithLastError();
+      return false;
+    }
+    std::string headers;
+    if (!request_.referer.empty()) headers += "Referer: " + request_.referer + "\r\n";
+    if (!cookie.empty()) headers += "Cookie: " + cookie + "\r\n";
+    if (method == "POST")
+      headers += "Content-Type: " +
+                 (request_.contentType.empty() ? std::string("application/x-www-form-urlencoded") : request_.contentType) +
+                 "\r\n";
+    std::wstring wideHeaders = Wide(headers);
+    BOOL sent = WinHttpSendRequest(request.get(), wideHeaders.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : wideHeaders.c_str(),
+                                   static_cast<DWORD>(wideHeaders.size()),
+                                   body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
+                                   static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0);
+    if (!sent || !WinHttpReceiveResponse(request.get(), nullptr)) {
+      FailWithLastError();
+      return false;
+    }
+    return true;
+  }
+
+  // Status and headers of the response just received on url.
+  bool ReadHead(const Url& url) {
+    HINTERNET request = request_handle_.get();
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+      FailWithLastError();
+      return false;
+    }
+    size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &size, WINHTTP_NO_HEADER_INDEX);
+    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+      FailWithLastError();
+      return false;
+    }
+    raw.resize(size / sizeof(wchar_t));
+    response_.status = static_cast<int>(status);
+    response_.headers = ParseHeaders(HeaderBytes(raw));
+    std::string hopUrl = url.Serialize();
+    for (const Header& header : response_.headers)
+      if (EqualsIgnoreCase(header.name, "Set-Cookie")) response_.cookies.push_back({hopUrl, header.value});
+    return true;
+  }
+
+  bool ReadBody() {
+    const size_t limit = job_.limits.maxBodyBytes;
+    const std::string tooLarge = "The response is larger than the limit of " + std::to_string(limit) + " bytes.";
+    std::string lengthText = response_.HeaderValue("Content-Length");
+    bool hasLength = !lengthText.empty();
+    unsigned long long length = hasLength ? std::strtoull(lengthText.c_str(), nullptr, 10) : 0;
+    if (hasLength && length > limit) {
+      Fail(tooLarge);
+      return false;
+    }
+    std::string& body = response_.body;
+    for (;;) {
+      if (job_.cancelled) return false;
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request_handle_.get(), &available)) {
+        FailWithLastError();
+        return false;
+      }
+      if (available == 0) break;
+      if (available > limit - body.size()) {
+        Fail(tooLarge);
+        return false;
+      }
+      size_t start = body.size();
+      body.resize(start + available);
+      DWORD read = 0;
+      if (!WinHttpReadData(request_handle_.get(), body.data() + start, available, &read)) {
+        FailWithLastError();
+        return false;
+      }
+      body.resize(start + read);
+      if (read == 0) break;
+    }
+    // A connection that ends early reads as the end of the data.
+    bool bodyless = response_.status == 204 || response_.status == 304 || response_.status < 200;
+    if (hasLength && !bodyless && body.size() < length) {
+      Fail("The connection closed before the whole response arrived (" + std::to_string(body.size()) + " of " +
+           std::to_string(length) + " bytes).");
+      return false;
+    }
+    return true;
+  }
+
+  Loader::Job& job_;
+  const Request& request_;
+  Response& response_;
+  InternetHandle session_;
+  InternetHandle connection_;      // of the current hop
+  InternetHandle request_handle_;  // of the current hop
+};
+
+DWORD WINAPI WorkerMain(void* parameter) {
+  HMODULE module = nullptr;
+  {
+    std::unique_ptr<std::shared_ptr<Loader::Job>> job(static_cast<std::shared_ptr<Loader::Job>*>(parameter));
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&WorkerMain), &module);
+    Fetch(**job).Run();
+    if (!(*job)->cancelled) PostMessageW((*job)->window, kRequestDone, (*job)->id, 0);
+  }
+  // Drops the reference Start took, so the module outlives this thread's code.
+  FreeLibraryAndExitThread(module, 0);
+}
+
+}  // namespace
+
+std::string Response::HeaderValue(std::string_view name) const {
+  for (const Header& header : headers)
+    if (EqualsIgnoreCase(header.name, name)) return header.value;
+  return {};
+}
+
+Loader::Loader(Limits limits) : limits_(limits) {
+  HMODULE module = ThisModule();
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = module;
+  windowClass.lpszClassName = kWindowClass;
+  if (liveLoaders++ == 0) RegisterClassW(&windowClass);
+  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Loader::~Loader() {
+  CancelAll();
+  if (window_) DestroyWindow(window_);
+  // Unregistered with the last loader, so a reloaded node.dll never finds a
+  // class whose window procedure went away with the old image.
+  if (--liveLoaders == 0) UnregisterClassW(kWindowClass, ThisModule());
+}
+
+RequestId Loader::Start(Request request, Callback callback) {
+  if (!window_) return 0;
+  auto job = std::make_shared<Job>();
+  job->id = nextRequestId++;
+  job->window = window_;
+  job->request = std::move(request);
+  job->limits = limits_;
+  job->proxy = proxy_;
+  // The worker holds the module until it ends (FreeLibraryAndExitThread).
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WorkerMain), &module))
+    return 0;
+  auto* share = new std::shared_ptr<Job>(job);
+  UniqueHandle thread(CreateThread(nullptr, 0, WorkerMain, share, 0, nullptr));
+  if (!thread) {
+    delete share;
+    FreeLibrary(module);
+    return 0;
+  }
+  jobs_[job->id] = {job, std::move(callback)};
+  return job->id;
+}
+
+void Loader::Cancel(RequestId id) {
+  auto found = jobs_.find(id);
+  if (found == jobs_.end()) return;
+  found->second.job->cancelled = true;
+  jobs_.erase(found);
+}
+
+void Loader::CancelAll() {
+  for (auto& [id, entry] : jobs_) entry.job->cancelled = true;
+  jobs_.clear();
+}
+
+void Loader::Deliver(RequestId id) {
+  auto found = jobs_.find(id);
+  if (found == jobs_.end()) return;  // cancelled
+  Entry entry = std::move(found->second);
+  jobs_.erase(found);
+  // The callback may start, cancel or destroy this loader; nothing here
+  // touches it afterwards.
+  entry.callback(entry.job->response);
+}
+
+LRESULT CALLBACK Loader::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRequestDone) {
+    auto* loader = reinterpret_cast<Loader*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (loader) loader->Deliver(static_cast<RequestId>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace standin::net

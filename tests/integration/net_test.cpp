@@ -1,0 +1,382 @@
+// The stand-in's network loader against the loopback test server and proxy:
+// what a load brings back, how loads fail, and that results reach the UI
+// thread only while it dispatches messages, never after a cancel.
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/net.h"
+#include "tests/integration/engine_fixture.h"
+
+namespace integration {
+namespace {
+
+using standin::net::Limits;
+using standin::net::Loader;
+using standin::net::Proxy;
+using standin::net::Request;
+using standin::net::Response;
+
+constexpr DWORD kLoadLimitMs = 20000;
+
+Request Get(const std::string& url) {
+  Request request;
+  request.url = url;
+  return request;
+}
+
+Request Post(const std::string& url, std::string body, std::string contentType = "") {
+  Request request;
+  request.method = "POST";
+  request.url = url;
+  request.body = std::move(body);
+  request.contentType = std::move(contentType);
+  return request;
+}
+
+// Starts the request and dispatches messages until its callback has run.
+std::optional<Response> Load(Loader& loader, Request request) {
+  std::optional<Response> result;
+  if (loader.Start(std::move(request), [&](const Response& response) { result = response; }) == 0) return result;
+  PumpUntil([&] { return result.has_value(); }, kLoadLimitMs);
+  return result;
+}
+
+std::optional<Response> Load(Request request, Limits limits = {}) {
+  Loader loader(limits);
+  return Load(loader, std::move(request));
+}
+
+// Waits, without dispatching anything, until a message is posted to this
+// thread's queue.
+bool WaitForPostedMessage() {
+  DWORD start = GetTickCount();
+  while (!(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE)) {
+    if (GetTickCount() - start > kLoadLimitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+  }
+  return true;
+}
+
+std::string ProxyLog() {
+  auto log = Load(Get("http://127.0.0.1:" + std::to_string(QLOOKUP_PROXY_PORT) + "/proxy-log"));
+  return log && log->ok ? log->body : "";
+}
+
+TEST(NetLoad, GetReturnsStatusTypeAndBody) {
+  auto response = Load(Get(ServerUrl("/page/first")));
+  ASSERT_TRUE(response);
+  ASSERT_TRUE(response->ok) << response->error;
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->url, ServerUrl("/page/first"));
+  EXPECT_EQ(response->HeaderValue("content-type"), "text/html; charset=utf-8");
+  EXPECT_NE(response->body.find("<title>First page</title>"), std::string::npos);
+  EXPECT_NE(response->body.find("href=\"/page/second\""), std::string::npos);
+}
+
+TEST(NetLoad, HttpErrorStatusesAreCompleteResponses) {
+  for (int status : {404, 500, 503}) {
+    SCOPED_TRACE(status);
+    auto response = Load(Get(ServerUrl("/status/" + std::to_string(status))));
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->ok) << response->error;
+    EXPECT_EQ(response->status, status);
+    EXPECT_NE(response->body.find("status " + std::to_string(status)), std::string::npos);
+  }
+}
+
+TEST(NetLoad, GbkBodyBytesArriveUnchanged) {
+  auto response = Load(Get(ServerUrl("/page/gbk-header")));
+  ASSERT_TRUE(response && response->ok);
+  EXPECT_EQ(response->HeaderValue("Content-Type"), "text/html; charset=GBK");
+  // "中文" in GBK.
+  EXPECT_NE(response->body.find("\xD6\xD0\xCE\xC4"), std::string::npos);
+}
+
+TEST(NetLoad, RequestHeadersAndPostBodyReachTheServer) {
+  Request request = Post(ServerUrl("/echo?from=test"), "note=a%26b&x=%3Cy%3E", "application/x-www-form-urlencoded");
+  request.userAgent = "qlookup-test-agent/1.0";
+  request.cookie = "session=abc; theme=dark";
+  request.referer = ServerUrl("/page/form");
+  auto response = Load(request);
+  ASSERT_TRUE(response);
+  ASSERT_TRUE(response->ok) << response->error;
+  const std::string& page = response->body;
+  EXPECT_NE(page.find("<p id=\"method\">POST</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<p id=\"query\">from=test</p>"), std::string::npos);
+  EXPECT_NE(page.find("<p id=\"body\">note=a%26b&amp;x=%3Cy%3E</p>"), std::string::npos);
+  EXPECT_NE(page.find("<p id=\"cookie\">session=abc; theme=dark</p>"), std::string::npos);
+  EXPECT_NE(page.find("<p id=\"user-agent\">qlookup-test-agent/1.0</p>"), std::string::npos);
+  EXPECT_NE(page.find("<p id=\"referer\">" + ServerUrl("/page/form") + "</p>"), std::string::npos);
+  EXPECT_NE(page.find("<p id=\"content-type\">application/x-www-form-urlencoded</p>"), std::string::npos);
+}
+
+TEST(NetLoad, PostWithoutContentTypeIsSentAsFormData) {
+  auto response = Load(Post(ServerUrl("/echo"), "a=1"));
+  ASSERT_TRUE(response && response->ok);
+  EXPECT_NE(response->body.find("<p id=\"content-type\">application/x-www-form-urlencoded</p>"), std::string::npos);
+}
+
+TEST(NetRedirect, FinalUrlAndMethodFollowTheRedirectCode) {
+  struct Case {
+    std::string code;
+    bool post;
+    std::string method;  // what reaches the target
+    std::string body;
+  };
+  const Case cases[] = {
+      {"302", false, "GET", ""}, {"301", false, "GET", ""},   {"303", true, "GET", ""},
+      {"302", true, "GET", ""},  {"307", true, "POST", "k=v"}, {"308", true, "POST", "k=v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code + (c.post ? " POST" : " GET"));
+    std::string url = ServerUrl("/redirect?code=" + c.code + "&to=/echo%3Fhop%3D1");
+    auto response = Load(c.post ? Post(url, "k=v") : Get(url));
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->ok) << response->error;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->url, ServerUrl("/echo?hop=1"));
+    EXPECT_NE(response->body.find("<p id=\"method\">" + c.method + "</p>"), std::string::npos) << response->body;
+    EXPECT_NE(response->body.find("<p id=\"body\">" + c.body + "</p>"), std::string::npos);
+  }
+}
+
+TEST(NetRedirect, ChainsEndAtTheLastTarget) {
+  std::string outer = "/redirect?to=" + std::string("/redirect%3Fto%3D/page/second");
+  auto response = Load(Get(ServerUrl(outer)));
+  ASSERT_TRUE(response && response->ok) << (response ? response->error : "");
+  EXPECT_EQ(response->url, ServerUrl("/page/second"));
+}
+
+TEST(NetRedirect, RedirectToAnUnloadableSchemeFails) {
+  auto response = Load(Get(ServerUrl("/redirect?to=file:///C:/windows/win.ini")));
+  ASSERT_TRUE(response);
+  EXPECT_FALSE(response->ok);
+  EXPECT_NE(response->error.find("redirected"), std::string::npos) << response->error;
+  EXPECT_TRUE(response->body.empty());
+}
+
+TEST(NetCookies, EverySetCookieComesBackSeparately) {
+  auto response = Load(Get(ServerUrl("/set-cookie?a=1&b=two")));
+  ASSERT_TRUE(response && response->ok);
+  std::vector<std::string> headers;
+  for (const auto& header : response->headers)
+    if (header.name == "Set-Cookie") headers.push_back(header.value);
+  EXPECT_EQ(headers, (std::vector<std::string>{"a=1; Path=/", "b=two; Path=/"}));
+  ASSERT_EQ(response->cookies.size(), 2u);
+  EXPECT_EQ(response->cookies[0].value, "a=1; Path=/");
+  EXPECT_EQ(response->cookies[1].value, "b=two; Path=/");
+  EXPECT_EQ(response->cookies[0].url, ServerUrl("/set-cookie?a=1&b=two"));
+}
+
+TEST(NetCookies, CookiesSetOnARedirectAreReportedAndSentOnward) {
+  Request request = Get(ServerUrl("/redirect?to=/echo&cookie=login%3D42"));
+  request.cookie = "old=1; login=0";
+  auto response = Load(request);
+  ASSERT_TRUE(response && response->ok);
+  ASSERT_EQ(response->cookies.size(), 1u);
+  EXPECT_EQ(response->cookies[0].url, ServerUrl("/redirect?to=/echo&cookie=login%3D42"));
+  EXPECT_EQ(response->cookies[0].value, "login=42; Path=/");
+  // The redirect's cookie replaces the caller's of the same name.
+  EXPECT_NE(response->body.find("<p id=\"cookie\">old=1; login=42</p>"), std::string::npos) << response->body;
+}
+
+TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
+  struct Case {
+    const char* what;
+    Request request;
+    Limits limits;
+    std::string reason;  // part of the error text
+  };
+  Limits quick;
+  quick.receiveTimeoutMs = 500;
+  Request injected = Get(ServerUrl("/echo"));
+  injected.cookie = "a=1\r\nX-Injected: yes";
+  Request put = Get(ServerUrl("/echo"));
+  put.method = "PUT";
+  const Case cases[] = {
+      {"nothing listening", Get("http://127.0.0.1:1/"), {}, "refused the connection"},
+      {"closed mid-body", Get(ServerUrl("/broken")), {}, "closed"},
+      {"closed before any answer", Get(ServerUrl("/broken?at=head")), {}, "clos"},
+      {"no answer in time", Get(ServerUrl("/slow?ms=3000")), quick, "did not answer in time"},
+      {"file URL", Get("file:///C:/windows/win.ini"), {}, "not a valid http or https URL"},
+      {"not a URL", Get("no scheme here"), {}, "not a valid http or https URL"},
+      {"empty URL", Get(""), {}, "not a valid http or https URL"},
+      {"unsupported method", put, {}, "method is not supported"},
+      {"line break in a header", injected, {}, "line break"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto response = Load(c.request, c.limits);
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_NE(response->error.find(c.reason), std::string::npos) << response->error;
+    EXPECT_TRUE(response->body.empty());
+  }
+}
+
+TEST(NetFailure, BodiesOverTheLimitFailAndTheLimitItselfLoads) {
+  Limits limits;
+  limits.maxBodyBytes = 1 << 20;
+  struct Case {
+    const char* query;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"bytes=1048577", false},
+      {"bytes=1048577&nolength=1", false},
+      {"bytes=4194304&nolength=1", false},
+      {"bytes=1048576", true},
+      {"bytes=1048576&nolength=1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto response = Load(Get(ServerUrl(std::string("/big?") + c.query)), limits);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ok, c.ok) << response->error;
+    if (c.ok) {
+      EXPECT_EQ(response->body.size(), limits.maxBodyBytes);
+    } else {
+      EXPECT_NE(response->error.find("larger than the limit"), std::string::npos) << response->error;
+      EXPECT_TRUE(response->body.empty());
+    }
+  }
+}
+
+TEST(NetDelivery, ResultsArriveOnlyWhileTheUiThreadDispatches) {
+  Loader loader;
+  bool delivered = false;
+  DWORD callbackThread = 0;
+  loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+    delivered = true;
+    callbackThread = GetCurrentThreadId();
+  });
+  ASSERT_TRUE(WaitForPostedMessage());
+  EXPECT_FALSE(delivered);
+  EXPECT_EQ(loader.Pending(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return delivered; }, kLoadLimitMs));
+  EXPECT_EQ(callbackThread, GetCurrentThreadId());
+  EXPECT_EQ(loader.Pending(), 0u);
+}
+
+TEST(NetDelivery, CallbacksMayStartLoadsAndPumpNestedLoops) {
+  Loader loader;
+  std::optional<Response> inner;
+  bool outerDone = false;
+  loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+    loader.Start(Get(ServerUrl("/page/second")), [&](const Response& response) { inner = response; });
+    PumpUntil([&] { return inner.has_value(); }, kLoadLimitMs);
+    outerDone = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return outerDone; }, kLoadLimitMs));
+  ASSERT_TRUE(inner && inner->ok);
+  EXPECT_NE(inner->body.find("<title>Second page</title>"), std::string::npos);
+}
+
+TEST(NetCancel, ACancelledRequestNeverCallsBack) {
+  Loader loader;
+  bool cancelledRan = false;
+  auto id = loader.Start(Get(ServerUrl("/slow?ms=300")), [&](const Response&) { cancelledRan = true; });
+  ASSERT_NE(id, 0u);
+  loader.Cancel(id);
+  EXPECT_EQ(loader.Pending(), 0u);
+  // A later, slower request finishes after the cancelled one's worker did.
+  auto later = Load(loader, Get(ServerUrl("/slow?ms=800")));
+  ASSERT_TRUE(later && later->ok);
+  PumpPending();
+  EXPECT_FALSE(cancelledRan);
+  loader.Cancel(id);  // an id that is gone is ignored
+}
+
+TEST(NetCancel, CancelAfterTheResultIsQueuedStillDropsIt) {
+  Loader loader;
+  bool ran = false;
+  auto id = loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) { ran = true; });
+  ASSERT_TRUE(WaitForPostedMessage());
+  loader.Cancel(id);
+  PumpPending();
+  EXPECT_FALSE(ran);
+}
+
+TEST(NetCancel, DestroyingTheLoaderWithLoadsRunningIsSafe) {
+  bool ran = false;
+  {
+    Loader doomed;
+    for (int i = 0; i < 3; ++i)
+      doomed.Start(Get(ServerUrl("/slow?ms=300")), [&](const Response&) { ran = true; });
+  }
+  auto later = Load(Get(ServerUrl("/slow?ms=800")));
+  ASSERT_TRUE(later && later->ok);
+  PumpPending();
+  EXPECT_FALSE(ran);
+}
+
+TEST(NetCancel, ACallbackMayDestroyItsLoader) {
+  auto loader = std::make_unique<Loader>();
+  bool ran = false;
+  bool otherRan = false;
+  loader->Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+    ran = true;
+    loader.reset();
+  });
+  loader->Start(Get(ServerUrl("/slow?ms=500")), [&](const Response&) { otherRan = true; });
+  ASSERT_TRUE(PumpUntil([&] { return ran; }, kLoadLimitMs));
+  EXPECT_FALSE(loader);
+  auto later = Load(Get(ServerUrl("/slow?ms=800")));
+  ASSERT_TRUE(later && later->ok);
+  PumpPending();
+  EXPECT_FALSE(otherRan);
+}
+
+TEST(NetProxy, HttpProxyCarriesTheRequest) {
+  Loader loader;
+  // Named unlike the target host: Wine's WinHTTP sends a proxy on the
+  // target's own host the origin-form request line, as if it were the server.
+  loader.SetProxy({Proxy::kHttp, "localhost", QLOOKUP_PROXY_PORT});
+  std::string proxied = ServerUrl("/echo?via=proxy&n=" + std::to_string(GetTickCount()));
+  auto response = Load(loader, Get(proxied));
+  ASSERT_TRUE(response);
+  ASSERT_TRUE(response->ok) << response->error;
+  EXPECT_EQ(response->status, 200);
+  EXPECT_NE(response->body.find("<p id=\"query\">via=proxy"), std::string::npos);
+  std::string direct = ServerUrl("/echo?via=direct&n=" + std::to_string(GetTickCount()));
+  auto directResponse = Load(Get(direct));
+  ASSERT_TRUE(directResponse && directResponse->ok);
+
+  std::string log = ProxyLog();
+  EXPECT_NE(log.find(proxied + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(direct), std::string::npos) << log;
+}
+
+TEST(NetProxy, ProxySettingsThatCannotBeHonouredFailTheLoad) {
+  struct Case {
+    int type;
+    const char* host;
+    int port;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {2, "127.0.0.1", 1080, "proxy type 2 is not supported"},
+      {5, "127.0.0.1", 1080, "proxy type 5 is not supported"},
+      {Proxy::kHttp, "", 8080, "proxy setting is not valid"},
+      {Proxy::kHttp, "127.0.0.1", 0, "proxy setting is not valid"},
+      {Proxy::kHttp, "127.0.0.1", 70000, "proxy setting is not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Loader loader;
+    loader.SetProxy({c.type, c.host, c.port});
+    auto response = Load(loader, Get(ServerUrl("/page/first")));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_NE(response->error.find(c.reason), std::string::npos) << response->error;
+  }
+}
+
+}  // namespace
+}  // namespace integration
