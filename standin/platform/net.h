@@ -1,6 +1,7 @@
 // HTTP(S) loading for the stand-in engine, on WinHTTP.
 //
-// A Loader belongs to the UI thread that creates it. Every request runs on a
+// A Loader belongs to the UI thread that creates it; create, use and destroy
+// it on that thread only. Every request runs on a
 // worker thread of its own (synchronous WinHTTP there), and its result is
 // handed back through a message posted to the loader's message-only window:
 // the callback runs only while the UI thread dispatches messages (in any
@@ -41,7 +42,7 @@ namespace standin::net {
 struct Request {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;             // absolute http: or https: URL, ASCII (percent-encoded)
-  std::string userAgent;       // "" = WinHTTP's default agent
+  std::string userAgent;       // "" = no User-Agent header
   std::string cookie;          // Cookie header value for url, "" = none
   std::string referer;         // "" = none
   std::string contentType;     // of body (POST); "" = application/x-www-form-urlencoded
@@ -76,9 +77,10 @@ struct Response {
 using RequestId = uint32_t;  // 0 is never a request
 using Callback = std::function<void(const Response&)>;
 
-// wkeSetViewProxy's type codes; only kHttp is supported. SOCKS types fail
-// every request with a clear error rather than loading directly, so traffic
-// meant for a proxy never goes around it.
+// wkeSetViewProxy's type codes; only kHttp is supported. SOCKS types (2..5)
+// and unknown codes fail every request with a clear error rather than
+// loading directly, so traffic meant for a proxy never goes around it.
+// Proxy user names and passwords are not used.
 struct Proxy {
   static constexpr int kNone = 0;
   static constexpr int kHttp = 1;
@@ -107,8 +109,10 @@ class Loader {
   void SetLimits(Limits limits) { limits_ = limits; }
 
   // Starts the request; callback runs once on the UI thread with the result
-  // (also for a bad URL or request, never from inside Start). Returns 0 only
-  // when no worker thread could be started; then callback never runs.
+  // (also for a bad URL or request, never from inside Start). The callback
+  // may start, cancel or destroy this loader. Returns 0 only when the loader
+  // has no window or no worker thread could be started; then callback never
+  // runs.
   RequestId Start(Request request, Callback callback);
 
   // The request's callback will not run. Unknown or finished ids are ignored.
