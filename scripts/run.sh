@@ -18,11 +18,23 @@ cp "$build/bin/qlookup.exe" "$state/"
 if [ -n "${DISPLAY:-}" ]; then
   "$root/scripts/wine-run" "$state/qlookup.exe"
 else
-  "$root/scripts/wine-run" "$state/qlookup.exe" &
-  program=$!
-  "$root/scripts/wine-run" "$build/bin/screenshot.exe" --wait-for qlookupMainWindow --delay 3000 --close \
-    "$state/screenshot.bmp"
-  wait "$program" || true
-  python3 "$root/scripts/bmp2png.py" "$state/screenshot.bmp" "$state/screenshot.png"
-  echo "No display: ran under Xvfb; screenshot saved to $state/screenshot.png"
+  # A Wine desktop window gives the window its frame in the picture.
+  desktop="explorer /desktop=qlookup,1024x760"
+  rm -f "$state/screenshot.bmp"
+  "$root/scripts/wine-run" $desktop "$state/qlookup.exe" &
+  desktop_pid=$!
+  "$root/scripts/wine-run" $desktop "$build/bin/screenshot.exe" --wait-for qlookupMainWindow --delay 3000 --close \
+    "$state/screenshot.bmp" &
+  for _ in $(seq 300); do [ -f "$state/screenshot.bmp" ] && break; sleep 0.1; done
+  # The desktop stays open after the program has closed; end it.
+  sleep 1
+  pkill -f "explorer.exe /desktop=qlookup" 2>/dev/null || true
+  wait "$desktop_pid" 2>/dev/null || true
+  if [ -f "$state/screenshot.bmp" ]; then
+    python3 "$root/scripts/bmp2png.py" "$state/screenshot.bmp" "$state/screenshot.png"
+    echo "No display: ran under Xvfb; screenshot saved to $state/screenshot.png"
+  else
+    echo "No display: ran under Xvfb, but no screenshot could be taken" >&2
+    exit 1
+  fi
 fi

@@ -25,12 +25,15 @@ bool SaveBmp(const char* path, HDC source, RECT area) {
   DWORD size = static_cast<DWORD>(width) * height * 4;
   BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0, 0,
                            static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
+  // Written under another name and moved into place, so a file that exists is complete.
+  std::string partial = std::string(path) + ".partial";
   bool written = false;
-  if (FILE* out = std::fopen(path, "wb")) {
+  if (FILE* out = std::fopen(partial.c_str(), "wb")) {
     written = std::fwrite(&file, sizeof file, 1, out) == 1 &&
               std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
               std::fwrite(bits, size, 1, out) == 1;
-    std::fclose(out);
+    written = std::fclose(out) == 0 && written &&
+              ::MoveFileExA(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING);
   }
   ::SelectObject(memory, previous);
   ::DeleteObject(bitmap);
