@@ -134,7 +134,9 @@ bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned
 bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
   if (!view || view->destroyed || !view->mouseEnabled) return false;
   ViewFrame frame(view);
-  return Apply(view, Ready(view).Wheel(delta));
+  Events events = Ready(view).Wheel(delta);
+  Apply(view, events);
+  return events.scrolled;  // a page that cannot move further leaves the wheel to the program
 }
 
 bool wkeFireContextMenuEvent(wkeWebView, int, int, unsigned) { return false; }

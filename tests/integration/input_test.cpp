@@ -1,0 +1,120 @@
+// Input on pages from strings: the caret while typing and moving, Tab order,
+// the cursor through WM_SETCURSOR, the link under the mouse, and wheel
+// scrolling with the scroll bar that the body's overflow hides.
+#include "tests/integration/engine_fixture.h"
+
+namespace integration {
+namespace {
+
+using Input = EngineTest;
+
+const wchar_t kTwoBoxes[] =
+    L"<body style='margin:0'><input id=a style='margin:0'><br><input id=b style='margin:0'>"
+    L"<p><a href='http://127.0.0.1:1/target'>a link over here</a></p></body>";
+
+TEST_F(Input, CaretFollowsTypingEditingKeysAndTab) {
+  ASSERT_TRUE(LoadHtml(kTwoBoxes));
+  api::wkeSetFocus(view);
+  EXPECT_EQ(api::wkeGetCaretRect(view).h, 0) << "no caret before a control has the focus";
+  ASSERT_TRUE(Key(VK_TAB));
+  wkeRect start = api::wkeGetCaretRect(view);
+  EXPECT_GT(start.h, 0);
+
+  Type(L"abc");
+  wkeRect typed = api::wkeGetCaretRect(view);
+  EXPECT_GT(typed.x, start.x);
+  EXPECT_EQ(typed.y, start.y);
+  Key(VK_BACK);
+  EXPECT_LT(api::wkeGetCaretRect(view).x, typed.x);
+  Key(VK_HOME);
+  EXPECT_EQ(api::wkeGetCaretRect(view).x, start.x);
+  Key(VK_RIGHT);
+  EXPECT_GT(api::wkeGetCaretRect(view).x, start.x);
+  Key(VK_DELETE);
+  Key(VK_END);
+  wkeRect end = api::wkeGetCaretRect(view);  // "a": one character left
+  EXPECT_GT(end.x, start.x);
+  EXPECT_LT(end.x, typed.x);
+
+  ASSERT_TRUE(Key(VK_TAB));  // the second box, below the first
+  wkeRect second = api::wkeGetCaretRect(view);
+  EXPECT_GT(second.y, start.y);
+  EXPECT_EQ(second.x, start.x);
+  ASSERT_TRUE(Key(VK_TAB));  // the link: no caret
+  EXPECT_EQ(api::wkeGetCaretRect(view).h, 0);
+}
+
+TEST_F(Input, ClickFocusesATextBox) {
+  ASSERT_TRUE(LoadHtml(kTwoBoxes));
+  api::wkeSetFocus(view);
+  Click(10, 5);
+  wkeRect caret = api::wkeGetCaretRect(view);
+  EXPECT_GT(caret.h, 0);
+  EXPECT_LT(caret.y, 25);
+}
+
+// The cursor set on WM_SETCURSOR and the mouse-over-url reports along a path.
+TEST_F(Input, CursorAndHoveredLinkFollowTheMouse) {
+  ASSERT_TRUE(LoadHtml(kTwoBoxes));
+  std::vector<std::string> hovered;
+  api::wkeOnMouseOverUrlChanged(
+      view,
+      [](wkeWebView, void* param, wkeString url) {
+        static_cast<std::vector<std::string>*>(param)->push_back(Narrow(api::wkeGetStringW(url)));
+      },
+      &hovered);
+  api::wkeRepaintIfNeeded(view);
+  // Find the link: its row is the third line of the page.
+  int linkY = -1;
+  for (int y = 40; y < kHeight && linkY < 0; ++y) {
+    api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 20, y, 0);
+    if (!hovered.empty()) linkY = y;
+  }
+  ASSERT_GE(linkY, 0) << "the link never reported itself";
+  EXPECT_EQ(hovered.back(), "http://127.0.0.1:1/target");
+
+  struct Point {
+    int x, y;
+    const wchar_t* cursor;
+  };
+  const Point path[] = {{20, linkY + 2, IDC_HAND}, {10, 5, IDC_IBEAM}, {kWidth - 30, kHeight - 10, IDC_ARROW}};
+  for (const Point& p : path) {
+    api::wkeFireMouseEvent(view, WM_MOUSEMOVE, p.x, p.y, 0);
+    LRESULT result = 0;
+    EXPECT_TRUE(api::wkeFireWindowsMessage(view, host, WM_SETCURSOR, 0, 0, &result));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, p.cursor)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(hovered.back(), "") << "leaving the link reports an empty URL";
+}
+
+bool ScrollBarShown(const std::vector<uint32_t>& pixels, int width, int height) {
+  // The scroll bar's track is a light grey column at the right edge.
+  uint32_t p = pixels[size_t(height / 2) * width + width - 3];
+  return p != 0xFFFFFFFFu;
+}
+
+TEST_F(Input, WheelScrollsALongPageWithAScrollBar) {
+  std::wstring page = L"<body>";
+  for (int i = 0; i < 60; ++i) page += L"<p>line " + std::to_wstring(i) + L"</p>";
+  ASSERT_TRUE(LoadHtml(page + L"</body>"));
+  EXPECT_GT(api::wkeGetContentHeight(view), kHeight * 3);
+  EXPECT_LE(api::wkeGetContentWidth(view), kWidth);
+  std::vector<uint32_t> before = Snapshot();
+  EXPECT_TRUE(ScrollBarShown(before, kWidth, kHeight));
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  std::vector<uint32_t> after = Snapshot();
+  EXPECT_NE(before, after) << "the page did not move";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, 120, 0));
+  EXPECT_EQ(Snapshot(), before) << "scrolling back shows the top again";
+  EXPECT_FALSE(api::wkeFireMouseWheelEvent(view, 50, 50, 120, 0)) << "nothing above the top";
+}
+
+TEST_F(Input, BodyOverflowHiddenHidesTheScrollBar) {
+  std::wstring page = L"<body style='overflow:hidden'>";
+  for (int i = 0; i < 60; ++i) page += L"<p>line</p>";
+  ASSERT_TRUE(LoadHtml(page + L"</body>"));
+  EXPECT_FALSE(ScrollBarShown(Snapshot(), kWidth, kHeight));
+}
+
+}  // namespace
+}  // namespace integration
