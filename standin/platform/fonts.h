@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,8 @@ class Fonts : public TextMeasurer {
     OwnedFont font;
     int ascent = 0;
     int lineHeight = 1;
+    // Widths measured before: layout asks for the same words again and again.
+    std::unordered_map<std::string, int> widths;
   };
   Entry& Find(const FontSpec& spec);
 
