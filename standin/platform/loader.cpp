@@ -9,6 +9,7 @@
 
 #include "core/charset.h"
 #include "platform/engine.h"
+#include "platform/fonts.h"
 #include "platform/http_fetch.h"
 #include "platform/view.h"
 
@@ -70,19 +71,26 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
             std::string_view contentType, bool isError) {
   Loader& loader = view->loader;
   std::string previousTitle = view->page.title();
+  if (HistoryEntry* leaving = loader.history.Current()) leaving->scrollY = view->page.interaction().ScrollY();
   bool plainText = !isError && !contentType.empty() &&
                    std::string_view(contentType).substr(0, 10) == "text/plain";
   view->page.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   loader.documentReady = false;
 
-  HistoryEntry entry{url.Serialize(), view->page.title(), request.method == "POST",
-                     request.method == "POST" ? request.body : std::string(), 0};
-  if (request.reload && loader.history.Current())
+  // A page from a string keeps its HTML in the entry's data, so that back,
+  // forward and reload can show it again.
+  bool post = request.method == "POST";
+  HistoryEntry entry{url.Serialize(), view->page.title(), post,
+                     post ? request.body : request.inMemory ? view->page.source() : std::string(), 0};
+  if (request.reload && loader.history.Current()) {
     loader.history.ReplaceCurrent(std::move(entry));
-  else if (request.historyOffset != 0 && loader.history.CanGo(request.historyOffset))
+  } else if (request.historyOffset != 0 && loader.history.CanGo(request.historyOffset)) {
     loader.history.Go(request.historyOffset);
-  else
+    view->page.EnsureLayout(view->surface.width(), view->surface.height(), SharedFonts());
+    view->page.interaction().ScrollTo(loader.history.Current()->scrollY);
+  } else {
     loader.history.Navigate(std::move(entry));
+  }
 
   view->surface.InvalidateAll();
   SchedulePaint(view);
@@ -125,8 +133,9 @@ void LoadFile(wkeWebView view, const LoadRequest& request) {
 }
 
 // The navigation in flight waits here while its fetch runs.
-void Start(wkeWebView view, LoadRequest request) {
+void Start(wkeWebView view, LoadRequest request, unsigned ticket) {
   Loader& loader = view->loader;
+  if (ticket != loader.requested) return;  // a later navigation or a stop came first
   wkeStringObject urlString{Wide(request.url.valid ? request.url.Serialize() : std::string())};
   if (!Ask(view, &Handlers::navigation, true, request.type, &urlString)) return;
   if (view->destroyed) return;
@@ -172,11 +181,15 @@ Loader::Loader() = default;
 Loader::~Loader() = default;
 
 void Navigate(wkeWebView view, LoadRequest request) {
-  PostViewTask(view, [request = std::move(request)](wkeWebView target) mutable { Start(target, std::move(request)); });
+  unsigned ticket = ++view->loader.requested;
+  PostViewTask(view, [request = std::move(request), ticket](wkeWebView target) mutable {
+    Start(target, std::move(request), ticket);
+  });
 }
 
 void StopLoading(wkeWebView view) {
   Loader& loader = view->loader;
+  ++loader.requested;
   ++loader.generation;
   if (loader.state != Loader::State::Loading) return;
   loader.fetch.reset();
@@ -186,24 +199,37 @@ void StopLoading(wkeWebView view) {
 
 void AbandonLoading(wkeWebView view) {
   Loader& loader = view->loader;
+  ++loader.requested;
   ++loader.generation;
   loader.fetch.reset();
   loader.pending.reset();
 }
 
-bool GoInHistory(wkeWebView view, int offset) {
-  Loader& loader = view->loader;
-  if (!loader.history.CanGo(offset)) return false;
-  const HistoryEntry& entry = loader.history.At(loader.history.Index() + offset);
+namespace {
+
+// The request that shows a history entry again.
+LoadRequest RequestFor(const HistoryEntry& entry) {
   LoadRequest request;
   request.url = ParseUrl(entry.url);
-  request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
-  request.historyOffset = offset;
   if (entry.hasPostData) {
     request.method = "POST";
     request.body = entry.postData;
     request.contentType = "application/x-www-form-urlencoded";
+  } else if (!entry.postData.empty()) {
+    request.inMemory = true;
+    request.html = entry.postData;
   }
+  return request;
+}
+
+}  // namespace
+
+bool GoInHistory(wkeWebView view, int offset) {
+  Loader& loader = view->loader;
+  if (!loader.history.CanGo(offset)) return false;
+  LoadRequest request = RequestFor(loader.history.At(loader.history.Index() + offset));
+  request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
+  request.historyOffset = offset;
   Navigate(view, std::move(request));
   return true;
 }
@@ -211,21 +237,9 @@ bool GoInHistory(wkeWebView view, int offset) {
 void Reload(wkeWebView view) {
   const HistoryEntry* entry = view->loader.history.Current();
   if (!entry) return;
-  LoadRequest request;
-  request.url = ParseUrl(entry->url);
+  LoadRequest request = RequestFor(*entry);
   request.reload = true;
-  if (view->page.fromMemory()) {
-    request.inMemory = true;
-    request.html = view->page.source();
-    request.type = WKE_NAVIGATION_TYPE_RELOAD;
-  } else if (entry->hasPostData) {
-    request.type = WKE_NAVIGATION_TYPE_FORMRESUBMITT;
-    request.method = "POST";
-    request.body = entry->postData;
-    request.contentType = "application/x-www-form-urlencoded";
-  } else {
-    request.type = WKE_NAVIGATION_TYPE_RELOAD;
-  }
+  request.type = entry->hasPostData ? WKE_NAVIGATION_TYPE_FORMRESUBMITT : WKE_NAVIGATION_TYPE_RELOAD;
   Navigate(view, std::move(request));
 }
 

@@ -38,6 +38,7 @@ class Loader {
   State state = State::Idle;
   bool documentReady = false;
   History history;
+  unsigned requested = 0;   // bumped by every navigation asked for and every stop; only the latest starts
   unsigned generation = 0;  // bumped by every start and stop; stale results are dropped
   std::unique_ptr<HttpFetch> fetch;  // the request in flight, if any
   std::unique_ptr<LoadRequest> pending;  // what the fetch in flight is for

@@ -25,26 +25,19 @@ void wkeEditorDelete(wkeWebView view) {}
 void wkeEditorUndo(wkeWebView view) {}
 void wkeEditorRedo(wkeWebView view) {}
 void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {}
-void wkeSetMediaVolume(wkeWebView view, float volume) {}
-float wkeGetMediaVolume(wkeWebView view) { return 0.0f; }
 jsValue wkeRunJSW(wkeWebView view, const wchar_t* script) { return 0; }
 jsValue wkeRunJS(wkeWebView view, const utf8* script) { return 0; }
 jsValue wkeRunJsByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* script, bool isInClosure) { return 0; }
 void wkeWebFrameGetMainWorldScriptContext(wkeWebView view, wkeWebFrameHandle frame, void* contextOut) {}
 jsExecState wkeGlobalExec(wkeWebView view) { return nullptr; }
-void wkeSetZoomFactor(wkeWebView view, float factor) {}
-float wkeGetZoomFactor(wkeWebView view) { return 0.0f; }
 void wkeSetEditable(wkeWebView view, bool editable) {}
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
 void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}
 void wkeGC(wkeWebView view, long intervalSec) {}
-void wkeSetDeviceParameter(wkeWebView view, const char* device, const char* paramStr, int paramInt, float paramFloat) {}
 void wkeAddPluginDirectory(wkeWebView view, const wchar_t* path) {}
 jsExecState wkeGetGlobalExecByFrame(wkeWebView view, wkeWebFrameHandle frame) { return nullptr; }
-void wkeInsertCSSByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* cssText) {}
 void wkeSetResourceGc(wkeWebView view, long intervalSec) {}
-const utf8* wkeGetFrameUrl(wkeWebView view, wkeWebFrameHandle frame) { return nullptr; }
 bool wkeIsProcessingUserGesture(wkeWebView view) { return false; }
 void wkeShowDevtools(wkeWebView view, const wchar_t* path, wkeOnShowDevtoolsCallback callback, void* param) {}
 int wkeNetGetFavicon(wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param) { return 0; }

@@ -71,6 +71,15 @@ struct wkeWebViewObject {
   bool awake = true;
   bool focused = false;
   standin::ProxySetting proxy;
+  float zoomFactor = 1.0f;
+  float mediaVolume = 1.0f;
+  // Device parameters by name ("navigator.platform"), for the page's scripts.
+  struct DeviceParameter {
+    std::string text;
+    int number = 0;
+    float real = 0;
+  };
+  std::map<std::string, DeviceParameter, std::less<>> deviceParameters;
 
   standin::Surface surface;
   standin::Page page{standin::SharedFonts()};

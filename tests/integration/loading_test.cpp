@@ -60,5 +60,38 @@ TEST_F(Loading, NavigationCallbackCanCancel) {
   EXPECT_EQ(Title(), "");
 }
 
+TEST_F(Loading, HistoryReturnsToPagesFromStrings) {
+  ASSERT_TRUE(LoadHtml(L"<title>one</title>"));
+  ASSERT_TRUE(LoadHtml(L"<title>two</title>"));
+  ASSERT_TRUE(api::wkeGoBack(view));
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Title(), "one");
+  api::wkeReload(view);
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Title(), "one");
+  ASSERT_TRUE(api::wkeGoForward(view));
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Title(), "two");
+}
+
+TEST_F(Loading, StopBeforeTheLoadStartsDropsIt) {
+  ASSERT_TRUE(LoadHtml(L"<title>kept</title>"));
+  api::wkeLoadHTMLW(view, L"<title>dropped</title>");
+  api::wkeStopLoading(view);
+  PumpPending();
+  EXPECT_EQ(finishes.size(), 1u);
+  EXPECT_EQ(Title(), "kept");
+}
+
+TEST_F(Loading, OnlyTheLastOfQuickNavigationsLoads) {
+  api::wkeLoadHTMLW(view, L"<title>first</title>");
+  api::wkeLoadHTMLW(view, L"<title>second</title>");
+  ASSERT_TRUE(WaitForLoad());
+  PumpPending();
+  EXPECT_EQ(finishes.size(), 1u);
+  EXPECT_EQ(Title(), "second");
+  EXPECT_FALSE(api::wkeCanGoBack(view));
+}
+
 }  // namespace
 }  // namespace integration
