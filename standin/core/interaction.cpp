@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "charset.h"
+
 namespace standin {
 
 namespace {
@@ -60,18 +62,7 @@ void Walk(const Node& root, F&& f) {
 std::string OptionValue(const Node& option) {
   const std::string* v = option.Attribute("value");
   if (v) return *v;
-  std::string t = option.TextContent(), out;
-  bool space = false;
-  for (char c : t) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
+  return CollapseWhitespace(option.TextContent());
 }
 
 }  // namespace
@@ -572,7 +563,7 @@ Events Interaction::InsertText(std::string_view utf8) {
     if (cp == '\r') cp = '\n';
     if (cp == '\n' && !multiline) continue;
     if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7F) continue;
-    Utf8Append(clean, cp);
+    AppendUtf8(clean, cp);
   }
   if (clean.empty()) return ev;
   std::string& v = ControlValue(*Mutable(focused_));

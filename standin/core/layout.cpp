@@ -51,20 +51,6 @@ std::string InputType(const Node& e) {
   return t ? AsciiLower(TrimAscii(*t)) : std::string("text");
 }
 
-std::string CollapseWhitespace(std::string_view s) {
-  std::string out;
-  bool space = false;
-  for (char c : s) {
-    if (IsWs(c)) {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
 
 int Collapse(int a, int b) {
   if (a >= 0 && b >= 0) return std::max(a, b);
@@ -824,6 +810,21 @@ bool ControlKindOf(const Node& e, ControlKind* kind) {
     return false;
   }
   return true;
+}
+
+std::string CollapseWhitespace(std::string_view s) {
+  std::string out;
+  bool space = false;
+  for (char c : s) {
+    if (IsWs(c)) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
 }
 
 std::string ControlText(const Node& e) {

@@ -111,6 +111,9 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
 // button label (value attribute / text content / "Submit" / "Reset"), the
 // selected option's text of a select.
 std::string ControlText(const Node& control);
+
+// Runs of HTML white space as one space, none at either end.
+std::string CollapseWhitespace(std::string_view s);
 // The kind of control an element is, false if it is none (input hidden too).
 bool ControlKindOf(const Node& element, ControlKind* kind);
 
