@@ -44,6 +44,22 @@ TEST_F(Input, CaretFollowsTypingEditingKeysAndTab) {
   EXPECT_EQ(api::wkeGetCaretRect(view).h, 0);
 }
 
+TEST_F(Input, SpaceTypedWithItsKeyDownIsInsertedOnce) {
+  ASSERT_TRUE(LoadHtml(kTwoBoxes));
+  ASSERT_TRUE(Key(VK_TAB));
+  int start = api::wkeGetCaretRect(view).x;
+  for (int i = 0; i < 2; ++i) {  // as the window sends it: the key down, then the character
+    Key(VK_SPACE);
+    Type(L" ");
+  }
+  int withKeys = api::wkeGetCaretRect(view).x - start;
+  ASSERT_TRUE(Key(VK_TAB));
+  Type(L"  ");
+  int charactersOnly = api::wkeGetCaretRect(view).x - start;
+  EXPECT_GT(charactersOnly, 0);
+  EXPECT_EQ(withKeys, charactersOnly);
+}
+
 TEST_F(Input, ClickFocusesATextBox) {
   ASSERT_TRUE(LoadHtml(kTwoBoxes));
   api::wkeSetFocus(view);
