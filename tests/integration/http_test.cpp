@@ -161,6 +161,25 @@ TEST_F(Http, CookiesAndUserAgentTravelWithRequests) {
   api::wkeSetCookieEnabled(view, true);
 }
 
+TEST_F(Http, CookieJarFileKeepsPersistentCookies) {
+  wchar_t directory[MAX_PATH];
+  GetTempPathW(MAX_PATH, directory);
+  std::wstring jar = std::wstring(directory) + L"qlookup-cookie-jar.txt";
+  DeleteFileW(jar.c_str());
+  api::wkeSetCookieJarFullPath(view, jar.c_str());
+  api::wkeSetCookie(view, ServerUrl("/").c_str(), "kept=yes; Max-Age=3600; Path=/");
+  std::string text;
+  HANDLE file = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the jar file was not written";
+  char buffer[4096];
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+  CloseHandle(file);
+  text.assign(buffer, read);
+  EXPECT_NE(text.find("kept\tyes"), std::string::npos) << text;
+  DeleteFileW(jar.c_str());
+}
+
 TEST_F(Http, RedirectsAreFollowedAndRelativeLinksResolveAgainstTheFinalUrl) {
   ASSERT_TRUE(LoadUrl(ServerUrl("/redirect?to=/page/second")));
   EXPECT_EQ(Url(), ServerUrl("/page/second"));
