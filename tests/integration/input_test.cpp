@@ -103,6 +103,59 @@ TEST_F(Input, CursorAndHoveredLinkFollowTheMouse) {
   EXPECT_EQ(hovered.back(), "") << "leaving the link reports an empty URL";
 }
 
+// A link that opens a new window: the create-view callback picks the view,
+// unless new-window navigation is off, when the link opens in this view.
+struct NewWindowCase {
+  const char* name;
+  bool newWindowNavigation;
+  bool answerWithThisView;
+  int createViewCalls;
+  int navigations;
+};
+
+struct NewWindowRecord {
+  wkeWebView answer = nullptr;
+  int createViewCalls = 0;
+  std::vector<std::string> navigated;
+};
+
+TEST_F(Input, LinksToANewWindowAskForTheView) {
+  const NewWindowCase cases[] = {
+      {"answered with this view", true, true, 1, 1},
+      {"answered with no view", true, false, 1, 0},
+      {"new-window navigation off", false, false, 0, 1},
+  };
+  for (const NewWindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><a href='http://127.0.0.1:1/new' target='_blank'>"
+                         L"open a new window</a></body>"));
+    NewWindowRecord record;
+    record.answer = c.answerWithThisView ? view : nullptr;
+    api::wkeSetNavigationToNewWindowEnable(view, c.newWindowNavigation);
+    api::wkeOnCreateView(
+        view,
+        [](wkeWebView, void* param, int, wkeString, const void*) {
+          auto* r = static_cast<NewWindowRecord*>(param);
+          ++r->createViewCalls;
+          return r->answer;
+        },
+        &record);
+    api::wkeOnNavigation(
+        view,
+        [](wkeWebView, void* param, int, wkeString url) {
+          static_cast<NewWindowRecord*>(param)->navigated.push_back(Narrow(api::wkeGetStringW(url)));
+          return false;  // seen; nothing is fetched
+        },
+        &record);
+    Click(10, 8);
+    PumpPending();
+    EXPECT_EQ(record.createViewCalls, c.createViewCalls);
+    ASSERT_EQ(int(record.navigated.size()), c.navigations);
+    if (c.navigations) EXPECT_EQ(record.navigated[0], "http://127.0.0.1:1/new");
+    api::wkeOnNavigation(view, nullptr, nullptr);
+  }
+}
+
 bool ScrollBarShown(const std::vector<uint32_t>& pixels, int width, int height) {
   // The scroll bar's track is a light grey column at the right edge.
   uint32_t p = pixels[size_t(height / 2) * width + width - 3];
