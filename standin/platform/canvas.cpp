@@ -26,8 +26,8 @@ uint32_t Over(uint32_t source, uint32_t target) {
 
 }  // namespace
 
-Canvas::Canvas(Surface& surface, Fonts& fonts, const RECT& clip, bool transparent, int originX, int originY)
-    : surface_(surface), fonts_(fonts), transparent_(transparent), originX_(originX), originY_(originY) {
+Canvas::Canvas(Surface& surface, Fonts& fonts, const RECT& clip, bool transparent)
+    : surface_(surface), fonts_(fonts), transparent_(transparent) {
   RECT whole{0, 0, surface.width(), surface.height()};
   IntersectRect(&clip_, &clip, &whole);
 }
@@ -43,7 +43,7 @@ void Canvas::Clear(Color color) {
 
 void Canvas::FillRect(int x, int y, int width, int height, Color color) {
   if (color.a == 0 || width <= 0 || height <= 0) return;
-  RECT box{x + originX_, y + originY_, x + originX_ + width, y + originY_ + height};
+  RECT box{x, y, x + width, y + height};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
   GdiFlush();  // text drawn through GDI must land before pixels are written directly
@@ -64,12 +64,11 @@ void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Col
   HFONT hfont = fonts_.Get(font);
   int height = fonts_.LineHeight(font);
   // The run's width is not measured again here: the clip bounds it on the right.
-  RECT box{x + originX_, y + originY_, std::max<LONG>(x + originX_, clip_.right), y + originY_ + height};
+  RECT box{x, y, std::max<LONG>(x, clip_.right), y + height};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
   if (within) {
-    RECT moved{within->left + originX_, within->top + originY_, within->right + originX_, within->bottom + originY_};
-    if (!IntersectRect(&area, &area, &moved)) return;
+    if (!IntersectRect(&area, &area, within)) return;
   }
   std::wstring text = WideText(utf8);
   if (transparent_ || color.a != 255) {

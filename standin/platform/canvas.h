@@ -17,9 +17,8 @@ namespace standin {
 
 class Canvas {
  public:
-  // Draws into surface, never outside clip; (originX, originY) is added to
-  // every coordinate (the scroll offset of the page).
-  Canvas(Surface& surface, Fonts& fonts, const RECT& clip, bool transparent, int originX, int originY);
+  // Draws into surface (view coordinates), never outside clip.
+  Canvas(Surface& surface, Fonts& fonts, const RECT& clip, bool transparent);
 
   // Sets every pixel of the clip to the colour (no blending: a transparent
   // colour clears).
@@ -37,8 +36,6 @@ class Canvas {
   Fonts& fonts_;
   RECT clip_;
   bool transparent_;
-  int originX_;
-  int originY_;
 };
 
 }  // namespace standin

@@ -117,11 +117,19 @@ void Fail(wkeWebView view, const LoadRequest& request, const Url& url, std::stri
   ReportFinish(view, WKE_LOADING_FAILED, reason);
 }
 
-// A file: URL: read the file.
+// A file: URL: read the file (as large as an http body may be, no larger).
 void LoadFile(wkeWebView view, const LoadRequest& request) {
+  constexpr uintmax_t kMaxFileBytes = 64u << 20;
   std::string path = PathFromFileUrl(request.url);
-  std::ifstream file(std::filesystem::path(Wide(path)), std::ios::binary);
-  if (path.empty() || !file) {
+  std::filesystem::path filePath(Wide(path));
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(filePath, error);
+  if (!error && size > kMaxFileBytes) {
+    Fail(view, request, request.url, "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path);
+    return;
+  }
+  std::ifstream file(filePath, std::ios::binary);
+  if (path.empty() || error || !file) {
     Fail(view, request, request.url, "The file could not be opened: " + path);
     return;
   }
@@ -132,7 +140,8 @@ void LoadFile(wkeWebView view, const LoadRequest& request) {
   Commit(view, request, request.url, std::move(source), std::move(charset), "text/html", false);
 }
 
-// The navigation in flight waits here while its fetch runs.
+// Starts a navigation: asks the navigation callback, then loads the
+// document from memory, a file or the network.
 void Start(wkeWebView view, LoadRequest request, unsigned ticket) {
   Loader& loader = view->loader;
   if (ticket != loader.requested) return;  // a later navigation or a stop came first
@@ -140,7 +149,8 @@ void Start(wkeWebView view, LoadRequest request, unsigned ticket) {
   if (!Ask(view, &Handlers::navigation, true, request.type, &urlString)) return;
   if (view->destroyed) return;
 
-  loader.fetch.reset();
+  loader.fetch.reset();  // a load still in flight gives way
+  loader.pending.reset();
   unsigned generation = ++loader.generation;
   loader.state = Loader::State::Loading;
 

@@ -21,8 +21,8 @@ void RepaintNow(wkeWebView view) {
       list.items.front().kind == DisplayItem::Kind::FillRect)
     list.items.front().color = Color{0, 0, 0, 0};
   for (const RECT& area : areas) {
-    Canvas canvas(surface, SharedFonts(), area, view->transparent, 0, 0);
-    canvas.Clear(Color{0, 0, 0, 0});
+    Canvas canvas(surface, SharedFonts(), area, view->transparent);
+    if (view->transparent) canvas.Clear(Color{0, 0, 0, 0});  // an opaque page covers the area with its canvas
     PaintDisplayList(list, canvas, SharedFonts());
     GdiFlush();
     if (!view->transparent) surface.MakeOpaque(area);
