@@ -116,6 +116,7 @@ TEST_F(Http, TypingAndTabFillAFormSubmittedByGet) {
   SetKeyboardState(keys);
   Key(VK_END);
   Type(L"!");
+  SaveBmp("http-form-typed.bmp");
   Key(VK_RETURN);
   ASSERT_TRUE(WaitForLoad());
   EXPECT_TRUE(Echoed("method=GET")) << Title();
