@@ -64,7 +64,9 @@ Fonts::Entry& Fonts::Find(const FontSpec& spec) {
   logFont.lfCharSet = DEFAULT_CHARSET;
   logFont.lfQuality = ANTIALIASED_QUALITY;
   lstrcpynW(logFont.lfFaceName, face_.c_str(), LF_FACESIZE);
-  Entry entry{spec, OwnedFont(CreateFontIndirectW(&logFont))};
+  Entry entry;
+  entry.spec = spec;
+  entry.font.reset(CreateFontIndirectW(&logFont));
   TEXTMETRICW metrics{};
   {
     SelectGuard select(measureDc_.get(), entry.font.get());
