@@ -118,11 +118,18 @@ std::wstring MessageBoxText(HWND box) {
 void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
 
 void PressKey(HWND window, WORD key, WORD modifier) {
+  if (!modifier) {
+    // A plain key needs no keyboard state: post it, whatever has the focus.
+    ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    ::PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    return;
+  }
+  // A held modifier is seen through the keyboard state: the real input path.
   ::SetForegroundWindow(window);
-  if (modifier) SendKey(modifier, false);
+  SendKey(modifier, false);
   SendKey(key, false);
   SendKey(key, true);
-  if (modifier) SendKey(modifier, true);
+  SendKey(modifier, true);
 }
 
 }  // namespace e2e

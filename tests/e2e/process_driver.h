@@ -46,8 +46,8 @@ std::wstring WindowText(HWND window);
 std::wstring MessageBoxText(HWND box);
 void PressOk(HWND box);
 
-// Presses a key in the foreground window with the real input path, holding
-// the given modifier keys (0, VK_SHIFT, VK_CONTROL, ...).
+// Presses a key in the window, holding the given modifier key (0, VK_SHIFT,
+// VK_CONTROL, ...); with a modifier it goes through the real input path.
 void PressKey(HWND window, WORD key, WORD modifier = 0);
 
 }  // namespace e2e
