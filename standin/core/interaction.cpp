@@ -692,8 +692,9 @@ Events Interaction::KeyDown(Key key, bool shift) {
           ev.submit = CollectForm(*form, submitter);
         }
         return ev;
-      case Key::Space:
-        return InsertText(" ");
+      case Key::Space:  // the control's own key: its space comes as typed text (InsertText)
+        ev.handled = true;
+        return ev;
       default:
         break;
     }

@@ -104,10 +104,12 @@ class Interaction {
   Events ScrollTo(int y);          // clamped to 0..MaxScrollY
 
   // A key press. With a text control focused: editing keys and Enter
-  // (implicit submission in an input, a new line in a textarea). On a
-  // focused link Enter navigates; on a button Enter/Space activate. Tab and
-  // Shift+Tab move the focus through Focusables() and wrap. Otherwise the
-  // arrows, PageUp/PageDown, Home/End and Space scroll.
+  // (implicit submission in an input, a new line in a textarea); Space is
+  // used but inserts nothing, since typed characters, the space among them,
+  // come only through InsertText. On a focused link Enter navigates; on a
+  // button Enter/Space activate. Tab and Shift+Tab move the focus through
+  // Focusables() and wrap. Otherwise the arrows, PageUp/PageDown, Home/End
+  // and Space scroll.
   Events KeyDown(Key key, bool shift = false);
   // Typed text (a character or an IME result) into the focused text control
   // at the caret; control characters are dropped (a textarea keeps '\n').

@@ -109,13 +109,6 @@ bool KeyOf(unsigned virtualKey, Key* key) {
   }
 }
 
-bool InTextControl(const Interaction& interaction) {
-  ControlKind kind;
-  const Node* focused = interaction.Focused();
-  return focused && ControlKindOf(*focused, &kind) &&
-         (kind == ControlKind::TextField || kind == ControlKind::Password || kind == ControlKind::TextArea);
-}
-
 // Brings the layout up to date so that input meets what is shown.
 Interaction& Ready(wkeWebView view) {
   view->page.EnsureLayout(view->surface.width(), view->surface.height(), SharedFonts());
@@ -153,9 +146,7 @@ bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, boo
   if (!view || view->destroyed || systemKey || !KeyOf(virtualKeyCode, &key)) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;  // shortcuts belong to the program
   ViewFrame frame(view);
-  Interaction& interaction = Ready(view);
-  if (key == Key::Space && InTextControl(interaction)) return false;  // the space arrives as a character too
-  return Apply(view, interaction.KeyDown(key, GetKeyState(VK_SHIFT) < 0));
+  return Apply(view, Ready(view).KeyDown(key, GetKeyState(VK_SHIFT) < 0));
 }
 
 // The page acts on key downs and typed characters only.

@@ -150,6 +150,32 @@ TEST(Interaction, EditingMultibyteTextWithTheCaret) {
   EXPECT_EQ(p.in.Caret(), 1u);
 }
 
+// The window sends a space twice: as the key down and as the typed character.
+TEST(Interaction, SpaceKeyTypesOnceActivatesAButtonAndScrollsElsewhere) {
+  std::string html = "<body style='margin:0'><input id=t value=a><button id=b>B</button>";
+  for (int i = 0; i < 50; ++i) html += "<div>row</div>";
+  Page p(html);
+  Node* t = p.ById("t");
+  p.in.Focus(t);
+  Events e = p.in.KeyDown(Key::Space);
+  EXPECT_TRUE(e.handled);
+  EXPECT_FALSE(e.scrolled);
+  EXPECT_EQ(e.input, nullptr);
+  p.in.InsertText(" ");
+  EXPECT_EQ(t->value, "a ");
+  EXPECT_EQ(p.in.Caret(), 2u);
+
+  p.in.Focus(p.ById("b"));
+  e = p.in.KeyDown(Key::Space);
+  EXPECT_EQ(e.clicked, p.ById("b"));
+  EXPECT_EQ(p.in.ScrollY(), 0);
+
+  p.in.Blur();
+  e = p.in.KeyDown(Key::Space);
+  EXPECT_TRUE(e.scrolled);
+  EXPECT_GT(p.in.ScrollY(), 0);
+}
+
 TEST(Interaction, PasswordShowsBulletsAndTextareaKeepsLines) {
   Page p("<body style='margin:0'><input type=password id=pw><textarea id=ta>ab</textarea></body>");
   p.in.Focus(p.ById("pw"));
