@@ -14,8 +14,10 @@ struct HistoryEntry {
   std::string url;
   std::string title;
   bool hasPostData = false;  // the page came from a form POST (reload asks to resend)
-  std::string postData;      // the body, when the caller keeps it
+  std::string postData;      // the POST body, when the caller keeps it
   int scrollY = 0;           // scroll position to restore on back/forward
+  bool inMemory = false;     // the page was given as a string, not fetched from url
+  std::string html;          // that string (UTF-8), shown again on back, forward and reload
 };
 
 class History {

@@ -77,11 +77,13 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
   view->page.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   loader.documentReady = false;
 
-  // A page from a string keeps its HTML in the entry's data, so that back,
-  // forward and reload can show it again.
   bool post = request.method == "POST";
-  HistoryEntry entry{url.Serialize(), view->page.title(), post,
-                     post ? request.body : request.inMemory ? view->page.source() : std::string(), 0};
+  HistoryEntry entry{.url = url.Serialize(),
+                     .title = view->page.title(),
+                     .hasPostData = post,
+                     .postData = post ? request.body : std::string(),
+                     .inMemory = request.inMemory,
+                     .html = request.inMemory ? view->page.source() : std::string()};
   if (request.reload && loader.history.Current()) {
     loader.history.ReplaceCurrent(std::move(entry));
   } else if (request.historyOffset != 0 && loader.history.CanGo(request.historyOffset)) {
@@ -225,9 +227,9 @@ LoadRequest RequestFor(const HistoryEntry& entry) {
     request.method = "POST";
     request.body = entry.postData;
     request.contentType = "application/x-www-form-urlencoded";
-  } else if (!entry.postData.empty()) {
+  } else if (entry.inMemory) {
     request.inMemory = true;
-    request.html = entry.postData;
+    request.html = entry.html;
   }
   return request;
 }

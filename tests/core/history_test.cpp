@@ -6,7 +6,11 @@
 namespace standin {
 namespace {
 
-HistoryEntry E(const char* url) { return HistoryEntry{url, "", false, "", 0}; }
+HistoryEntry E(const char* url) {
+  HistoryEntry entry;
+  entry.url = url;
+  return entry;
+}
 
 TEST(History, BackForwardAndNavigate) {
   History h;
@@ -41,7 +45,10 @@ TEST(History, BackForwardAndNavigate) {
   EXPECT_EQ(h.Go(0)->url, "a");
   h.SetCurrentTitle("A");
   EXPECT_EQ(h.At(0).title, "A");
-  HistoryEntry post{"p", "P", true, "x=1", 0};
+  HistoryEntry post = E("p");
+  post.title = "P";
+  post.hasPostData = true;
+  post.postData = "x=1";
   h.ReplaceCurrent(post);
   EXPECT_TRUE(h.Current()->hasPostData);
   EXPECT_EQ(h.Size(), 3u);
