@@ -884,8 +884,9 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
   const Node* body = ChildElement(html, "body");
   const ComputedStyle* hs = html ? &styles.Of(html) : nullptr;
   const ComputedStyle* bs = body ? &styles.Of(body) : nullptr;
-  if (hs && hs->background.a) r.canvas = hs->background;
-  else if (bs && bs->background.a) r.canvas = bs->background;
+  const ComputedStyle* painted = hs && hs->background.a ? hs : bs && bs->background.a ? bs : nullptr;
+  if (painted) r.canvas = painted->background;
+  r.canvasFromPage = painted != nullptr;
   if (bs && bs->overflow != Overflow::Visible) r.overflow = bs->overflow;
   else if (hs) r.overflow = hs->overflow;
   return r;

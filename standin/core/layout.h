@@ -83,6 +83,7 @@ struct LayoutResult {
   int contentWidth = 0;     // >= layoutWidth
   int contentHeight = 0;    // bottom of the document's content, margins included
   Color canvas{255, 255, 255, 255};  // html's background, else body's, else white
+  bool canvasFromPage = false;       // canvas is html's or body's background, not the white default
   Overflow overflow = Overflow::Visible;  // body's overflow (html's if body's is visible)
   bool scrollBar = false;   // LayoutPage: a vertical scroll bar takes the right 16px
   std::vector<LayoutBlock> blocks;        // in paint order (parents before children)

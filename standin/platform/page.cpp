@@ -83,15 +83,4 @@ DisplayList Page::ViewportDisplayList(bool showCaret, TextMeasurer& measurer) co
   return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer, interaction_.ScrollY());
 }
 
-bool Page::HasOwnBackground() const {
-  bool found = false;
-  for (const auto& child : document_->children)
-    if (child->IsElement("html")) {
-      found = styles_.Of(child.get()).background.a != 0;
-      for (const auto& part : child->children)
-        if (part->IsElement("body")) found = found || styles_.Of(part.get()).background.a != 0;
-    }
-  return found;
-}
-
 }  // namespace standin

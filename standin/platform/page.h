@@ -50,8 +50,6 @@ class Page {
   // What the view shows now, in view coordinates (layout up to date first);
   // the caret only while the view has the focus.
   DisplayList ViewportDisplayList(bool showCaret, TextMeasurer& measurer) const;
-  // The page sets no background of its own (a transparent view shows through).
-  bool HasOwnBackground() const;
 
  private:
   std::unique_ptr<Node> document_;

@@ -17,7 +17,7 @@ void RepaintNow(wkeWebView view) {
   std::vector<RECT> areas = surface.TakeDirty();
   DisplayList list = view->page.ViewportDisplayList(view->focused, SharedFonts());
   // A transparent view shows through where the page paints no background of its own.
-  if (view->transparent && !view->page.HasOwnBackground() && !list.items.empty() &&
+  if (view->transparent && !view->page.layout().canvasFromPage && !list.items.empty() &&
       list.items.front().kind == DisplayItem::Kind::FillRect)
     list.items.front().color = Color{0, 0, 0, 0};
   for (const RECT& area : areas) {

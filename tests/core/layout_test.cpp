@@ -257,6 +257,26 @@ TEST(Layout, ScrollBarWhenTallerThanViewport) {
   EXPECT_TRUE(forced.layout.scrollBar);
 }
 
+// The canvas takes html's background, else body's, else white; the flag
+// tells a page's own white from the default, which a transparent view shows
+// through.
+TEST(Layout, CanvasColourAndWhetherThePageChoseIt) {
+  struct Case {
+    const char* html;
+    Color canvas;
+    bool fromPage;
+  } cases[] = {
+      {"<body><p>x</p>", {255, 255, 255, 255}, false},
+      {"<body style='background:navy'><p>x</p>", {0, 0, 128, 255}, true},
+      {"<html style='background:#fff'><body style='background:navy'>", {255, 255, 255, 255}, true},
+  };
+  for (const Case& c : cases) {
+    Page p(c.html);
+    EXPECT_EQ(p.layout.canvas, c.canvas) << c.html;
+    EXPECT_EQ(p.layout.canvasFromPage, c.fromPage) << c.html;
+  }
+}
+
 TEST(Layout, DisplayListsInDocumentAndViewportCoordinates) {
   std::string html = "<body style='margin:0; background: navy'><a href=x>link</a>";
   for (int i = 0; i < 30; ++i) html += "<div>row</div>";
