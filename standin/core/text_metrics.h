@@ -13,8 +13,8 @@
 namespace standin {
 
 // The font of a run of text. Family is not modelled: one proportional sans
-// font of the platform's choice. `underline` is part of the spec so a
-// platform can cache fonts per spec, but painters draw underlines from the
+// font of the platform's choice. `underline` is part of the FontSpec so a
+// platform can cache fonts per FontSpec, but painters draw underlines from the
 // display list's Underline items, never from the font.
 struct FontSpec {
   int sizePx = 16;       // em size in pixels (CSS font-size), >= 1

@@ -54,18 +54,18 @@ Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
     }
 }
 
-Fonts::Entry& Fonts::Find(const FontSpec& spec) {
+Fonts::Entry& Fonts::Find(const FontSpec& font) {
   for (Entry& entry : entries_)
-    if (entry.spec == spec) return entry;
+    if (entry.fontSpec == font) return entry;
   LOGFONTW logFont{};
-  logFont.lfHeight = -std::clamp(spec.sizePx, 1, 2000);
-  logFont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-  logFont.lfItalic = spec.italic;
+  logFont.lfHeight = -std::clamp(font.sizePx, 1, 2000);
+  logFont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+  logFont.lfItalic = font.italic;
   logFont.lfCharSet = DEFAULT_CHARSET;
   logFont.lfQuality = ANTIALIASED_QUALITY;
   lstrcpynW(logFont.lfFaceName, face_.c_str(), LF_FACESIZE);
   Entry entry;
-  entry.spec = spec;
+  entry.fontSpec = font;
   entry.font.reset(CreateFontIndirectW(&logFont));
   TEXTMETRICW metrics{};
   {
@@ -78,7 +78,7 @@ Fonts::Entry& Fonts::Find(const FontSpec& spec) {
   return entries_.back();
 }
 
-HFONT Fonts::Get(const FontSpec& spec) { return Find(spec).font.get(); }
+HFONT Fonts::Get(const FontSpec& font) { return Find(font).font.get(); }
 
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   if (utf8.empty()) return 0;

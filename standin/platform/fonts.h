@@ -22,8 +22,8 @@ class Fonts : public TextMeasurer {
  public:
   Fonts();
 
-  // The font for spec, made on first use and kept.
-  HFONT Get(const FontSpec& spec);
+  // The GDI font for a FontSpec, made on first use and kept.
+  HFONT Get(const FontSpec& font);
 
   int Width(std::string_view utf8, const FontSpec& font) override;
   int Ascent(const FontSpec& font) override;
@@ -33,14 +33,14 @@ class Fonts : public TextMeasurer {
 
  private:
   struct Entry {
-    FontSpec spec;
+    FontSpec fontSpec;  // what the entry was made for
     OwnedFont font;
     int ascent = 0;
     int lineHeight = 1;
     // Widths measured before: layout asks for the same words again and again.
     std::unordered_map<std::string, int> widths;
   };
-  Entry& Find(const FontSpec& spec);
+  Entry& Find(const FontSpec& font);
 
   std::wstring face_;
   OwnedMemoryDc measureDc_;
