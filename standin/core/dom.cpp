@@ -107,4 +107,14 @@ std::unique_ptr<Node> MakeDoctype(std::string_view name) {
   return n;
 }
 
+Node* FindElementById(Node& root, std::string_view id) {
+  Node* found = nullptr;
+  ForEachNode(root, [&](Node& n) {
+    const std::string* attribute = n.IsElement() ? n.Attribute("id") : nullptr;
+    if (attribute && *attribute == id) found = &n;
+    return found == nullptr;
+  });
+  return found;
+}
+
 }  // namespace standin

@@ -50,6 +50,10 @@ std::unique_ptr<Node> MakeComment(std::string_view text);
 std::unique_ptr<Node> MakeDocument();
 std::unique_ptr<Node> MakeDoctype(std::string_view name);
 
+// The first element in document order below root (root included) whose id
+// attribute is id; null when there is none.
+Node* FindElementById(Node& root, std::string_view id);
+
 // Depth-first, document order. The callback returns false to stop early.
 template <class F>
 bool ForEachNode(Node& root, F&& f) {

@@ -147,18 +147,6 @@ TEST(Css, StyleSheetRecovery) {
   EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "span");
 }
 
-const Node* FindById(const Node& root, std::string_view id) {
-  const Node* out = nullptr;
-  ForEachNode(const_cast<Node&>(root), [&](Node& n) {
-    const std::string* a = n.Attribute("id");
-    if (a && *a == id) {
-      out = &n;
-      return false;
-    }
-    return true;
-  });
-  return out;
-}
 
 TEST(Style, CascadeOrderAndImportance) {
   auto doc = ParseHtml(
@@ -167,12 +155,12 @@ TEST(Style, CascadeOrderAndImportance) {
       "<div><p id=a>a</p><p id=b class=c>b</p><p id=i class=c>c</p>"
       "<p id=s class=c style='color: black'>d</p><p id=m class='imp' style='color: black'>e</p></div>");
   StyleMap s = ComputeStyles(*doc);
-  EXPECT_EQ(s.Of(FindById(*doc, "a")).color, (Color{255, 255, 0, 255}));  // later rule wins
-  EXPECT_EQ(s.Of(FindById(*doc, "b")).color, (Color{0, 128, 0, 255}));    // class over type
-  EXPECT_EQ(s.Of(FindById(*doc, "i")).color, (Color{0, 0, 255, 255}));    // id over class
-  EXPECT_EQ(s.Of(FindById(*doc, "s")).color, (Color{0, 0, 0, 255}));      // style attribute
-  EXPECT_EQ(s.Of(FindById(*doc, "m")).color, (Color{0, 255, 0, 255}));    // !important beats it
-  EXPECT_EQ(s.Of(FindById(*doc, "a")).fontSizePx, 20);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "a")).color, (Color{255, 255, 0, 255}));  // later rule wins
+  EXPECT_EQ(s.Of(FindElementById(*doc, "b")).color, (Color{0, 128, 0, 255}));    // class over type
+  EXPECT_EQ(s.Of(FindElementById(*doc, "i")).color, (Color{0, 0, 255, 255}));    // id over class
+  EXPECT_EQ(s.Of(FindElementById(*doc, "s")).color, (Color{0, 0, 0, 255}));      // style attribute
+  EXPECT_EQ(s.Of(FindElementById(*doc, "m")).color, (Color{0, 255, 0, 255}));    // !important beats it
+  EXPECT_EQ(s.Of(FindElementById(*doc, "a")).fontSizePx, 20);
 }
 
 TEST(Style, PropertiesAndInheritance) {
@@ -187,7 +175,7 @@ TEST(Style, PropertiesAndInheritance) {
       "<div id=bad style='margin: 1px 2px 3px 4px 5px; color: nonsense; font-size: -; display: weird'></div>"
       "<div id=auto style='width: 100px; margin: 0 auto'></div></body>");
   StyleMap s = ComputeStyles(*doc);
-  const auto& d = s.Of(FindById(*doc, "d"));
+  const auto& d = s.Of(FindElementById(*doc, "d"));
   EXPECT_EQ(d.display, Display::Block);
   EXPECT_EQ(d.fontSizePx, 13);  // 10pt
   EXPECT_EQ(d.color, (Color{0, 0, 255, 255}));
@@ -199,36 +187,36 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_EQ(d.background, (Color{255, 0, 0, 255}));
   EXPECT_EQ(d.textAlign, TextAlign::Center);
   EXPECT_TRUE(d.bold);
-  const auto& sp = s.Of(FindById(*doc, "s"));
+  const auto& sp = s.Of(FindElementById(*doc, "s"));
   EXPECT_EQ(sp.fontSizePx, 20);  // 150% of 13 = 19.5, rounded
   EXPECT_EQ(sp.background.a, 0);  // background is not inherited
   EXPECT_EQ(sp.textAlign, TextAlign::Center);
   EXPECT_TRUE(sp.bold);
-  const auto& b = s.Of(FindById(*doc, "b"));
+  const auto& b = s.Of(FindElementById(*doc, "b"));
   EXPECT_EQ(b.fontSizePx, 40);
   EXPECT_FALSE(b.bold);
-  const auto& k = s.Of(FindById(*doc, "k"));
+  const auto& k = s.Of(FindElementById(*doc, "k"));
   EXPECT_EQ(k.fontSizePx, 18);
   EXPECT_EQ(k.margin[3], 18);  // em of the element's own font size
   EXPECT_EQ(k.padding[3], 36);
   EXPECT_TRUE(k.italic);
-  const auto& h = s.Of(FindById(*doc, "h"));
+  const auto& h = s.Of(FindElementById(*doc, "h"));
   EXPECT_EQ(h.fontSizePx, 26);
   EXPECT_TRUE(h.bold);
   EXPECT_EQ(h.margin[0], 17);  // 0.67em of 26
-  EXPECT_EQ(s.Of(FindById(*doc, "p")).margin[0], 13);
-  EXPECT_TRUE(s.Of(FindById(*doc, "a")).underline);
-  EXPECT_EQ(s.Of(FindById(*doc, "a")).color, (Color{0, 0, 0xee, 255}));
-  EXPECT_FALSE(s.Of(FindById(*doc, "n")).underline);  // no href: not a link
-  EXPECT_EQ(s.Of(FindById(*doc, "li")).display, Display::ListItem);
-  EXPECT_EQ(s.Of(FindById(*doc, "li")).listStyle, ListStyle::Disc);
-  EXPECT_EQ(s.Of(FindById(*doc, "hid")).display, Display::None);
-  EXPECT_EQ(s.Of(FindById(*doc, "sc")).display, Display::None);
-  const auto& bad = s.Of(FindById(*doc, "bad"));
+  EXPECT_EQ(s.Of(FindElementById(*doc, "p")).margin[0], 13);
+  EXPECT_TRUE(s.Of(FindElementById(*doc, "a")).underline);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "a")).color, (Color{0, 0, 0xee, 255}));
+  EXPECT_FALSE(s.Of(FindElementById(*doc, "n")).underline);  // no href: not a link
+  EXPECT_EQ(s.Of(FindElementById(*doc, "li")).display, Display::ListItem);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "li")).listStyle, ListStyle::Disc);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "hid")).display, Display::None);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "sc")).display, Display::None);
+  const auto& bad = s.Of(FindElementById(*doc, "bad"));
   EXPECT_EQ(bad.margin[0], 0);
   EXPECT_EQ(bad.display, Display::Block);
   EXPECT_EQ(bad.color, (Color{0, 0, 255, 255}));
-  const auto& au = s.Of(FindById(*doc, "auto"));
+  const auto& au = s.Of(FindElementById(*doc, "auto"));
   EXPECT_EQ(au.widthPx, 100);
   EXPECT_TRUE(au.marginAutoLeft && au.marginAutoRight);
   // The UA sheet: body margin and the head elements hidden.

@@ -43,6 +43,19 @@ TEST(Dom, AttributesAndChildren) {
   EXPECT_EQ(MakeDoctype("html")->type, Node::Type::Doctype);
 }
 
+TEST(Dom, FindElementByIdTakesTheFirstElementInDocumentOrder) {
+  auto root = MakeElement("div");
+  Node* first = root->AppendChild(MakeElement("p"));
+  first->SetAttribute("id", "x");
+  Node* nested = first->AppendChild(MakeElement("span"));
+  nested->SetAttribute("id", "y");
+  root->AppendChild(MakeElement("p"))->SetAttribute("id", "x");
+  EXPECT_EQ(FindElementById(*root, "x"), first);
+  EXPECT_EQ(FindElementById(*root, "y"), nested);
+  EXPECT_EQ(FindElementById(*root, "z"), nullptr);
+  EXPECT_EQ(FindElementById(*root, ""), nullptr);
+}
+
 TEST(Dom, ForEachStopsEarly) {
   auto root = MakeElement("div");
   for (int i = 0; i < 5; ++i) root->AppendChild(MakeElement("p"));

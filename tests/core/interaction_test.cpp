@@ -25,15 +25,7 @@ struct Page {
     layout = LayoutPage(*doc, styles, width, height, m);
     in.SetLayout(&layout);
   }
-  Node* ById(std::string_view id) const {
-    Node* out = nullptr;
-    ForEachNode(*doc, [&](Node& n) {
-      const std::string* a = n.Attribute("id");
-      if (a && *a == id) out = &n;
-      return out == nullptr;
-    });
-    return out;
-  }
+  Node* ById(std::string_view id) const { return FindElementById(*doc, id); }
   Rect Box(std::string_view id) const { return layout.BoundsOf(ById(id)); }
 };
 

@@ -26,15 +26,7 @@ struct Page {
       if (f.kind == LayoutFragment::Kind::Text) out.push_back(&f);
     return out;
   }
-  const Node* ById(std::string_view id) const {
-    const Node* out = nullptr;
-    ForEachNode(*doc, [&](Node& n) {
-      const std::string* a = n.Attribute("id");
-      if (a && *a == id) out = &n;
-      return out == nullptr;
-    });
-    return out;
-  }
+  const Node* ById(std::string_view id) const { return FindElementById(*doc, id); }
 };
 
 TEST(Layout, LinesWrapAtSpaces) {
