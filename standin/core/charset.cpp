@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ascii.h"
+
 namespace standin {
 namespace {
 
@@ -11,35 +13,19 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
-
-bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view word) {
-  if (pos > s.size() || s.size() - pos < word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (AsciiLower(s[pos + i]) != word[i]) return false;
-  return true;
-}
-
 // After "charset" in a Content-Type or meta content value: "= value".
 std::string ExtractCharsetParameter(std::string_view s) {
   size_t pos = 0;
   while (pos < s.size()) {
     size_t found = std::string_view::npos;
     for (size_t i = pos; i + 7 <= s.size(); ++i)
-      if (StartsWithNoCase(s, i, "charset")) { found = i; break; }
+      if (StartsWithIgnoringAsciiCase(s.substr(i), "charset")) { found = i; break; }
     if (found == std::string_view::npos) return "";
     size_t i = found + 7;
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
     if (i >= s.size() || s[i] != '=') { pos = found + 7; continue; }
     ++i;
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
     if (i >= s.size()) return "";
     if (s[i] == '"' || s[i] == '\'') {
       char q = s[i++];
@@ -48,7 +34,7 @@ std::string ExtractCharsetParameter(std::string_view s) {
       return std::string(s.substr(i, end - i));
     }
     size_t end = i;
-    while (end < s.size() && !IsSpace(s[end]) && s[end] != ';') ++end;
+    while (end < s.size() && !IsAsciiSpace(s[end]) && s[end] != ';') ++end;
     return std::string(s.substr(i, end - i));
   }
   return "";
@@ -111,11 +97,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string CanonicalCharset(std::string_view label) {
-  while (!label.empty() && (IsSpace(label.front()) || label.front() == '"' || label.front() == '\''))
+  while (!label.empty() && (IsAsciiSpace(label.front()) || label.front() == '"' || label.front() == '\''))
     label.remove_prefix(1);
-  while (!label.empty() && (IsSpace(label.back()) || label.back() == '"' || label.back() == '\''))
+  while (!label.empty() && (IsAsciiSpace(label.back()) || label.back() == '"' || label.back() == '\''))
     label.remove_suffix(1);
-  std::string l = LowerAscii(label);
+  std::string l = AsciiLower(label);
   static const char* const utf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "x-unicode20utf8",
                                      "unicode20utf8",
                                      // UTF-16 declarations in a byte stream mean UTF-8 here.
@@ -148,19 +134,19 @@ std::string PrescanMetaCharset(std::string_view bytes) {
   auto getAttribute = [&](std::string& name, std::string& value) -> bool {
     name.clear();
     value.clear();
-    while (i < n && (IsSpace(s[i]) || s[i] == '/')) ++i;
+    while (i < n && (IsAsciiSpace(s[i]) || s[i] == '/')) ++i;
     if (i >= n || s[i] == '>') return false;
     while (i < n) {
       char c = s[i];
       if (c == '=' && !name.empty()) break;
-      if (IsSpace(c) || c == '/' || c == '>') break;
+      if (IsAsciiSpace(c) || c == '/' || c == '>') break;
       name += AsciiLower(c);
       ++i;
     }
-    while (i < n && IsSpace(s[i])) ++i;
+    while (i < n && IsAsciiSpace(s[i])) ++i;
     if (i >= n || s[i] != '=') return true;
     ++i;
-    while (i < n && IsSpace(s[i])) ++i;
+    while (i < n && IsAsciiSpace(s[i])) ++i;
     if (i >= n) return true;
     if (s[i] == '"' || s[i] == '\'') {
       char q = s[i++];
@@ -168,7 +154,7 @@ std::string PrescanMetaCharset(std::string_view bytes) {
       if (i < n) ++i;
       return true;
     }
-    while (i < n && !IsSpace(s[i]) && s[i] != '>') value += AsciiLower(s[i++]);
+    while (i < n && !IsAsciiSpace(s[i]) && s[i] != '>') value += AsciiLower(s[i++]);
     return true;
   };
   std::string name, value;
@@ -177,7 +163,8 @@ std::string PrescanMetaCharset(std::string_view bytes) {
       size_t end = s.find("-->", i + 2);
       if (end == std::string_view::npos) return "";
       i = end + 3;
-    } else if (StartsWithNoCase(s, i, "<meta") && i + 5 < n && (IsSpace(s[i + 5]) || s[i + 5] == '/')) {
+    } else if (StartsWithIgnoringAsciiCase(s.substr(i), "<meta") && i + 5 < n &&
+               (IsAsciiSpace(s[i + 5]) || s[i + 5] == '/')) {
       i += 5;
       bool gotPragma = false, needPragma = false, seenHttpEquiv = false, seenContent = false,
            seenCharset = false;
@@ -205,11 +192,10 @@ std::string PrescanMetaCharset(std::string_view bytes) {
         if (!c.empty()) return c;
       }
     } else if (i + 1 < n && s[i] == '<' &&
-               (((s[i + 1] | 0x20) >= 'a' && (s[i + 1] | 0x20) <= 'z') ||
-                (s[i + 1] == '/' && i + 2 < n && (s[i + 2] | 0x20) >= 'a' && (s[i + 2] | 0x20) <= 'z'))) {
+               (IsAsciiAlpha(s[i + 1]) || (s[i + 1] == '/' && i + 2 < n && IsAsciiAlpha(s[i + 2])))) {
       // Some other tag: skip its name and attributes.
       i += 1;
-      while (i < n && !IsSpace(s[i]) && s[i] != '>') ++i;
+      while (i < n && !IsAsciiSpace(s[i]) && s[i] != '>') ++i;
       while (getAttribute(name, value)) {}
       if (i < n) ++i;
     } else if (i + 1 < n && s[i] == '<' && (s[i + 1] == '!' || s[i + 1] == '/' || s[i + 1] == '?')) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "ascii.h"
 #include "url.h"
 
 namespace standin {
@@ -13,19 +14,6 @@ constexpr size_t kMaxCookieBytes = 4096;
 constexpr size_t kMaxCookiesPerDomain = 60;
 constexpr size_t kMaxCookies = 3000;
 constexpr int64_t kMaxExpiry = 253402300799;  // 9999-12-31T23:59:59Z
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool IsIpAddress(std::string_view host) {
   if (!host.empty() && host[0] == '[') return true;
@@ -123,7 +111,7 @@ bool ParseCookieDate(std::string_view s, int64_t* seconds) {
     if (!foundMonth && tok.size() >= 3) {
       static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                            "jul", "aug", "sep", "oct", "nov", "dec"};
-      std::string l = Lower(tok.substr(0, 3));
+      std::string l = AsciiLower(tok.substr(0, 3));
       bool hit = false;
       for (int m = 0; m < 12; ++m)
         if (l == months[m]) {
@@ -170,10 +158,10 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
   size_t eq = pair.find('=');
   Cookie c;
   if (eq == std::string_view::npos) {
-    c.value = std::string(Trim(pair));  // "x" is a cookie with an empty name
+    c.value = std::string(TrimSpacesAndTabs(pair));  // "x" is a cookie with an empty name
   } else {
-    c.name = std::string(Trim(pair.substr(0, eq)));
-    c.value = std::string(Trim(pair.substr(eq + 1)));
+    c.name = std::string(TrimSpacesAndTabs(pair.substr(0, eq)));
+    c.value = std::string(TrimSpacesAndTabs(pair.substr(eq + 1)));
   }
   if (c.name.empty() && c.value.empty()) return false;
 
@@ -186,8 +174,9 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
     std::string_view av = attrs.substr(0, next);
     attrs = next == std::string_view::npos ? std::string_view() : attrs.substr(next + 1);
     size_t aeq = av.find('=');
-    std::string key = Lower(Trim(av.substr(0, aeq)));
-    std::string_view val = aeq == std::string_view::npos ? std::string_view() : Trim(av.substr(aeq + 1));
+    std::string key = AsciiLower(TrimSpacesAndTabs(av.substr(0, aeq)));
+    std::string_view val =
+        aeq == std::string_view::npos ? std::string_view() : TrimSpacesAndTabs(av.substr(aeq + 1));
     if (key == "expires") {
       int64_t t;
       if (ParseCookieDate(val, &t)) {
@@ -211,7 +200,7 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
     } else if (key == "domain") {
       std::string_view d = val;
       if (!d.empty() && d[0] == '.') d.remove_prefix(1);
-      domainAttr = Lower(d);
+      domainAttr = AsciiLower(d);
     } else if (key == "path") {
       if (!val.empty() && val[0] == '/') {
         pathAttr = std::string(val);
@@ -384,7 +373,7 @@ bool CookieJar::Load(const std::string& path, int64_t now) {
     std::string_view domain = fields[0];
     c.hostOnly = fields[1] != "TRUE";
     if (!domain.empty() && domain[0] == '.') domain.remove_prefix(1);
-    c.domain = Lower(domain);
+    c.domain = AsciiLower(domain);
     c.path = std::string(fields[2]);
     c.secure = fields[3] == "TRUE";
     c.httpOnly = httpOnly;

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii.h"
+
 namespace standin {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Replaces comments with one space each (outside strings). An unterminated
 // comment runs to the end, as CSS says.
@@ -111,28 +111,9 @@ constexpr NamedColor kNamedColors[] = {
     {"dimgrey", 0x696969},
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 uint8_t Clamp255(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
 
 }  // namespace
-
-std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-std::string_view TrimAscii(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool ParseColor(std::string_view text, Color* out) {
   std::string t = AsciiLower(TrimAscii(text));
@@ -140,18 +121,18 @@ bool ParseColor(std::string_view text, Color* out) {
   if (t[0] == '#') {
     std::string_view h = std::string_view(t).substr(1);
     for (char c : h)
-      if (HexDigit(c) < 0) return false;
+      if (AsciiHexValue(c) < 0) return false;
     Color c;
     if (h.size() == 3 || h.size() == 4) {
-      c.r = uint8_t(HexDigit(h[0]) * 17);
-      c.g = uint8_t(HexDigit(h[1]) * 17);
-      c.b = uint8_t(HexDigit(h[2]) * 17);
-      if (h.size() == 4) c.a = uint8_t(HexDigit(h[3]) * 17);
+      c.r = uint8_t(AsciiHexValue(h[0]) * 17);
+      c.g = uint8_t(AsciiHexValue(h[1]) * 17);
+      c.b = uint8_t(AsciiHexValue(h[2]) * 17);
+      if (h.size() == 4) c.a = uint8_t(AsciiHexValue(h[3]) * 17);
     } else if (h.size() == 6 || h.size() == 8) {
-      c.r = uint8_t(HexDigit(h[0]) * 16 + HexDigit(h[1]));
-      c.g = uint8_t(HexDigit(h[2]) * 16 + HexDigit(h[3]));
-      c.b = uint8_t(HexDigit(h[4]) * 16 + HexDigit(h[5]));
-      if (h.size() == 8) c.a = uint8_t(HexDigit(h[6]) * 16 + HexDigit(h[7]));
+      c.r = uint8_t(AsciiHexValue(h[0]) * 16 + AsciiHexValue(h[1]));
+      c.g = uint8_t(AsciiHexValue(h[2]) * 16 + AsciiHexValue(h[3]));
+      c.b = uint8_t(AsciiHexValue(h[4]) * 16 + AsciiHexValue(h[5]));
+      if (h.size() == 8) c.a = uint8_t(AsciiHexValue(h[6]) * 16 + AsciiHexValue(h[7]));
     } else {
       return false;
     }
@@ -166,7 +147,7 @@ bool ParseColor(std::string_view text, Color* out) {
     int n = 0;
     size_t i = 0;
     while (true) {
-      while (i < args.size() && (IsSpace(args[i]) || args[i] == ',' || args[i] == '/')) ++i;
+      while (i < args.size() && (IsAsciiSpace(args[i]) || args[i] == ',' || args[i] == '/')) ++i;
       if (i >= args.size()) break;
       if (n == 4) return false;
       double num;
@@ -249,7 +230,7 @@ bool ParseOneSelector(std::string_view text, Selector* out) {
   while (i < s.size()) {
     // Combinators between compounds.
     bool sawSpace = false;
-    while (i < s.size() && (IsSpace(s[i]) || s[i] == '>')) {
+    while (i < s.size() && (IsAsciiSpace(s[i]) || s[i] == '>')) {
       if (s[i] == '>') {
         if (pendingChild || sel.compounds.empty()) return false;
         pendingChild = true;
@@ -290,7 +271,7 @@ bool ParseOneSelector(std::string_view text, Selector* out) {
       any = true;
     }
     if (!any) return false;
-    if (i < s.size() && !IsSpace(s[i]) && s[i] != '>') return false;  // ':', '[', '+', '~', ...
+    if (i < s.size() && !IsAsciiSpace(s[i]) && s[i] != '>') return false;  // ':', '[', '+', '~', ...
     sel.compounds.push_back(std::move(c));
     if (sel.compounds.size() > 64) return false;
   }
@@ -323,7 +304,7 @@ StyleSheet ParseStyleSheet(std::string_view text) {
   std::string_view s = clean;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (IsSpace(s[i]) || s[i] == '}')) ++i;
+    while (i < s.size() && (IsAsciiSpace(s[i]) || s[i] == '}')) ++i;
     if (s.compare(i, 4, "<!--") == 0) {
       i += 4;
       continue;
@@ -361,9 +342,9 @@ bool HasClass(const Node& e, std::string_view cls) {
   std::string_view a = *attr;
   size_t i = 0;
   while (i < a.size()) {
-    while (i < a.size() && IsSpace(a[i])) ++i;
+    while (i < a.size() && IsAsciiSpace(a[i])) ++i;
     size_t st = i;
-    while (i < a.size() && !IsSpace(a[i])) ++i;
+    while (i < a.size() && !IsAsciiSpace(a[i])) ++i;
     if (i > st && a.substr(st, i - st) == cls) return true;
   }
   return false;

@@ -80,8 +80,4 @@ bool Matches(const Selector& selector, const Node& element);
 // number). False when the text is not a number with a known unit.
 bool ParseLength(std::string_view text, double* value, std::string* unit);
 
-// ASCII lower-case copy; ASCII whitespace trimming.
-std::string AsciiLower(std::string_view s);
-std::string_view TrimAscii(std::string_view s);
-
 }  // namespace standin

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ascii.h"
+
 namespace standin {
 
 const std::string* Node::Attribute(std::string_view attrName) const {
@@ -74,9 +76,7 @@ std::string Node::TextContent() const {
 std::unique_ptr<Node> MakeElement(std::string_view name) {
   auto n = std::make_unique<Node>();
   n->type = Node::Type::Element;
-  n->name.assign(name);
-  for (char& c : n->name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  n->name = AsciiLower(name);
   return n;
 }
 

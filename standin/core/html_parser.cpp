@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "ascii.h"
 #include "html_tokenizer.h"
 
 namespace standin {
@@ -70,7 +71,7 @@ HtmlTokenizer::TextMode TextModeFor(std::string_view n) {
 
 bool IsAllSpace(std::string_view s) {
   for (char c : s)
-    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')) return false;
+    if (!IsAsciiSpace(c)) return false;
   return true;
 }
 

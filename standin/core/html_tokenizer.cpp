@@ -4,17 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ascii.h"
 #include "charset.h"
 
 namespace standin {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c); }
-bool IsHex(char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 struct NamedRef {
   const char* name;
@@ -105,7 +99,7 @@ char32_t LookupNamed(std::string_view name, bool* legacy) {
       if (g.size() != name.size() || g == "sigmaf_") continue;
       if (name == g) return char32_t(0x3B1 + i);
       // Capitalised form: "Alpha".
-      if (Lower(name[0]) == g[0] && name[0] != g[0] && name.substr(1) == g.substr(1))
+      if (AsciiLower(name[0]) == g[0] && name[0] != g[0] && name.substr(1) == g.substr(1))
         return char32_t(0x391 + i);
     }
   }
@@ -129,8 +123,8 @@ size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::str
     size_t start = j;
     uint32_t value = 0;
     bool overflow = false;
-    while (j < s.size() && (hex ? IsHex(s[j]) : IsDigit(s[j]))) {
-      int d = IsDigit(s[j]) ? s[j] - '0' : (Lower(s[j]) - 'a' + 10);
+    while (j < s.size() && (hex ? AsciiHexValue(s[j]) >= 0 : IsAsciiDigit(s[j]))) {
+      int d = AsciiHexValue(s[j]);
       value = value * (hex ? 16 : 10) + uint32_t(d);
       if (value > 0x10FFFF) { overflow = true; value = 0x110000; }
       ++j;
@@ -147,7 +141,7 @@ size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::str
     return j;
   }
   size_t end = j;
-  while (end < s.size() && IsAlnum(s[end]) && end - j < 32) ++end;
+  while (end < s.size() && IsAsciiAlnum(s[end]) && end - j < 32) ++end;
   if (end == j) {
     out += '&';
     return i + 1;
@@ -166,7 +160,7 @@ size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::str
     char32_t cp = LookupNamed(name.substr(0, len), &legacy);
     if (!cp || !legacy) continue;
     size_t after = j + len;
-    if (inAttribute && after < s.size() && (IsAlnum(s[after]) || s[after] == '=')) break;
+    if (inAttribute && after < s.size() && (IsAsciiAlnum(s[after]) || s[after] == '=')) break;
     AppendUtf8(out, cp);
     return after;
   }
@@ -190,13 +184,6 @@ std::string Preprocess(std::string_view in) {
     }
   }
   return out;
-}
-
-bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view lowerWord) {
-  if (pos > s.size() || s.size() - pos < lowerWord.size()) return false;
-  for (size_t k = 0; k < lowerWord.size(); ++k)
-    if (Lower(s[pos + k]) != lowerWord[k]) return false;
-  return true;
 }
 
 }  // namespace
@@ -243,14 +230,14 @@ HtmlToken HtmlTokenizer::Next() {
     }
     // s[pos_] == '<'
     size_t p = pos_ + 1;
-    if (p < s.size() && IsAlpha(s[p])) {
+    if (p < s.size() && IsAsciiAlpha(s[p])) {
       pos_ = p;
       ReadTag(token, false);
       if (token.kind != HtmlToken::Kind::EndOfFile) return token;
       continue;  // cut off by the end of input
     }
     if (p < s.size() && s[p] == '/') {
-      if (p + 1 < s.size() && IsAlpha(s[p + 1])) {
+      if (p + 1 < s.size() && IsAsciiAlpha(s[p + 1])) {
         pos_ = p + 1;
         ReadTag(token, true);
         if (token.kind != HtmlToken::Kind::EndOfFile) return token;
@@ -306,8 +293,8 @@ void HtmlTokenizer::ReadRawText(HtmlToken& token) {
       size_t lt = s.find("</", from);
       if (lt == std::string_view::npos) break;
       size_t after = lt + 2 + endTagName_.size();
-      if (StartsWithNoCase(s, lt + 2, endTagName_) &&
-          (after >= s.size() || IsSpace(s[after]) || s[after] == '/' || s[after] == '>')) {
+      if (StartsWithIgnoringAsciiCase(s.substr(lt + 2), endTagName_) &&
+          (after >= s.size() || IsAsciiSpace(s[after]) || s[after] == '/' || s[after] == '>')) {
         end = lt;
         break;
       }
@@ -332,11 +319,11 @@ void HtmlTokenizer::ReadTag(HtmlToken& token, bool endTag) {
   const size_t n = s.size();
   size_t i = pos_;
   std::string name;
-  while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>') name += Lower(s[i++]);
+  while (i < n && !IsAsciiSpace(s[i]) && s[i] != '/' && s[i] != '>') name += AsciiLower(s[i++]);
   std::vector<std::pair<std::string, std::string>> attrs;
   bool selfClosing = false;
   while (true) {
-    while (i < n && IsSpace(s[i])) ++i;
+    while (i < n && IsAsciiSpace(s[i])) ++i;
     if (i >= n) {  // cut off: the tag is dropped
       pos_ = n;
       token.kind = HtmlToken::Kind::EndOfFile;
@@ -350,14 +337,14 @@ void HtmlTokenizer::ReadTag(HtmlToken& token, bool endTag) {
     }
     // Attribute name: the first character may be anything but space, '/', '>'.
     std::string attrName;
-    attrName += Lower(s[i++]);
-    while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
-      attrName += Lower(s[i++]);
-    while (i < n && IsSpace(s[i])) ++i;
+    attrName += AsciiLower(s[i++]);
+    while (i < n && !IsAsciiSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
+      attrName += AsciiLower(s[i++]);
+    while (i < n && IsAsciiSpace(s[i])) ++i;
     std::string value;
     if (i < n && s[i] == '=') {
       ++i;
-      while (i < n && IsSpace(s[i])) ++i;
+      while (i < n && IsAsciiSpace(s[i])) ++i;
       if (i < n && (s[i] == '"' || s[i] == '\'')) {
         char q = s[i++];
         size_t close = s.find(q, i);
@@ -370,7 +357,7 @@ void HtmlTokenizer::ReadTag(HtmlToken& token, bool endTag) {
         i = close + 1;
       } else {
         size_t start = i;
-        while (i < n && !IsSpace(s[i]) && s[i] != '>') ++i;
+        while (i < n && !IsAsciiSpace(s[i]) && s[i] != '>') ++i;
         value = DecodeCharacterReferences(s.substr(start, i - start), true);
       }
     }
@@ -414,13 +401,13 @@ bool HtmlTokenizer::ReadMarkupDeclaration(HtmlToken& token) {
     pos_ = end + 3;
     return true;
   }
-  if (StartsWithNoCase(s, pos_, "doctype")) {
+  if (StartsWithIgnoringAsciiCase(s.substr(pos_), "doctype")) {
     size_t i = pos_ + 7;
     size_t gt = s.find('>', i);
     size_t end = gt == std::string_view::npos ? n : gt;
-    while (i < end && IsSpace(s[i])) ++i;
+    while (i < end && IsAsciiSpace(s[i])) ++i;
     std::string name;
-    while (i < end && !IsSpace(s[i])) name += Lower(s[i++]);
+    while (i < end && !IsAsciiSpace(s[i])) name += AsciiLower(s[i++]);
     token.kind = HtmlToken::Kind::Doctype;
     token.name = std::move(name);
     pos_ = gt == std::string_view::npos ? n : gt + 1;

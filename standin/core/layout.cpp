@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "ascii.h"
+
 namespace standin {
 
 namespace {
@@ -13,8 +15,6 @@ bool IsBlockLevel(Display d) {
   return d == Display::Block || d == Display::ListItem || d == Display::Table ||
          d == Display::TableRowGroup || d == Display::TableRow || d == Display::TableCell;
 }
-
-bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // A non-negative integer attribute ("120", "120px"); -1 if absent, not a
 // number, or a percentage.
@@ -448,9 +448,9 @@ class Engine {
       word.clear();
     };
     for (size_t i = 0; i < text.size();) {
-      if (IsWs(text[i])) {
+      if (IsAsciiSpace(text[i])) {
         flushWord();
-        while (i < text.size() && IsWs(text[i])) ++i;
+        while (i < text.size() && IsAsciiSpace(text[i])) ++i;
         if (!c.pendingSpace) {
           c.pendingSpace = true;
           c.space = TextItem(st, " ");
@@ -626,8 +626,8 @@ class Engine {
       if (ch.type == Node::Type::Text) {
         std::string t = CollapseWhitespace(ch.text);
         if (t.empty()) continue;
-        if (IsWs(ch.text.front())) t.insert(t.begin(), ' ');
-        if (IsWs(ch.text.back())) t += ' ';
+        if (IsAsciiSpace(ch.text.front())) t.insert(t.begin(), ' ');
+        if (IsAsciiSpace(ch.text.back())) t += ' ';
         cur += W(t, ns.Font());
         continue;
       }
@@ -816,7 +816,7 @@ std::string CollapseWhitespace(std::string_view s) {
   std::string out;
   bool space = false;
   for (char c : s) {
-    if (IsWs(c)) {
+    if (IsAsciiSpace(c)) {
       space = true;
       continue;
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii.h"
+
 namespace standin {
 
 namespace {
@@ -51,16 +53,14 @@ input, textarea, select, button { display: inline-block; font-size: 13px }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px }
 )css";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 std::vector<std::string_view> SplitSpaces(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
     size_t st = i;
     int depth = 0;
-    while (i < s.size() && (depth > 0 || !IsSpace(s[i]))) {
+    while (i < s.size() && (depth > 0 || !IsAsciiSpace(s[i]))) {
       if (s[i] == '(') ++depth;
       else if (s[i] == ')' && depth > 0) --depth;
       ++i;

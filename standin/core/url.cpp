@@ -3,19 +3,10 @@
 
 #include <cstdio>
 
+#include "ascii.h"
+
 namespace standin {
 namespace {
-
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 const char kHex[] = "0123456789ABCDEF";
 void AppendEscape(std::string& out, unsigned char b) {
@@ -56,9 +47,9 @@ std::string Clean(std::string_view s) {
 
 // The length of a valid scheme at the start of s (before ':'), or 0.
 size_t SchemeLength(std::string_view s) {
-  if (s.empty() || !IsAlpha(s[0])) return 0;
+  if (s.empty() || !IsAsciiAlpha(s[0])) return 0;
   size_t i = 1;
-  while (i < s.size() && (IsAlnum(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
+  while (i < s.size() && (IsAsciiAlnum(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
   return (i < s.size() && s[i] == ':') ? i : 0;
 }
 
@@ -79,7 +70,7 @@ void FixBackslashes(std::string& s) {
 }
 
 bool IsDriveLetter(std::string_view s) {
-  return s.size() >= 2 && IsAlpha(s[0]) && (s[1] == ':' || s[1] == '|') &&
+  return s.size() >= 2 && IsAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|') &&
          (s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#');
 }
 
@@ -114,13 +105,13 @@ bool ParseAuthority(std::string_view auth, Url& url) {
     if (c == ':' && host[0] != '[') return false;
   }
   url.host.clear();
-  for (char c : host) url.host += Lower(c);
+  for (char c : host) url.host += AsciiLower(c);
   url.port = -1;
   if (!port.empty()) {
     if (port.size() > 5) return false;
     int value = 0;
     for (char c : port) {
-      if (!IsDigit(c)) return false;
+      if (!IsAsciiDigit(c)) return false;
       value = value * 10 + (c - '0');
     }
     if (value > 65535) return false;
@@ -164,7 +155,7 @@ Url ParseUrl(std::string_view text) {
   std::string s = Clean(text);
   size_t schemeLen = SchemeLength(s);
   if (schemeLen == 0) return url;
-  for (size_t i = 0; i < schemeLen; ++i) url.scheme += Lower(s[i]);
+  for (size_t i = 0; i < schemeLen; ++i) url.scheme += AsciiLower(s[i]);
   std::string rest = s.substr(schemeLen + 1);
   const bool special = IsSpecialScheme(url.scheme);
   if (special) FixBackslashes(rest);
@@ -259,7 +250,7 @@ Url ResolveUrl(const Url& base, std::string_view reference) {
   size_t schemeLen = SchemeLength(ref);
   if (schemeLen) {
     std::string scheme;
-    for (size_t i = 0; i < schemeLen; ++i) scheme += Lower(ref[i]);
+    for (size_t i = 0; i < schemeLen; ++i) scheme += AsciiLower(ref[i]);
     // "http:g" against an http base is relative (the browsers' reading).
     bool relativeSameScheme = base.valid && scheme == base.scheme && IsSpecialScheme(scheme) &&
                               scheme != "file" &&
@@ -354,8 +345,8 @@ std::string PercentDecode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && AsciiHexValue(s[i + 1]) >= 0 && AsciiHexValue(s[i + 2]) >= 0) {
+      out += char(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
       i += 2;
     } else {
       out += s[i];
@@ -367,7 +358,7 @@ std::string PercentDecode(std::string_view s) {
 std::string FileUrlFromPath(std::string_view p) {
   std::string rest;
   std::string prefix;
-  if (p.size() >= 3 && IsAlpha(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) {
+  if (p.size() >= 3 && IsAsciiAlpha(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) {
     prefix = "file:///";
     prefix += char(p[0] >= 'a' && p[0] <= 'z' ? p[0] - 'a' + 'A' : p[0]);
     prefix += ":";
@@ -385,7 +376,7 @@ std::string FileUrlFromPath(std::string_view p) {
   for (char ch : rest) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (ch == '\\') out += '/';
-    else if (IsAlnum(ch) || (b < 0x80 && std::string_view("/:!$&'()*+,;=@~-._").find(ch) !=
+    else if (IsAsciiAlnum(ch) || (b < 0x80 && std::string_view("/:!$&'()*+,;=@~-._").find(ch) !=
                                              std::string_view::npos))
       out += ch;
     else AppendEscape(out, b);
@@ -401,7 +392,7 @@ std::string PathFromFileUrl(const Url& url) {
     for (char c : path) out += c == '/' ? '\\' : c;
     return out;
   }
-  if (path.size() >= 3 && path[0] == '/' && IsAlpha(path[1]) && path[2] == ':') {
+  if (path.size() >= 3 && path[0] == '/' && IsAsciiAlpha(path[1]) && path[2] == ':') {
     std::string out;
     for (char c : std::string_view(path).substr(1)) out += c == '/' ? '\\' : c;
     if (out.size() == 2) out += '\\';
@@ -413,13 +404,13 @@ std::string PathFromFileUrl(const Url& url) {
 Url UrlFromUserInput(std::string_view text) {
   std::string s = Clean(text);
   if (s.empty()) return Url();
-  if ((s.size() >= 3 && IsAlpha(s[0]) && s[1] == ':' && (s[2] == '\\' || s[2] == '/')) ||
+  if ((s.size() >= 3 && IsAsciiAlpha(s[0]) && s[1] == ':' && (s[2] == '\\' || s[2] == '/')) ||
       (s.size() > 2 && s[0] == '\\' && s[1] == '\\'))
     return ParseUrl(FileUrlFromPath(s));
   size_t schemeLen = SchemeLength(s);
   if (schemeLen) {
     std::string scheme;
-    for (size_t i = 0; i < schemeLen; ++i) scheme += Lower(s[i]);
+    for (size_t i = 0; i < schemeLen; ++i) scheme += AsciiLower(s[i]);
     bool known = scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" ||
                  scheme == "data" || scheme == "javascript" || scheme == "mailto" ||
                  scheme == "ftp" || s.compare(schemeLen + 1, 2, "//") == 0;
@@ -433,7 +424,7 @@ std::string FormUrlEncodeComponent(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     unsigned char b = static_cast<unsigned char>(ch);
-    if (IsAlnum(ch) || ch == '*' || ch == '-' || ch == '.' || ch == '_') out += ch;
+    if (IsAsciiAlnum(ch) || ch == '*' || ch == '-' || ch == '.' || ch == '_') out += ch;
     else if (ch == ' ') out += '+';
     else AppendEscape(out, b);
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/ascii.h"
 #include "core/charset.h"
 #include "platform/engine.h"
 #include "platform/fonts.h"
@@ -46,14 +47,12 @@ std::string ErrorPage(std::string_view url, std::string_view reason) {
 bool IsDocument(std::string_view contentType) {
   std::string type;
   for (char c : contentType.substr(0, contentType.find(';')))
-    if (c != ' ' && c != '\t') type += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (c != ' ' && c != '\t') type += AsciiLower(c);
   return type.empty() || type == "text/html" || type == "text/plain" || type == "application/xhtml+xml";
 }
 
 bool IsAttachment(std::string_view disposition) {
-  std::string lower;
-  for (char c : disposition) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower.find("attachment") != std::string::npos;
+  return AsciiLower(disposition).find("attachment") != std::string::npos;
 }
 
 void ReportFinish(wkeWebView view, int result, std::string_view reason) {

@@ -12,11 +12,11 @@
 #include <winhttp.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/url.h"
 
 namespace standin::net {
@@ -73,19 +73,6 @@ std::string HeaderBytes(std::wstring_view wide) {
   return bytes;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A header value with a line break or NUL in it would inject headers.
 bool SafeHeaderValue(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
@@ -140,12 +127,13 @@ std::vector<Header> ParseHeaders(std::string_view raw) {
     if (line.empty()) continue;
     if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
       headers.back().value += ' ';
-      headers.back().value += Trim(line);
+      headers.back().value += TrimSpacesAndTabs(line);
       continue;
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) continue;
-    headers.push_back({std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+    headers.push_back({std::string(TrimSpacesAndTabs(line.substr(0, colon))),
+                       std::string(TrimSpacesAndTabs(line.substr(colon + 1)))});
   }
   return headers;
 }
@@ -155,14 +143,15 @@ std::vector<std::pair<std::string, std::string>> ParseCookieHeader(std::string_v
   std::vector<std::pair<std::string, std::string>> pairs;
   while (!header.empty()) {
     size_t end = header.find(';');
-    std::string_view item = Trim(header.substr(0, end));
+    std::string_view item = TrimSpacesAndTabs(header.substr(0, end));
     header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
     if (item.empty()) continue;
     size_t equals = item.find('=');
     if (equals == std::string_view::npos)
       pairs.emplace_back(std::string(item), std::string());
     else
-      pairs.emplace_back(std::string(Trim(item.substr(0, equals))), std::string(Trim(item.substr(equals + 1))));
+      pairs.emplace_back(std::string(TrimSpacesAndTabs(item.substr(0, equals))),
+                         std::string(TrimSpacesAndTabs(item.substr(equals + 1))));
   }
   return pairs;
 }
@@ -174,7 +163,7 @@ void ApplySetCookie(std::vector<std::pair<std::string, std::string>>& pairs, std
   if (parts.empty() || parts.front().first.empty()) return;
   bool expired = false;
   for (size_t i = 1; i < parts.size(); ++i)
-    if (EqualsIgnoreCase(parts[i].first, "max-age") && !parts[i].second.empty() &&
+    if (EqualsIgnoringAsciiCase(parts[i].first, "max-age") && !parts[i].second.empty() &&
         (parts[i].second[0] == '-' || parts[i].second == "0"))
       expired = true;
   const auto& [name, value] = parts.front();
@@ -381,7 +370,7 @@ class Fetch {
     response_.headers = ParseHeaders(HeaderBytes(raw));
     std::string hopUrl = url.Serialize();
     for (const Header& header : response_.headers)
-      if (EqualsIgnoreCase(header.name, "Set-Cookie")) response_.cookies.push_back({hopUrl, header.value});
+      if (EqualsIgnoringAsciiCase(header.name, "Set-Cookie")) response_.cookies.push_back({hopUrl, header.value});
     return true;
   }
 
@@ -453,7 +442,7 @@ DWORD WINAPI WorkerMain(void* parameter) {
 
 std::string Response::HeaderValue(std::string_view name) const {
   for (const Header& header : headers)
-    if (EqualsIgnoreCase(header.name, name)) return header.value;
+    if (EqualsIgnoringAsciiCase(header.name, name)) return header.value;
   return {};
 }
 

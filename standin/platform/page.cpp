@@ -1,6 +1,7 @@
 // The page a view shows.
 #include "platform/page.h"
 
+#include "core/ascii.h"
 #include "core/html_parser.h"
 
 namespace standin {
@@ -25,7 +26,7 @@ std::string CollapseSpaces(std::string_view text) {
   std::string out;
   bool space = false;
   for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+    if (IsAsciiSpace(c)) {
       space = !out.empty();
     } else {
       if (space) out += ' ';
