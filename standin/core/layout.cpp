@@ -109,6 +109,20 @@ class Engine {
     int height = 0, ascent = 0;
   };
 
+  // A fragment on a line at rect, taking the item's text, font, colour and links.
+  static LayoutFragment Fragment(LayoutFragment::Kind kind, Rect rect, int baseline, Item& it) {
+    LayoutFragment f;
+    f.kind = kind;
+    f.rect = rect;
+    f.baseline = baseline;
+    f.text = std::move(it.text);
+    f.font = it.font;
+    f.color = it.color;
+    f.node = it.node;
+    f.link = it.link;
+    return f;
+  }
+
   struct Ctx {
     int x = 0, width = 0, y = 0;
     int pendingMargin = 0;
@@ -271,15 +285,7 @@ class Engine {
     size_t lineStart = r_.fragments.size();
     for (Item& it : c.items) {
       if (it.kind == Item::Atomic) {
-        LayoutFragment f;
-        f.kind = it.fkind;
-        f.rect = Rect{x, baseline - it.ascent, it.width, it.height};
-        f.baseline = baseline;
-        f.text = std::move(it.text);
-        f.font = it.font;
-        f.color = it.color;
-        f.node = it.node;
-        f.link = it.link;
+        LayoutFragment f = Fragment(it.fkind, Rect{x, baseline - it.ascent, it.width, it.height}, baseline, it);
         f.control = it.control;
         NoteFocusable(it.link);
         if (f.kind == LayoutFragment::Kind::Control) {
@@ -299,16 +305,9 @@ class Engine {
           prev->text += it.text;
           prev->rect.width += it.width;
         } else {
-          LayoutFragment f;
-          f.kind = LayoutFragment::Kind::Text;
-          f.rect = Rect{x, baseline - mt.ascent, it.width, mt.lineHeight};
-          f.baseline = baseline;
-          f.text = std::move(it.text);
-          f.font = it.font;
-          f.color = it.color;
+          LayoutFragment f =
+              Fragment(LayoutFragment::Kind::Text, Rect{x, baseline - mt.ascent, it.width, mt.lineHeight}, baseline, it);
           f.background = it.bg;
-          f.node = it.node;
-          f.link = it.link;
           r_.fragments.push_back(std::move(f));
         }
       }
