@@ -151,7 +151,9 @@ TEST_F(Input, LinksToANewWindowAskForTheView) {
     PumpPending();
     EXPECT_EQ(record.createViewCalls, c.createViewCalls);
     ASSERT_EQ(int(record.navigated.size()), c.navigations);
-    if (c.navigations) EXPECT_EQ(record.navigated[0], "http://127.0.0.1:1/new");
+    if (c.navigations) {
+      EXPECT_EQ(record.navigated[0], "http://127.0.0.1:1/new");
+    }
     api::wkeOnNavigation(view, nullptr, nullptr);
   }
 }
