@@ -1,6 +1,7 @@
 // HTML tokenizer; see html_tokenizer.h.
 #include "html_tokenizer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -221,11 +222,7 @@ HtmlToken HtmlTokenizer::Next() {
       continue;
     }
     if (s[pos_] != '<') {
-      size_t lt = s.find('<', pos_);
-      if (lt == std::string_view::npos) lt = s.size();
-      token.kind = HtmlToken::Kind::Character;
-      token.data = DecodeCharacterReferences(s.substr(pos_, lt - pos_), false);
-      pos_ = lt;
+      ReadText(token, pos_);
       return token;
     }
     // s[pos_] == '<'
@@ -273,15 +270,19 @@ HtmlToken HtmlTokenizer::Next() {
       return token;
     }
     // A '<' that starts nothing is text; take it with the text after it.
-    size_t lt = s.find('<', p);
-    if (lt == std::string_view::npos) lt = s.size();
-    token.kind = HtmlToken::Kind::Character;
-    token.data = DecodeCharacterReferences(s.substr(pos_, lt - pos_), false);
-    pos_ = lt;
+    ReadText(token, p);
     return token;
   }
   token.kind = HtmlToken::Kind::EndOfFile;
   return token;
+}
+
+void HtmlTokenizer::ReadText(HtmlToken& token, size_t searchFrom) {
+  const std::string_view s = input_;
+  size_t lt = std::min(s.find('<', searchFrom), s.size());
+  token.kind = HtmlToken::Kind::Character;
+  token.data = DecodeCharacterReferences(s.substr(pos_, lt - pos_), false);
+  pos_ = lt;
 }
 
 void HtmlTokenizer::ReadRawText(HtmlToken& token) {

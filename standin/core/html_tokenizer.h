@@ -44,6 +44,8 @@ class HtmlTokenizer {
   void ReadTag(HtmlToken& token, bool endTag);
   bool ReadMarkupDeclaration(HtmlToken& token);
   void ReadRawText(HtmlToken& token);
+  // Text from pos_ up to the first '<' at or after searchFrom.
+  void ReadText(HtmlToken& token, size_t searchFrom);
 
   std::string input_;
   size_t pos_ = 0;
