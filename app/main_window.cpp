@@ -29,8 +29,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-HMENU CreateMainMenu() { return ::CreateMenu(); }
-
 }  // namespace
 
 POINT CentredPosition(int screenWidth, int screenHeight) {
@@ -53,7 +51,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 
   POINT origin = CentredPosition(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   HWND window = ::CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  origin.x, origin.y, kMainWindowWidth, kMainWindowHeight, nullptr, CreateMainMenu(),
+                                  origin.x, origin.y, kMainWindowWidth, kMainWindowHeight, nullptr, ::CreateMenu(),
                                   instance, nullptr);
   if (!window) return nullptr;
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
