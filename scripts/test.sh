@@ -10,6 +10,9 @@ cmake -S tests/host -B "$build-host" -G "Unix Makefiles" > /dev/null
 cmake --build "$build-host" -j"$(nproc)"
 (cd "$build-host" && ctest --output-on-failure -j"$(nproc)")
 
+# The tests run on a display of their own (Xvfb), whatever the caller has.
+unset DISPLAY
+
 # Boot the Wine prefix and start its server once, before the first test.
 scripts/wine-run cmd /c exit
 (cd "$build" && ctest --output-on-failure)
