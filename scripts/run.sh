@@ -16,6 +16,8 @@ trap '[ -f "$state/demo.pid" ] && kill "$(cat "$state/demo.pid")" 2>/dev/null; r
 # The program runs from a folder of its own, where it writes node.dll on first run.
 cp "$build/bin/qlookup.exe" "$state/"
 if [ -n "${DISPLAY:-}" ]; then
+  # The user's window manager frames and moves the window (the tests turn that off).
+  "$root/scripts/wine-run" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f > /dev/null 2>&1 || true
   "$root/scripts/wine-run" "$state/qlookup.exe"
 else
   # A Wine desktop window gives the window its frame in the picture.

@@ -15,4 +15,7 @@ unset DISPLAY
 
 # Boot the Wine prefix and start its server once, before the first test.
 scripts/wine-run cmd /c exit
+# No window manager runs on the test display: windows that Wine leaves to one
+# wait two seconds for it on every hide, so the tests' windows are Wine's own.
+scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null
 (cd "$build" && ctest --output-on-failure)

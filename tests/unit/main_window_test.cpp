@@ -41,6 +41,8 @@ TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
   wchar_t caption[8] = L"x";
   EXPECT_EQ(::GetWindowTextW(window, caption, 8), 0);
   ::DestroyWindow(window);
+  MSG quit;  // the quit message its destruction posted would end the next modal loop
+  ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 }  // namespace

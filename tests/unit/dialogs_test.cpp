@@ -1,0 +1,234 @@
+// The message box and the input box, opened in this process: a timer that the
+// dialog's own modal loop dispatches looks at the open dialog and closes it.
+#include "app/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs `act` on the top-level dialog captioned `caption` once it is open.
+class WhenOpen {
+ public:
+  WhenOpen(std::wstring caption, std::function<void(HWND)> act) {
+    caption_ = std::move(caption);
+    act_ = std::move(act);
+    timer_ = ::SetTimer(nullptr, 0, 20, Tick);
+  }
+  ~WhenOpen() {
+    if (timer_) ::KillTimer(nullptr, timer_);
+    timer_ = 0;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = ::FindWindowW(L"#32770", caption_.c_str());
+    if (!dialog) return;
+    ::KillTimer(nullptr, id);
+    timer_ = 0;
+    act_(dialog);
+  }
+  static inline std::wstring caption_;
+  static inline std::function<void(HWND)> act_;
+  static inline UINT_PTR timer_ = 0;
+};
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(::GetWindowTextLengthW(window) + 1, L'\0');
+  text.resize(::GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::vector<HWND> ChildrenOf(HWND dialog) {
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+// The window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// A control's rectangle from dialog units, its origin and size converted
+// apart, as the dialog manager converts them.
+RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
+  RECT origin = {x, y, 0, 0}, size = {width, height, 0, 0};
+  ::MapDialogRect(dialog, &origin);
+  ::MapDialogRect(dialog, &size);
+  return {origin.left, origin.top, origin.left + size.left, origin.top + size.top};
+}
+
+void ExpectRect(const RECT& actual, const RECT& expected, const char* what) {
+  EXPECT_EQ(actual.left, expected.left) << what;
+  EXPECT_EQ(actual.top, expected.top) << what;
+  EXPECT_EQ(actual.right, expected.right) << what;
+  EXPECT_EQ(actual.bottom, expected.bottom) << what;
+}
+
+const std::wstring kMessageCaption = L"信息：";
+const std::wstring kInputCaption = L"请输入：";
+
+TEST(MessageBoxDialog, IsTaskModalWithoutIconAndAnswersWithItsButton) {
+  struct Case {
+    app::MessageBoxButtons buttons;
+    int press;
+    std::vector<int> present, absent;
+  } cases[] = {
+      {app::MessageBoxButtons::Ok, IDOK, {IDOK}, {IDYES, IDNO, IDCANCEL}},
+      {app::MessageBoxButtons::YesNo, IDYES, {IDYES, IDNO}, {IDOK}},
+      {app::MessageBoxButtons::YesNo, IDNO, {IDYES, IDNO}, {IDOK}},
+  };
+  // Another top-level window of this thread: disabled while a task-modal box is open.
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  for (const Case& c : cases) {
+    bool seen = false;
+    WhenOpen opened(kMessageCaption, [&](HWND box) {
+      seen = true;
+      EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
+      EXPECT_FALSE(::IsWindowEnabled(other));
+      EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), L"第一行，你好");
+      for (HWND child : ChildrenOf(box)) {
+        bool icon = (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static";
+        if (icon) EXPECT_TRUE(!::IsWindowVisible(child) || ::SendMessageW(child, STM_GETICON, 0, 0) == 0);
+      }
+      for (int id : c.present) EXPECT_NE(::GetDlgItem(box, id), nullptr) << id;
+      for (int id : c.absent) EXPECT_EQ(::GetDlgItem(box, id), nullptr) << id;
+      ::PostMessageW(box, WM_COMMAND, c.press, reinterpret_cast<LPARAM>(::GetDlgItem(box, c.press)));
+    });
+    EXPECT_EQ(app::ShowMessageBox("第一行，你好", c.buttons), c.press);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(::IsWindowEnabled(other));
+  }
+  ::DestroyWindow(other);
+}
+
+struct Expected {
+  const wchar_t* windowClass;
+  int x, y, width, height;
+  const wchar_t* text;
+};
+
+// Checks the open input box against its layout, in order of its controls.
+void ExpectInputBox(HWND dialog, int width, int height, const std::vector<Expected>& controls) {
+  EXPECT_EQ(TextOf(dialog), kInputCaption);
+  RECT client;
+  ::GetClientRect(dialog, &client);
+  ExpectRect(client, DialogUnits(dialog, 0, 0, width, height), "client area");
+
+  RECT frame, work;
+  ::GetWindowRect(dialog, &frame);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1) << "centred";
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1) << "centred";
+
+  LOGFONTW font = {};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_STREQ(font.lfFaceName, L"宋体");
+
+  std::vector<HWND> children = ChildrenOf(dialog);
+  ASSERT_EQ(children.size(), controls.size());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Expected& e = controls[i];
+    EXPECT_EQ(ClassOf(children[i]), e.windowClass) << i;
+    ExpectRect(RectInParent(children[i]), DialogUnits(dialog, e.x, e.y, e.width, e.height), "control");
+    EXPECT_EQ(TextOf(children[i]), e.text) << i;
+  }
+}
+
+HWND ChildOfClass(HWND dialog, const wchar_t* windowClass) {
+  for (HWND child : ChildrenOf(dialog))
+    if (ClassOf(child) == windowClass) return child;
+  return nullptr;
+}
+
+TEST(InputBox, FullLayoutWithThePromptAndTheInitialTextSelected) {
+  WhenOpen opened(kInputCaption, [](HWND dialog) {
+    ExpectInputBox(dialog, 252, 92,
+                   {{L"Static", 7, 7, 238, 35, L""},
+                    {L"Static", 12, 11, 229, 27, L"请输入你的名字"},
+                    {L"Edit", 7, 45, 238, 12, L"默认值"},
+                    {L"Button", 63, 66, 55, 19, L"确认输入(&O)"},
+                    {L"Button", 134, 66, 55, 19, L"取消(&C)"}});
+    HWND frame = ::GetWindow(dialog, GW_CHILD);
+    EXPECT_NE(::GetWindowLongW(frame, GWL_STYLE) & SS_SUNKEN, 0);
+    HWND edit = ChildOfClass(dialog, L"Edit");
+    EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & ES_AUTOHSCROLL, 0);
+    EXPECT_EQ(::GetFocus(), edit);
+    DWORD start = 1, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    EXPECT_EQ(::SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  engine::ProgramText entered;
+  EXPECT_FALSE(app::ShowInputBox(nullptr, "请输入你的名字", "默认值", entered));
+}
+
+TEST(InputBox, EmptyPromptGivesTheCompactLayout) {
+  WhenOpen opened(kInputCaption, [](HWND dialog) {
+    ExpectInputBox(dialog, 214, 56,
+                   {{L"Edit", 7, 7, 200, 12, L""},
+                    {L"Button", 82, 30, 55, 19, L"确认输入(&O)"},
+                    {L"Button", 151, 30, 55, 19, L"取消(&C)"}});
+    EXPECT_EQ(::GetFocus(), ChildOfClass(dialog, L"Edit"));
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  engine::ProgramText entered;
+  EXPECT_FALSE(app::ShowInputBox(nullptr, "", "", entered));
+}
+
+TEST(InputBox, OkTakesTheEditsTextOtherEndsLeaveTheCallersText) {
+  enum class End { TypeThenOk, ClearThenOk, CancelButton, EscKey, CloseBox };
+  struct Case {
+    End end;
+    bool result;
+    const char* text;  // what the caller's text holds afterwards
+  } cases[] = {
+      {End::TypeThenOk, true, "答x"},  // typing replaces the selected default
+      {End::ClearThenOk, true, ""},
+      {End::CancelButton, false, "untouched"},
+      {End::EscKey, false, "untouched"},
+      {End::CloseBox, false, "untouched"},
+  };
+  for (const Case& c : cases) {
+    WhenOpen opened(kInputCaption, [&](HWND dialog) {
+      HWND edit = ChildOfClass(dialog, L"Edit");
+      switch (c.end) {
+        case End::TypeThenOk:
+          ::PostMessageW(edit, WM_CHAR, L'答', 1);
+          ::PostMessageW(edit, WM_CHAR, L'x', 1);
+          ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+          break;
+        case End::ClearThenOk:
+          ::SetWindowTextW(edit, L"");
+          ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+          break;
+        case End::CancelButton: ::PostMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); break;
+        case End::EscKey: ::PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1); break;
+        case End::CloseBox: ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      }
+    });
+    engine::ProgramText entered = engine::Utf8ToText("untouched");
+    EXPECT_EQ(app::ShowInputBox(nullptr, "问题", "默认", entered), c.result) << static_cast<int>(c.end);
+    EXPECT_STREQ(entered.c_str(), c.text) << static_cast<int>(c.end);
+  }
+}
+
+}  // namespace
