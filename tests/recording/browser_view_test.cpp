@@ -363,6 +363,15 @@ TEST_F(Attachment, WindowWithoutTheOwnerPropertyGetsTheAnsiDefaultProcedure) {
   EXPECT_TRUE(seen.empty()) << "the window's own procedure is not consulted";
 }
 
+TEST_F(Attachment, MessageForAViewWithoutAPreviousProcedureGetsDefaultProcessing) {
+  MakeHost();
+  first.SetView(reinterpret_cast<wkeWebView>(kOtherView));  // bound: no keys at all
+  EXPECT_EQ(first.HandleMessage(host, WM_GETTEXTLENGTH, 0, 0), DefWindowProcA(host, WM_GETTEXTLENGTH, 0, 0));
+  EXPECT_EQ(first.HandleMessage(host, kProbe, 0, 0), 0);
+  EXPECT_TRUE(seen.empty()) << "no procedure is called through an empty address";
+  first.SetView(nullptr);
+}
+
 TEST_F(Attachment, SecondObjectOnASubclassedWindowLeavesTheWindowToTheFirst) {
   MakeHost();
   ASSERT_TRUE(first.Create(host, false));

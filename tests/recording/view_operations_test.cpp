@@ -538,6 +538,7 @@ TEST_F(ViewOperations, Utf16ResultsAreBlocksWithTheirNulUnitAndEmptyWideBlockFor
 // What wkeSetDragFiles saw during its call.
 struct DragSeen {
   int calls = 0;
+  int count = -1;
   POINT client{}, screen{};
   std::vector<std::wstring> names;
 } dragSeen;
@@ -545,6 +546,7 @@ struct DragSeen {
 void CaptureDrag(wkeWebView view, const POINT* client, const POINT* screen, wkeString* files, int count) {
   ++dragSeen.calls;
   EXPECT_EQ(Word(view), kView);
+  dragSeen.count = count;
   dragSeen.client = *client;
   dragSeen.screen = *screen;
   for (int i = 0; i < count; ++i) dragSeen.names.push_back(recordingStringText(files[i]));
@@ -569,6 +571,7 @@ TEST_F(ViewOperations, SetDragFilesMakesOneEngineStringPerNameAndHandsBothPoints
       withView.SetDragFiles(-10, 20, 1900, -5, c.names);
     }
     ASSERT_EQ(dragSeen.calls, 1);
+    EXPECT_EQ(dragSeen.count, static_cast<int>(c.names.size()));
     EXPECT_EQ(dragSeen.names, c.engineStrings);
     EXPECT_EQ((std::vector<LONG>{dragSeen.client.x, dragSeen.client.y, dragSeen.screen.x, dragSeen.screen.y}),
               (std::vector<LONG>{-10, 20, 1900, -5}));
