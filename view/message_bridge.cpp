@@ -9,9 +9,8 @@ LRESULT BrowserView::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
   auto previous = webView ? reinterpret_cast<WNDPROC>(api::wkeGetUserKeyValue(webView, kOldProcedureKey)) : nullptr;
   // Without a recorded procedure there is nothing to pass on to: the window
   // gets default processing, as one without a view does.
-  if (!previous) return api::DefWindowProcA(window, message, wParam, lParam);
-
-  LRESULT result = api::CallWindowProcW(previous, window, message, wParam, lParam);
+  LRESULT result = previous ? api::CallWindowProcW(previous, window, message, wParam, lParam)
+                            : api::DefWindowProcA(window, message, wParam, lParam);
   // The window's own handling of WM_DESTROY comes first; the view goes with
   // the window (if the application has not destroyed it already).
   if (message == WM_DESTROY) Destroy();

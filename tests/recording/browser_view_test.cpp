@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/callback_stubs.h"
 #include "engine/engine_init.h"
 #include "recording_support.h"
 
@@ -370,6 +371,60 @@ TEST_F(Attachment, MessageForAViewWithoutAPreviousProcedureGetsDefaultProcessing
   EXPECT_EQ(first.HandleMessage(host, kProbe, 0, 0), 0);
   EXPECT_TRUE(seen.empty()) << "no procedure is called through an empty address";
   first.SetView(nullptr);
+}
+
+LPVOID WINAPI NoExecutableMemory(LPVOID, SIZE_T, DWORD, DWORD) { return nullptr; }
+
+std::vector<void*> freedStubs;
+BOOL WINAPI RememberVirtualFree(LPVOID address, SIZE_T size, DWORD type) {
+  freedStubs.push_back(address);
+  return VirtualFree(address, size, type);
+}
+
+TEST_F(Attachment, CreateFreesAnOlderPaintStubAndRegistersNoneItCannotMake) {
+  const struct {
+    const char* name;
+    bool olderStub;
+    bool memory;
+    bool registered;  // a new stub registered and stored
+  } cases[] = {
+      {"older stub replaced", true, true, true},
+      {"no memory, no older stub", false, false, false},
+      {"no memory, older stub withdrawn", true, false, false},
+  };
+  MakeHost();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recordingReset();
+    recordingScriptResult("wkeIsInitialize", 1);
+    recordingScriptResult("wkeCreateWebView", kView);
+    void* older = c.olderStub ? engine::MakeCallbackStub(0x1000, 7) : nullptr;
+    api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnPaintUpdate", older);
+    {
+      view::BrowserView object;
+      freedStubs.clear();
+      {
+        RowReplacement noMemory(engine::Row::VirtualAlloc,
+                                c.memory ? engine::engineApi[int(engine::Row::VirtualAlloc)].address
+                                         : reinterpret_cast<void*>(NoExecutableMemory));
+        RowReplacement rememberFree(engine::Row::VirtualFree, reinterpret_cast<void*>(RememberVirtualFree));
+        ASSERT_TRUE(object.Create(host, false)) << "a missing paint stub does not fail Create";
+      }
+      EXPECT_EQ(freedStubs, older ? std::vector<void*>{older} : std::vector<void*>{});
+      auto registrations = CallsTo("wkeOnPaintUpdated");
+      void* stored = api::wkeGetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnPaintUpdate");
+      if (c.registered) {
+        ASSERT_EQ(registrations.size(), 1u);
+        EXPECT_NE(registrations[0]->words[1], 0u);
+        EXPECT_EQ(Word(stored), registrations[0]->words[1]);
+      } else {
+        for (const RecordingCall* call : registrations) EXPECT_EQ(call->words[1], 0u) << "only a withdrawal";
+        EXPECT_EQ(registrations.size(), c.olderStub ? 1u : 0u);
+        EXPECT_EQ(stored, nullptr) << "the key never names a freed stub";
+      }
+      object.Destroy();
+    }
+  }
 }
 
 TEST_F(Attachment, SecondObjectOnASubclassedWindowLeavesTheWindowToTheFirst) {
