@@ -52,13 +52,27 @@ inline void* RowAddress(Row row) {
   return address;
 }
 
+// The type an engine function's result is read as. Of a bool only the low
+// byte counts, and any non-zero byte is true: it is read as that byte and then
+// made a bool, since a C++ bool read straight from the register is taken to
+// hold exactly 0 or 1.
+template <typename T>
+struct EngineResult {
+  using type = T;
+};
+template <>
+struct EngineResult<bool> {
+  using type = unsigned char;
+};
+
 }  // namespace engine
 
 namespace api {
 
-#define X(result, name, params, args)                                                               \
-  inline result name params {                                                                       \
-    return reinterpret_cast<result(*) params>(engine::RowAddress(engine::Row::name)) args; \
+#define X(result, name, params, args)                                                                   \
+  inline result name params {                                                                           \
+    return static_cast<result>(                                                                         \
+        reinterpret_cast<engine::EngineResult<result>::type(*) params>(engine::RowAddress(engine::Row::name)) args); \
   }
 ENGINE_FUNCTIONS(X)
 #undef X

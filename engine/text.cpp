@@ -29,8 +29,6 @@ ProgramText AllocateText(size_t bytes) {
   return ProgramText(text);
 }
 
-ProgramText EmptyText() { return AllocateText(0); }
-
 // Both multibyte-to-UTF-16 conversions: a size query, then the conversion into
 // a zero-filled block of that many units.
 TextBlock MultiByteToBlock(unsigned codePage, const char* source, int sourceCount) {
@@ -50,6 +48,17 @@ void FreeProgramText(char* text) { api::HeapFree(api::GetProcessHeap(), 0, text)
 void FreeTextBlock(TextBlockRecord* block) { api::HeapFree(api::GetProcessHeap(), 0, block); }
 
 TextBlock EmptyWideBlock() { return AllocateBlock(2); }
+
+ProgramText EmptyText() { return AllocateText(0); }
+
+ProgramText PtrToText(const char* address) {
+  if (!address) return EmptyText();
+  size_t length = std::strlen(address);
+  ProgramText text = AllocateText(length);
+  if (!text) return EmptyText();
+  std::memcpy(text.get(), address, length);
+  return text;
+}
 
 TextBlock TextToWide(const char* text, unsigned codePage) {
   if (!text) return EmptyWideBlock();

@@ -96,6 +96,13 @@ class TextBlock : public HeapOwner<TextBlockRecord, FreeTextBlock> {
 // A new UTF-16 block of length 2 holding one NUL unit: the empty string.
 TextBlock EmptyWideBlock();
 
+// A new empty program text.
+ProgramText EmptyText();
+
+// Copies the zero-terminated bytes at `address` unchanged into a new program
+// text; the empty text for a null address.
+ProgramText PtrToText(const char* address);
+
 // Program text (or any zero-terminated multibyte text in codePage) to a new
 // UTF-16 block whose last unit is NUL. TextToWide converts the text's bytes and
 // its terminator; MultiBytePtrToWide lets the system find the terminator.
