@@ -105,7 +105,9 @@ TEST(MessageBoxDialog, IsTaskModalWithoutIconAndAnswersWithItsButton) {
       EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), L"第一行，你好");
       for (HWND child : ChildrenOf(box)) {
         bool icon = (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static";
-        if (icon) EXPECT_TRUE(!::IsWindowVisible(child) || ::SendMessageW(child, STM_GETICON, 0, 0) == 0);
+        if (icon) {
+          EXPECT_TRUE(!::IsWindowVisible(child) || ::SendMessageW(child, STM_GETICON, 0, 0) == 0);
+        }
       }
       for (int id : c.present) EXPECT_NE(::GetDlgItem(box, id), nullptr) << id;
       for (int id : c.absent) EXPECT_EQ(::GetDlgItem(box, id), nullptr) << id;
