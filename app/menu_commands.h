@@ -1,0 +1,35 @@
+// MainWindow's menu "菜单" and its five navigation commands, each one call on
+// mainView; none checks whether its call can succeed.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+
+namespace app {
+
+// The built-in start page that "转到首页" shows: one link to HomeUrl.
+extern const char kStartPageHtml[];
+
+void OnGoHome();
+void OnBack();
+void OnForward();
+void OnStop();
+void OnRefresh();
+
+struct MenuCommand {
+  UINT id;
+  const char* text;  // program text
+  void (*handler)();
+};
+
+// The popup's items, in their order.
+std::span<const MenuCommand> MenuCommands();
+
+// The menu bar: the one item "菜单" opening the popup of MenuCommands.
+HMENU CreateMainMenu();
+
+// Runs the command with this identifier; false when there is none.
+bool RunMenuCommand(UINT id);
+
+}  // namespace app
