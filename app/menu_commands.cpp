@@ -20,11 +20,11 @@ void OnRefresh() { mainView->Reload(); }
 namespace {
 
 constexpr MenuCommand kMenuCommands[] = {
-    {101, "转到首页", OnGoHome},
-    {102, "后退", OnBack},
-    {103, "前进", OnForward},
-    {104, "停止", OnStop},
-    {105, "刷新", OnRefresh},
+    {kGoHomeCommand, "转到首页", OnGoHome},
+    {kBackCommand, "后退", OnBack},
+    {kForwardCommand, "前进", OnForward},
+    {kStopCommand, "停止", OnStop},
+    {kRefreshCommand, "刷新", OnRefresh},
 };
 
 }  // namespace

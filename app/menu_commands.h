@@ -17,6 +17,15 @@ void OnForward();
 void OnStop();
 void OnRefresh();
 
+// The commands' identifiers, in the popup's order.
+enum MenuCommandId : UINT {
+  kGoHomeCommand = 101,
+  kBackCommand,
+  kForwardCommand,
+  kStopCommand,
+  kRefreshCommand,
+};
+
 struct MenuCommand {
   UINT id;
   const char* text;  // program text
