@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/fonts.h"
 #include "platform/http_fetch.h"
+#include "platform/script.h"
 #include "platform/view.h"
 
 namespace standin {
@@ -73,6 +74,8 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
   if (HistoryEntry* leaving = loader.history.Current()) leaving->scrollY = view->page.interaction().ScrollY();
   bool plainText = !isError && !contentType.empty() &&
                    std::string_view(contentType).substr(0, 10) == "text/plain";
+  CloseScripts(view);  // the old document's scripts go with it
+  if (view->destroyed) return;
   view->page.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   loader.documentReady = false;
 
@@ -104,9 +107,13 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
     Notify(view, &Handlers::titleChanged, &title);
   }
   if (view->destroyed) return;
+  StartScripts(view);
+  if (view->destroyed) return;
   loader.documentReady = true;
   Notify(view, &Handlers::documentReady);
   Notify(view, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&view->page));
+  if (view->destroyed) return;
+  FireLoadEvent(view);
   if (view->destroyed) return;
   if (!isError) ReportFinish(view, WKE_LOADING_SUCCEEDED, "");
 }
