@@ -262,21 +262,18 @@ bool ScriptContext::Run(std::wstring_view code, Kind kind, VARIANT* result, unsi
   if (!parser_ || !view_) return false;
   Running running(this);
   std::wstring text;
-  ULONG firstLine = line;
   switch (kind) {
     case Kind::Program:
     case Kind::Expression: text = code; break;
-    case Kind::FunctionBody:
-      text = L"(function(){\n" + std::wstring(code) + L"\n})()";
-      --firstLine;  // the wrapper's own first line
-      break;
+    // The wrapper opens on the code's first line, so that errors give the code's own lines.
+    case Kind::FunctionBody: text = L"(function(){" + std::wstring(code) + L"\n})()"; break;
     case Kind::Eval: text = L"eval(" + StringLiteral(code) + L")"; break;
   }
   EXCEPINFO exception{};
   Variant value;
   errorReported_ = false;
   // Errors count lines from 0.
-  HRESULT status = parser_->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, firstLine - 1,
+  HRESULT status = parser_->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, line - 1,
                                             kind == Kind::Program ? SCRIPTTEXT_ISVISIBLE : SCRIPTTEXT_ISEXPRESSION,
                                             kind == Kind::Program ? nullptr : value.Out(), &exception);
   if (FAILED(status)) {

@@ -188,6 +188,9 @@ class EventTarget : public HostObject {
   using HostObject::HostObject;
   // The on<type> property handler, if one is set.
   IDispatch* PropertyHandler(std::string_view type) const;
+  // Whether a script set the property (null too): it then stands in for the
+  // handler attribute.
+  bool PropertyHandlerSet(std::string_view type) const { return handlers_.find(type) != handlers_.end(); }
   void SetPropertyHandler(std::string_view type, const VARIANT& value);
   Variant PropertyHandlerValue(std::string_view type) const;
   void AddListener(std::string_view type, IDispatch* listener);

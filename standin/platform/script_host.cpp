@@ -362,10 +362,7 @@ IDispatch* EventTarget::PropertyHandler(std::string_view type) const {
 }
 
 void EventTarget::SetPropertyHandler(std::string_view type, const VARIANT& value) {
-  if (IDispatch* handler = VariantObject(value))
-    handlers_[std::string(type)] = Com<IDispatch>(handler);
-  else if (auto found = handlers_.find(type); found != handlers_.end())
-    handlers_.erase(found);
+  handlers_[std::string(type)] = Com<IDispatch>(VariantObject(value));
 }
 
 Variant EventTarget::PropertyHandlerValue(std::string_view type) const {
@@ -1164,7 +1161,7 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
     // The handler attribute: on the element itself; the window's load handler is the body's onload.
     Node* holder = load ? FirstElement(document(), "body") : current->node();
     const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
-    if (!handler && source) {
+    if (!handler && source && !current->PropertyHandlerSet(type)) {
       Variant compiled;
       if (Run(L"(function(event){" + WideText(*source) + L"\n})", Kind::Expression, compiled.Out()))
         handler = Com<IDispatch>(VariantObject(compiled.v));
