@@ -276,16 +276,7 @@ bool ScriptContext::Run(std::wstring_view code, Kind kind, VARIANT* result, unsi
   HRESULT status = parser_->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, line - 1,
                                             kind == Kind::Program ? SCRIPTTEXT_ISVISIBLE : SCRIPTTEXT_ISEXPRESSION,
                                             kind == Kind::Program ? nullptr : value.Out(), &exception);
-  if (FAILED(status)) {
-    if (!errorReported_) ReportFailure(status, exception);
-    ClearException(exception);
-    return false;
-  }
-  if (result) {
-    *result = value.v;
-    VariantInit(&value.v);
-  }
-  return true;
+  return Finish(status, exception, value, result);
 }
 
 bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
@@ -310,26 +301,25 @@ bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const V
   else
     status = function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &plain, value.Out(),
                               &exception, nullptr);
-  if (FAILED(status)) {
-    if (!errorReported_) ReportFailure(status, exception);
-    ClearException(exception);
-    return false;
-  }
-  if (result) {
-    *result = value.v;
-    VariantInit(&value.v);
-  }
-  return true;
+  return Finish(status, exception, value, result);
 }
 
-void ScriptContext::ReportFailure(HRESULT status, const EXCEPINFO& exception) {
-  std::string message = exception.bstrDescription ? Utf8Text(exception.bstrDescription) : std::string();
-  if (message.empty()) {
-    char code[40];
-    std::snprintf(code, sizeof code, "Script error 0x%08lX", static_cast<unsigned long>(status));
-    message = code;
+bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result) {
+  if (SUCCEEDED(status)) {
+    value.MoveTo(result);
+    return true;
   }
-  Console(WKE_CONSOLE_ERROR, message);
+  if (!errorReported_) {
+    std::string message = exception.bstrDescription ? Utf8Text(exception.bstrDescription) : std::string();
+    if (message.empty()) {
+      char code[40];
+      std::snprintf(code, sizeof code, "Script error 0x%08lX", static_cast<unsigned long>(status));
+      message = code;
+    }
+    Console(WKE_CONSOLE_ERROR, message);
+  }
+  ClearException(exception);
+  return false;
 }
 
 jsValue ScriptContext::ToJs(const VARIANT& value) {

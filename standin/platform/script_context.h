@@ -88,6 +88,12 @@ struct Variant {
     VariantClear(&v);
     return &v;
   }
+  // Hands the value over to the caller's VARIANT (nothing when there is none).
+  void MoveTo(VARIANT* to) {
+    if (!to) return;
+    *to = v;
+    VariantInit(&v);
+  }
 };
 
 // Making and reading script values on the host side.
@@ -302,7 +308,9 @@ class ScriptContext {
   ~ScriptContext();
   bool Start();
   void Shutdown();
-  void ReportFailure(HRESULT result, const EXCEPINFO& exception);
+  // The end of a call into the engine: a failure to the console (unless the
+  // site reported it), the value to the caller.
+  bool Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result);
 
   unsigned id_;
   wkeWebView view_;

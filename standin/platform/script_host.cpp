@@ -28,12 +28,6 @@ constexpr DISPID kDynamicBase = 0x20000;
 // Who asks a RecordFunction for itself (jsGetData).
 constexpr IID kRecordFunctionIid = {0x6b1f9a52, 0x3c1e, 0x4d7a, {0x9e, 0x21, 0x5a, 0x7c, 0x44, 0x10, 0xb2, 0x8d}};
 
-void MoveInto(Variant& from, VARIANT* to) {
-  if (!to) return;
-  *to = from.v;
-  VariantInit(&from.v);
-}
-
 std::string NumberText(double number) {
   if (std::isnan(number)) return "NaN";
   if (std::isinf(number)) return number < 0 ? "-Infinity" : "Infinity";
@@ -279,7 +273,7 @@ HRESULT CallValue(ScriptContext* context, const VARIANT& value, const Args& args
   for (size_t i = 0; i < args.size(); ++i) values.emplace_back(*args[i]);
   Variant out;
   context->Call(function, nullptr, values, out.Out());
-  MoveInto(out, result);
+  out.MoveTo(result);
   return S_OK;
 }
 
@@ -335,7 +329,7 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
   } else {
     return InvokeDynamic(id, lcid, flags, params, result, exception, caller);
   }
-  if (SUCCEEDED(status)) MoveInto(out, result);
+  if (SUCCEEDED(status)) out.MoveTo(result);
   return status;
 }
 
@@ -431,12 +425,12 @@ class NodeListObject : public HostObject {
   }
   HRESULT Get(size_t, VARIANT* result) override {
     Variant length = IntVariant(static_cast<int>(items_.size()));
-    MoveInto(length, result);
+    length.MoveTo(result);
     return S_OK;
   }
   HRESULT Call(size_t, const Args& args, VARIANT* result, EXCEPINFO*) override {
     Variant item = Item(args.Int(0, -1));
-    MoveInto(item, result);
+    item.MoveTo(result);
     return S_OK;
   }
   bool FindDynamic(std::wstring_view name, DWORD, DISPID* id) override {
@@ -449,7 +443,7 @@ class NodeListObject : public HostObject {
     if (id < kDynamicBase || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
     Variant item = Item(id - kDynamicBase);
     if (item.v.vt == VT_NULL) item = Variant();  // list[n] beyond the end is undefined
-    MoveInto(item, result);
+    item.MoveTo(result);
     return S_OK;
   }
 
@@ -540,7 +534,7 @@ class StyleObject : public HostObject {
       for (const auto& [name, value] : ParseDeclarations(*attribute))
         if (name == kProperties[index].second) text = value;
     Variant value = TextVariant(text);
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -618,7 +612,7 @@ class NavigatorObject : public HostObject {
       text = found == view->deviceParameters.end() ? "Win32" : found->second.text;
     }
     Variant value = TextVariant(text);
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 };
@@ -655,7 +649,7 @@ class EventObject : public HostObject {
       case kDefaultPrevented: value = BoolVariant(prevented_); break;
       case kReturnValue: value = BoolVariant(!prevented_); break;
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
   HRESULT Put(size_t index, const VARIANT& value) override {
@@ -729,7 +723,7 @@ class ElementObject : public EventTarget {
         case kParentNode: value = ParentValue(); break;
       }
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -786,7 +780,7 @@ class ElementObject : public EventTarget {
         if (node_) context_->Dispatch(node_, "click", 0);
         break;
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -886,7 +880,7 @@ class WindowObject : public EventTarget {
         break;
       case kOnLoad: value = PropertyHandlerValue("load"); break;
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -916,7 +910,7 @@ class WindowObject : public EventTarget {
         case kOpen: value = Open(view, args.size() ? args.Text(0) : std::string()); break;
       }
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -1005,7 +999,7 @@ class DocumentObject : public EventTarget {
       case kDocumentElement: value = ElementValue(FirstElement(document, "html")); break;
       case kUrl: value = TextVariant(view ? view->page.url().Serialize() : std::string()); break;
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -1025,7 +1019,7 @@ class DocumentObject : public EventTarget {
       case kAddEventListener:
       case kRemoveEventListener: ListenerCall(*this, index == kAddEventListener, args); break;
     }
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -1045,7 +1039,7 @@ class NativeFunction : public HostObject {
   HRESULT CallSelf(const Args&, IDispatch*, VARIANT* result, EXCEPINFO*) override {
     if (!context_->view()) return S_OK;
     Variant value = context_->FromJs(function_(context_->es(), param_));
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 
@@ -1092,7 +1086,7 @@ class RecordFunction : public HostObject {
     for (size_t i = 0; i < args.size(); ++i) values.push_back(context_->ToJs(*args[i]));
     jsValue answer = data_->callAsFunction(context_->es(), self_, values.data(), static_cast<int>(values.size()));
     Variant value = context_->FromJs(answer);
-    MoveInto(value, result);
+    value.MoveTo(result);
     return S_OK;
   }
 

@@ -418,6 +418,40 @@ TEST_F(Scripts, ScriptErrorsGoToTheConsoleAndThePageGoesOn) {
   EXPECT_EQ(console.size(), 4u) << "an error in an event handler is reported too";
 }
 
+// A dialog's nested message loop may load another page or destroy the view
+// while the script that asked is still running.
+struct Reentry {
+  const std::vector<LoadFinish>* finishes;
+  bool destroy;
+};
+
+void LoadWhileAlertIsOpen(wkeWebView view, void* param, wkeString) {
+  auto* reentry = static_cast<Reentry*>(param);
+  if (reentry->destroy) {
+    api::wkeDestroyWebView(view);
+    return;
+  }
+  api::wkeLoadHTMLW(view, L"<title>replaced</title><p>new page</p>");
+  size_t before = reentry->finishes->size();
+  PumpUntil([&] { return reentry->finishes->size() > before; });
+}
+
+TEST_F(Scripts, PageReplacedOrViewDestroyedDuringAScriptIsSurvived) {
+  Reentry reentry{&finishes, false};
+  api::wkeOnAlertBox(view, &LoadWhileAlertIsOpen, &reentry);
+  ASSERT_TRUE(LoadHtml(L"<p id=p>old page</p>"));
+  api::wkeRunJS(view, "var p = document.getElementById('p'); alert('go');"
+                      "p.innerHTML = 'too late'; document.title = 'old script'; p.style.color = 'red';"
+                      "document.body.innerHTML = 'gone';");
+  EXPECT_EQ(Title(), "replaced") << "the old document's script no longer reaches the page";
+  EXPECT_EQ(TitleAfter("document.title = document.getElementsByTagName('p')[0].textContent"), "new page");
+
+  reentry.destroy = true;
+  api::wkeRunJS(view, "alert('destroy'); document.title = 'after';");
+  view = nullptr;  // destroyed by the callback
+  PumpPending();
+}
+
 // The contexts the program hears of: one per document, released before the next.
 struct ContextEvents {
   std::vector<std::pair<std::string, void*>> events;
