@@ -202,6 +202,8 @@ class EventTarget : public HostObject {
   void AddListener(std::string_view type, IDispatch* listener);
   void RemoveListener(std::string_view type, IDispatch* listener);
   std::vector<Com<IDispatch>> Listeners(std::string_view type) const;
+  // A property handler or a listener for the event.
+  bool HasHandlers(std::string_view type) const;
   // Lets go of every handler (the context is closing).
   void DropHandlers();
   // The element behind this target; null for window and document.

@@ -374,6 +374,11 @@ void EventTarget::RemoveListener(std::string_view type, IDispatch* listener) {
   std::erase_if(listeners_, [&](const auto& entry) { return entry.first == type && entry.second.get() == listener; });
 }
 
+bool EventTarget::HasHandlers(std::string_view type) const {
+  return PropertyHandler(type) ||
+         std::any_of(listeners_.begin(), listeners_.end(), [&](const auto& entry) { return entry.first == type; });
+}
+
 std::vector<Com<IDispatch>> EventTarget::Listeners(std::string_view type) const {
   std::vector<Com<IDispatch>> found;
   for (const auto& [listenerType, listener] : listeners_)
@@ -1130,18 +1135,21 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
   const bool bubbles = !load && type != "focus" && type != "blur";
   const std::string attribute = "on" + std::string(type);
 
-  // The path, fixed before any handler runs: handlers may change the tree.
+  // The path, fixed before any handler runs (handlers may change the tree):
+  // the targets with something to run, so that most input costs no more.
+  Node* body = load ? FirstElement(document(), "body") : nullptr;
   std::vector<Com<EventTarget>> path;
   if (load) {
-    path.push_back(window_);  // load is the window's alone
+    if (window_->HasHandlers(type) || (body && body->Attribute(attribute))) path.push_back(window_);
   } else {
-    for (Node* node = target; node && node->IsElement(); node = bubbles ? node->parent : nullptr)
-      if (Wrapped(node) || node->Attribute(attribute)) path.push_back(Wrap(node));
-    if (bubbles) {
-      path.push_back(document_);
-      path.push_back(window_);
+    for (Node* node = target; node && node->IsElement(); node = bubbles ? node->parent : nullptr) {
+      EventTarget* wrapped = Wrapped(node);
+      if ((wrapped && wrapped->HasHandlers(type)) || node->Attribute(attribute)) path.push_back(Wrap(node));
     }
+    if (bubbles && document_->HasHandlers(type)) path.push_back(document_);
+    if (bubbles && window_->HasHandlers(type)) path.push_back(window_);
   }
+  if (path.empty()) return true;
 
   Com<EventTarget> targetObject = Wrap(target);
   IDispatch* targetValue = target ? static_cast<IDispatch*>(targetObject.get()) : window_.get();
@@ -1153,7 +1161,7 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
     event->SetCurrentTarget(current.get());
     Com<IDispatch> handler(current->PropertyHandler(type));
     // The handler attribute: on the element itself; the window's load handler is the body's onload.
-    Node* holder = load ? FirstElement(document(), "body") : current->node();
+    Node* holder = load ? body : current->node();
     const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
     if (!handler && source && !current->PropertyHandlerSet(type)) {
       Variant compiled;
