@@ -125,12 +125,7 @@ Interaction& Ready(wkeWebView view) {
 // Where a key goes: the focused element, else the body.
 const Node* KeyTarget(wkeWebView view) {
   if (const Node* focused = Ready(view).Focused()) return focused;
-  const Node* body = nullptr;
-  ForEachNode(*view->page.document(), [&](Node& node) {
-    if (node.IsElement("body")) body = &node;
-    return body == nullptr;
-  });
-  return body;
+  return FindFirstElement(*view->page.document(), "body");
 }
 
 }  // namespace

@@ -967,15 +967,8 @@ class WindowObject : public EventTarget {
   bool lookingUp_ = false;
 };
 
-Node* FirstElement(Node* root, std::string_view tag) {
-  Node* found = nullptr;
-  if (root)
-    ForEachNode(*root, [&](Node& node) {
-      if (node.IsElement(tag)) found = &node;
-      return found == nullptr;
-    });
-  return found;
-}
+// FindFirstElement for a document that may be gone.
+Node* FirstElement(Node* root, std::string_view tag) { return root ? FindFirstElement(*root, tag) : nullptr; }
 
 class DocumentObject : public EventTarget {
  public:
