@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "core/ascii.h"
+#include "core/charset.h"
+#include "platform/loader.h"
 
 #include "platform/fonts.h"
 #include "platform/script_context.h"
@@ -240,6 +242,9 @@ void ScriptContext::Close() {
          static_cast<void*>(es()), 0);
   State().contexts.erase(id_);
   view_ = nullptr;
+  scripts_.clear();
+  scriptFetch_.reset();
+  afterScripts_ = nullptr;
   for (auto& [node, element] : elements_) DetachElementObject(element.get());
   elements_.clear();
   if (running_ == 0) Shutdown();
@@ -424,6 +429,69 @@ void ScriptContext::Console(int level, std::string_view message, unsigned line) 
 
 void ScriptContext::RemoveRecordFunction(RecordFunction* function) { std::erase(recordFunctions_, function); }
 
+void ScriptContext::RunScripts(std::vector<Script> scripts, std::function<void(wkeWebView)> done) {
+  scripts_ = std::move(scripts);
+  nextScript_ = 0;
+  afterScripts_ = std::move(done);
+  ContinueScripts();
+}
+
+void ScriptContext::ContinueScripts() {
+  Com<ScriptContext> keep(this);
+  while (view_ && nextScript_ < scripts_.size()) {
+    Script& script = scripts_[nextScript_];
+    if (script.waiting) {
+      Fetch(script);
+      if (script.waiting) return;  // ScriptFetched goes on
+    }
+    std::wstring code = WideText(script.text);
+    ++nextScript_;
+    Run(code, Kind::Program);
+  }
+  if (!view_) return;
+  scripts_.clear();
+  std::function<void(wkeWebView)> done = std::move(afterScripts_);
+  afterScripts_ = nullptr;
+  if (done) done(view_);
+}
+
+// Starts loading an external script; a local one (or one that cannot be
+// loaded) is done at once.
+void ScriptContext::Fetch(Script& script) {
+  const Url& source = script.source;
+  const bool fromHttpPage = view_->page.url().IsHttp();
+  if (source.IsHttp()) {
+    LoadRequest request;
+    request.url = source;
+    request.referrer = fromHttpPage ? view_->page.url().WithoutFragment() : std::string();
+    unsigned id = id_;
+    scriptFetch_ = StartFetch(view_, request, [id](wkeWebView view, FetchResult result) {
+      if (view->script && view->script->id_ == id) view->script->ScriptFetched(std::move(result));
+    });
+    return;
+  }
+  script.waiting = false;
+  if (source.scheme == "file" && !fromHttpPage) {
+    FetchResult file = ReadFileUrl(source);
+    if (file.ok) {
+      script.text = DecodeWithCharset(file.body, DetectCharset(file.body, ""));
+      return;
+    }
+  }
+  Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + (source.valid ? source.Serialize() : "(no address)"));
+}
+
+void ScriptContext::ScriptFetched(FetchResult result) {
+  if (nextScript_ >= scripts_.size() || !scripts_[nextScript_].waiting) return;
+  Script& script = scripts_[nextScript_];
+  script.waiting = false;
+  if (result.ok && result.status >= 200 && result.status < 300)
+    script.text = DecodeWithCharset(result.body, DetectCharset(result.body, result.contentType));
+  else
+    Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + script.source.Serialize());
+  ContinueScripts();
+}
+
 // ---- The rest of the platform ----------------------------------------------
 
 namespace {
@@ -445,22 +513,24 @@ bool Contains(Node& root, const Node* wanted) {
 
 }  // namespace
 
-void StartScripts(wkeWebView view) {
+void StartScripts(wkeWebView view, std::function<void(wkeWebView)> done) {
   ScriptContext* context = OpenContext(view);
-  if (!context) return;
-  Com<ScriptContext> keep(context);
+  if (!context) {
+    if (!view->destroyed) done(view);
+    return;
+  }
   // The scripts as the parser left them: what they do to the tree does not
   // change which of them run.
-  std::vector<std::string> scripts;
+  std::vector<ScriptContext::Script> scripts;
   ForEachNode(*view->page.document(), [&](Node& node) {
-    if (node.IsElement("script") && !node.Attribute("src") && IsScriptType(node))
-      scripts.push_back(node.TextContent());
+    if (!node.IsElement("script") || !IsScriptType(node)) return true;
+    if (const std::string* src = node.Attribute("src"))
+      scripts.push_back({"", ResolveUrl(view->page.baseUrl(), *src), true});
+    else
+      scripts.push_back({node.TextContent(), Url{}, false});
     return true;
   });
-  for (const std::string& script : scripts) {
-    if (!context->view()) break;
-    context->Run(WideText(script), ScriptContext::Kind::Program);
-  }
+  Com<ScriptContext>(context)->RunScripts(std::move(scripts), std::move(done));
 }
 
 void FireLoadEvent(wkeWebView view) {

@@ -8,6 +8,7 @@
 // UI thread; nothing here tries to stop one.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "core/dom.h"
@@ -18,8 +19,11 @@ namespace standin {
 class ScriptContext;
 
 // Opens the context of the view's current document (the did-create-script-
-// context callback) and runs its <script> elements in document order.
-void StartScripts(wkeWebView view);
+// context callback) and runs its <script> elements in document order, then
+// calls done: at once when every script is inline or local (file:), later
+// when one comes over http (the scripts after it wait for it). done never
+// runs when the document is replaced or the view goes first.
+void StartScripts(wkeWebView view, std::function<void(wkeWebView)> done);
 
 // Raises the load event of the window (and the body's onload attribute).
 void FireLoadEvent(wkeWebView view);

@@ -30,7 +30,9 @@
 #include <vector>
 
 #include "core/dom.h"
+#include "core/url.h"
 #include "platform/exports.h"
+#include "platform/http_fetch.h"
 
 namespace standin {
 
@@ -286,6 +288,14 @@ class ScriptContext {
   // Raises an event along the path; false when its default was cancelled.
   bool Dispatch(Node* target, std::string_view type, unsigned keyCode);
 
+  // The document's scripts, to be run in order; then done.
+  struct Script {
+    std::string text;  // an inline script's, or an external one's once it has come
+    Url source;        // an external script's address
+    bool waiting;      // an external script that has not come yet
+  };
+  void RunScripts(std::vector<Script> scripts, std::function<void(wkeWebView)> done);
+
   // Functions made by jsFunction, for their finalize when the context closes.
   void AddRecordFunction(RecordFunction* function) { recordFunctions_.push_back(function); }
   void RemoveRecordFunction(RecordFunction* function);
@@ -305,6 +315,11 @@ class ScriptContext {
    private:
     ScriptContext* context_;
   };
+
+  // Runs the scripts from nextScript_ on, until one must be fetched first.
+  void ContinueScripts();
+  void Fetch(Script& script);
+  void ScriptFetched(FetchResult result);
 
   ScriptContext(wkeWebView view, unsigned id);
   ~ScriptContext();
@@ -330,6 +345,10 @@ class ScriptContext {
   std::vector<Variant> values_;  // the value table behind handles
   std::map<const Node*, Com<EventTarget>> elements_;
   std::vector<RecordFunction*> recordFunctions_;
+  std::vector<Script> scripts_;
+  size_t nextScript_ = 0;
+  std::unique_ptr<HttpFetch> scriptFetch_;  // the external script on its way
+  std::function<void(wkeWebView)> afterScripts_;
 };
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 // document.title.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "engine/script_bridge.h"
 #include "tests/integration/engine_fixture.h"
@@ -63,6 +64,28 @@ TEST_F(Scripts, InlineScriptsRunInDocumentOrderAndSetTheTitle) {
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.back(), "first,second");
   EXPECT_TRUE(console.empty());
+}
+
+TEST_F(Scripts, ExternalScriptsRunInDocumentOrderBeforeTheLoadFinishes) {
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/scripts")));
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
+  EXPECT_EQ(Title(), "inline,external,after") << "the scripts after an external one wait for it";
+  ASSERT_EQ(console.size(), 1u);
+  EXPECT_EQ(console[0].level, WKE_CONSOLE_ERROR);
+  EXPECT_EQ(console[0].message, "The script could not be loaded: " + ServerUrl("/status/404"));
+
+  char directory[MAX_PATH];
+  GetTempPathA(MAX_PATH, directory);
+  std::string script = std::string(directory) + "qlookup script.js";
+  std::string page = std::string(directory) + "qlookup script page.html";
+  std::ofstream(script, std::ios::binary) << "document.title += ',local';";
+  std::ofstream(page, std::ios::binary) << "<script>document.title = 'file'</script><script src='qlookup%20script.js'>"
+                                           "</script><script>document.title += ',after'</script>";
+  api::wkeLoadFileW(view, Wide(page).c_str());
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Title(), "file,local,after");
+  DeleteFileA(script.c_str());
+  DeleteFileA(page.c_str());
 }
 
 TEST_F(Scripts, DomReadsAndChangesShowInWhatThePageReports) {
