@@ -81,8 +81,17 @@ struct Variant {
     VariantCopy(&v, const_cast<VARIANT*>(&other));
   }
   Variant(const Variant& other) : Variant(other.v) {}
+  Variant(Variant&& other) noexcept : v(other.v) { VariantInit(&other.v); }
   Variant& operator=(const Variant& other) {
     if (this != &other) VariantCopy(&v, const_cast<VARIANT*>(&other.v));
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      VariantClear(&v);
+      v = other.v;
+      VariantInit(&other.v);
+    }
     return *this;
   }
   ~Variant() { VariantClear(&v); }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 
 #include "core/ascii.h"
 #include "core/charset.h"
