@@ -90,7 +90,7 @@ TEST_F(Scripts, ExternalScriptsRunInDocumentOrderBeforeTheLoadFinishes) {
 
 TEST_F(Scripts, DomReadsAndChangesShowInWhatThePageReports) {
   ASSERT_TRUE(LoadHtml(L"<body><p id=p class=c>one <b>two</b></p><div id=d>x</div><input id=i value=start>"
-                       L"<ul><li>a<li>b<li>c</ul></body>"));
+                       L"<ul><li>a<li>b<li>c</ul><script>var declared = 'v';</script></body>"));
   struct Case {
     const char* script;
     const char* title;
@@ -120,6 +120,10 @@ TEST_F(Scripts, DomReadsAndChangesShowInWhatThePageReports) {
        "color: red; display: block;|red"},
       {"document.title = (document.getElementById('p') === document.getElementById('p')) + ''", "true"},
       {"document.title = document.body.tagName + document.documentElement.tagName", "BODYHTML"},
+      // window and the scripts' globals are one.
+      {"window.madeOnWindow = 'w'; document.title = madeOnWindow + window.declared", "wv"},
+      {"document.title = typeof window.neverDefined + typeof document.neverDefined", "undefinedundefined"},
+      {"var f = document.getElementById; document.title = f('p').id", "p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -468,6 +472,15 @@ TEST_F(Scripts, PageReplacedOrViewDestroyedDuringAScriptIsSurvived) {
                       "document.body.innerHTML = 'gone';");
   EXPECT_EQ(Title(), "replaced") << "the old document's script no longer reaches the page";
   EXPECT_EQ(TitleAfter("document.title = document.getElementsByTagName('p')[0].textContent"), "new page");
+
+  // A handler that takes its own element out of the page while input goes on.
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><input id=i style='margin:0'"
+                       L" oninput=\"document.body.innerHTML = '<p>' + this.value + '</p>'\"></body>"));
+  Click(5, 5);
+  Type(L"ab");
+  Key(VK_BACK);
+  Click(5, 5);
+  EXPECT_EQ(TitleAfter("document.title = document.body.textContent"), "a");
 
   reentry.destroy = true;
   api::wkeRunJS(view, "alert('destroy'); document.title = 'after';");
