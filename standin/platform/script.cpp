@@ -276,12 +276,14 @@ bool ScriptContext::Run(std::wstring_view code, Kind kind, VARIANT* result, unsi
   }
   EXCEPINFO exception{};
   Variant value;
-  errorReported_ = false;
+  const bool outerReported = std::exchange(errorReported_, false);  // a script may run inside another
   // Errors count lines from 0.
   HRESULT status = parser_->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, line - 1,
                                             kind == Kind::Program ? SCRIPTTEXT_ISVISIBLE : SCRIPTTEXT_ISEXPRESSION,
                                             kind == Kind::Program ? nullptr : value.Out(), &exception);
-  return Finish(status, exception, value, result);
+  bool succeeded = Finish(status, exception, value, result);
+  errorReported_ = outerReported;
+  return succeeded;
 }
 
 bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
@@ -297,7 +299,7 @@ bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const V
   DISPPARAMS plain{words.data() + 1, nullptr, static_cast<UINT>(args.size()), 0};
   EXCEPINFO exception{};
   Variant value;
-  errorReported_ = false;
+  const bool outerReported = std::exchange(errorReported_, false);  // a script may run inside another
   Com<IDispatchEx> functionEx;
   HRESULT status;
   if (SUCCEEDED(function->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(functionEx.Out()))))
@@ -306,7 +308,9 @@ bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const V
   else
     status = function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &plain, value.Out(),
                               &exception, nullptr);
-  return Finish(status, exception, value, result);
+  bool succeeded = Finish(status, exception, value, result);
+  errorReported_ = outerReported;
+  return succeeded;
 }
 
 bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result) {
