@@ -15,8 +15,7 @@ constexpr BLENDFUNCTION kPerPixelAlpha{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 // The fallback's copies include layered windows on the screen.
 constexpr DWORD kFallbackCopy = SRCCOPY | CAPTUREBLT;
 
-// Owners of what the layered path takes from the window system, each released
-// with the function its type names.
+// The window's device context, released when the scope ends.
 class WindowDC {
  public:
   explicit WindowDC(HWND window) : window_(window), dc_(api::GetDC(window)) {}
@@ -30,29 +29,22 @@ class WindowDC {
   HDC dc_;
 };
 
-class MemoryDC {
+// A device context or bitmap the layered path made, deleted with the
+// function its type names.
+template <typename Handle, auto Delete>
+class Made {
  public:
-  explicit MemoryDC(HDC compatibleWith) : dc_(api::CreateCompatibleDC(compatibleWith)) {}
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  ~MemoryDC() { api::DeleteDC(dc_); }
-  HDC get() const { return dc_; }
+  explicit Made(Handle handle) : handle_(handle) {}
+  Made(const Made&) = delete;
+  Made& operator=(const Made&) = delete;
+  ~Made() { Delete(handle_); }
+  Handle get() const { return handle_; }
 
  private:
-  HDC dc_;
+  Handle handle_;
 };
-
-class Bitmap {
- public:
-  Bitmap(HDC compatibleWith, SIZE size) : bitmap_(api::CreateCompatibleBitmap(compatibleWith, size.cx, size.cy)) {}
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-  ~Bitmap() { api::DeleteObject(bitmap_); }
-  HBITMAP get() const { return bitmap_; }
-
- private:
-  HBITMAP bitmap_;
-};
+using MemoryDC = Made<HDC, api::DeleteDC>;
+using Bitmap = Made<HBITMAP, api::DeleteObject>;
 
 // Selects an object into a device context for the scope's life.
 class Selection {
@@ -85,8 +77,8 @@ void UpdateLayered(HWND window, HDC engineDC) {
   if (api::UpdateLayeredWindow(window, windowDC.get(), nullptr, &size, engineDC, &origin, 0, &blend, ULW_ALPHA))
     return;
 
-  MemoryDC memoryDC(windowDC.get());
-  Bitmap memoryBitmap(windowDC.get(), size);
+  MemoryDC memoryDC(api::CreateCompatibleDC(windowDC.get()));
+  Bitmap memoryBitmap(api::CreateCompatibleBitmap(windowDC.get(), size.cx, size.cy));
   Selection selected(memoryDC.get(), memoryBitmap.get());
   api::BitBlt(memoryDC.get(), 0, 0, size.cx, size.cy, engineDC, 0, 0, kFallbackCopy);
   // The engine's own bitmap takes the converted copy too, so what it shows

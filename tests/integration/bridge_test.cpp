@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tests/integration/engine_fixture.h"
-#include "tests/integration/row_swap.h"
+#include "tests/support/pixel_bitmap.h"
+#include "tests/support/row_replacement.h"
+#include "tests/support/test_window.h"
 #include "view/browser_view.h"
 
 namespace integration {
@@ -28,13 +30,7 @@ class Bridge : public ::testing::Test {
   }
 
   void Attach(bool transparent, DWORD exStyle = 0) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BridgeIntegrationHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(exStyle, L"BridgeIntegrationHost", L"host", WS_POPUP, kLeft, kTop, kWidth, kHeight, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    host = MakeTestWindow(L"BridgeIntegrationHost", DefWindowProcW, kLeft, kTop, kWidth, kHeight, exStyle);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(object.Create(host, transparent));
     ShowWindow(host, SW_SHOW);
@@ -71,25 +67,11 @@ class Bridge : public ::testing::Test {
     return Pixels(nullptr, place.left, place.top);
   }
   std::vector<uint32_t> Pixels(HWND window, int x, int y) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
+    PixelBitmap copy(kWidth, kHeight);
     HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, kWidth, kHeight, source, x, y, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> pixels(first, first + kWidth * kHeight);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    BitBlt(copy.dc(), 0, 0, kWidth, kHeight, source, x, y, SRCCOPY);
     ReleaseDC(window, source);
+    std::vector<uint32_t> pixels(copy.pixels(), copy.pixels() + kWidth * kHeight);
     for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
     return pixels;
   }
@@ -182,13 +164,7 @@ BOOL WINAPI RecordUpdateLayered(HWND window, HDC destination, POINT* destination
 class Backdrop {
  public:
   Backdrop(int left, int top, int width, int height) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = Paint;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BridgeBackdrop";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(WS_EX_TOPMOST, L"BridgeBackdrop", L"", WS_POPUP | WS_VISIBLE, left, top, width, height,
-                              nullptr, nullptr, windowClass.hInstance, nullptr);
+    window_ = MakeTestWindow(L"BridgeBackdrop", Paint, left, top, width, height, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE);
     UpdateWindow(window_);
   }
   Backdrop(const Backdrop&) = delete;
@@ -214,7 +190,7 @@ TEST_F(Bridge, TransparentViewOnALayeredWindowShowsThePageWithPerPixelAlpha) {
   Backdrop backdrop(kLeft, kTop, kWidth, kHeight);
   ASSERT_TRUE(backdrop);
   pushes.clear();
-  RowSwap updateLayered(engine::Row::UpdateLayeredWindow, reinterpret_cast<void*>(RecordUpdateLayered));
+  RowReplacement updateLayered(engine::Row::UpdateLayeredWindow, reinterpret_cast<void*>(RecordUpdateLayered));
   Attach(true, WS_EX_TOPMOST);
   ASSERT_TRUE(GetWindowLongW(host, GWL_EXSTYLE) & WS_EX_LAYERED);
   ASSERT_TRUE(LoadHtml("<body style='margin:0'><p style='margin:0;font-size:40px;color:#ff0000'>Glass</p></body>"));

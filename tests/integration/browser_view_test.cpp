@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/integration/engine_fixture.h"
-#include "tests/integration/row_swap.h"
+#include "tests/support/row_replacement.h"
 
 namespace integration {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(ViewOnWindow, ContentTallerThanTheViewIsMeasured) {
 
 TEST_F(ViewOnWindow, EnginePaintUpdatesReachTheHostWindowAsPaintRequests) {
   ShowWindow(host, SW_SHOWNOACTIVATE);  // only a visible window is painted
-  RowSwap beginPaint(engine::Row::BeginPaint, reinterpret_cast<void*>(RecordBeginPaint));
+  RowReplacement beginPaint(engine::Row::BeginPaint, reinterpret_cast<void*>(RecordBeginPaint));
   ASSERT_TRUE(LoadHtml("<p>first</p>"));
   PumpPending();
   paints.clear();

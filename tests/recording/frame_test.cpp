@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <climits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "recording_support.h"
 #include "system_spy.h"
+#include "tests/support/test_window.h"
 #include "view/browser_view.h"
 
 namespace {
@@ -21,6 +23,12 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_GETMINMAXINFO) hostSawMinMaxInfo = true;
   return DefWindowProcW(window, message, wParam, lParam);
 }
+
+// A client point and the hit code it gets.
+struct HitCase {
+  int x, y;
+  int code;
+};
 
 class Frame : public RecordingTest {
  protected:
@@ -37,13 +45,7 @@ class Frame : public RecordingTest {
 
   // A borderless host whose client area is the whole window.
   void MakeHost(int width, int height) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = HostProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"FrameHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, L"FrameHost", L"host", WS_POPUP, kLeft, kTop, width, height, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    host = MakeTestWindow(L"FrameHost", HostProc, kLeft, kTop, width, height);
     ASSERT_NE(host, nullptr);
     RECT client{};
     GetClientRect(host, &client);
@@ -54,13 +56,15 @@ class Frame : public RecordingTest {
   // The hit code for a client point, handed over as the screen point it is.
   int HitAt(int x, int y) { return object.HitTest(host, MAKELPARAM(kLeft + x, kTop + y)); }
 
+  void ExpectHitCodes(std::span<const HitCase> cases) {
+    for (const HitCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+      EXPECT_EQ(HitAt(c.x, c.y), c.code);
+    }
+  }
+
   HWND host = nullptr;
   view::BrowserView object;
-};
-
-struct HitCase {
-  int x, y;
-  int code;
 };
 
 TEST_F(Frame, HitCodesAlongTheEdgesOfAnOrdinaryWindow) {
@@ -78,10 +82,7 @@ TEST_F(Frame, HitCodesAlongTheEdgesOfAnOrdinaryWindow) {
       {800, 600, HTCLIENT},     {-3, -3, HTCLIENT},
   };
   MakeHost(800, 600);
-  for (const HitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    EXPECT_EQ(HitAt(c.x, c.y), c.code);
-  }
+  ExpectHitCodes(cases);
 }
 
 TEST_F(Frame, MaximizedWindowOffersNoBorders) {
@@ -104,10 +105,7 @@ TEST_F(Frame, InASmallWindowTheOrderOfTheZonesDecides) {
       {6, 6, HTBOTTOMRIGHT},  {7, 7, HTBOTTOMRIGHT},
   };
   MakeHost(8, 8);
-  for (const HitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    EXPECT_EQ(HitAt(c.x, c.y), c.code);
-  }
+  ExpectHitCodes(cases);
 }
 
 TEST_F(Frame, SetResizableKeepsTheFlagUnderItsKey) {

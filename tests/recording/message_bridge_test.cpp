@@ -9,6 +9,7 @@
 
 #include "recording_support.h"
 #include "system_spy.h"
+#include "tests/support/test_window.h"
 #include "view/browser_view.h"
 
 namespace {
@@ -55,13 +56,7 @@ class Bridge : public RecordingTest {
     RecordingTest::SetUp();
     recordingScriptResult("wkeIsInitialize", 1);
     recordingScriptResult("wkeCreateWebView", kView);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = HostProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BridgeHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, L"BridgeHost", L"host", WS_POPUP, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    host = MakeTestWindow(L"BridgeHost", HostProc, kLeft, kTop, kWidth, kHeight);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(object.Create(host, false));
   }
@@ -116,9 +111,11 @@ void ReleaseAllKeys() {
   SetKeyboardState(keys);
 }
 
-// Focus and capture are answered without touching the window system's.
+// Focus and capture are answered without touching the window system's; the
+// focus is where `focus` says.
 struct QuietFocusAndCapture {
-  Spy<engine::Row::GetFocus, decltype(api::GetFocus)> getFocus{[] { return HWND(nullptr); }};
+  HWND focus = nullptr;
+  Spy<engine::Row::GetFocus, decltype(api::GetFocus)> getFocus{[this] { return focus; }};
   Spy<engine::Row::SetFocus, decltype(api::SetFocus)> setFocus{[](HWND) { return HWND(nullptr); }};
   Spy<engine::Row::SetCapture, decltype(api::SetCapture)> setCapture{[](HWND) { return HWND(nullptr); }};
   Spy<engine::Row::ReleaseCapture, decltype(api::ReleaseCapture)> releaseCapture{[] { return TRUE; }};
@@ -364,15 +361,11 @@ TEST_F(Bridge, ButtonsTakeFocusAndCaptureBeforeTheEngineSeesThemWhateverItAnswer
       {"right double click", WM_RBUTTONDBLCLK, false, {}},
       {"middle double click", WM_MBUTTONDBLCLK, false, {}},
   };
-  HWND focus = nullptr;
-  Spy<engine::Row::GetFocus, decltype(api::GetFocus)> getFocus([&] { return focus; });
-  Spy<engine::Row::SetFocus, decltype(api::SetFocus)> setFocus([](HWND) { return HWND(nullptr); });
-  Spy<engine::Row::SetCapture, decltype(api::SetCapture)> setCapture([](HWND) { return HWND(nullptr); });
-  Spy<engine::Row::ReleaseCapture, decltype(api::ReleaseCapture)> releaseCapture([] { return TRUE; });
+  QuietFocusAndCapture quiet;
   for (const auto& c : cases) {
     for (uint64_t answer : {1, 0}) {
       SCOPED_TRACE(std::string(c.name) + (answer ? ", handled" : ", not handled"));
-      focus = c.focusHere ? host : elsewhere;
+      quiet.focus = c.focusHere ? host : elsewhere;
       recordingScriptResult("wkeFireMouseEvent", answer);
       Send(c.message, 0, MAKELPARAM(7, 8));
       std::vector<std::string> names;

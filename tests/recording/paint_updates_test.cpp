@@ -10,6 +10,8 @@
 
 #include "recording_support.h"
 #include "system_spy.h"
+#include "tests/support/pixel_bitmap.h"
+#include "tests/support/test_window.h"
 #include "view/browser_view.h"
 
 namespace {
@@ -22,40 +24,15 @@ uint32_t Word(const void* pointer) { return reinterpret_cast<uint32_t>(pointer);
 
 // The engine's device context: a 32-bit top-down bitmap whose left half is
 // clear and whose right half is half-covered, premultiplied.
-class EngineBitmap {
+class EngineBitmap : public PixelBitmap {
  public:
   static constexpr uint32_t kClear = 0x00000000;
   static constexpr uint32_t kHalf = 0x80402010;
 
-  EngineBitmap() : dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kBitmapWidth;
-    info.bmiHeader.biHeight = -kBitmapHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    pixels_ = static_cast<uint32_t*>(bits);
+  EngineBitmap() : PixelBitmap(kBitmapWidth, kBitmapHeight) {
     for (int y = 0; y < kBitmapHeight; ++y)
-      for (int x = 0; x < kBitmapWidth; ++x) pixels_[y * kBitmapWidth + x] = x < kBitmapWidth / 2 ? kClear : kHalf;
-    previous_ = SelectObject(dc_, bitmap_);
+      for (int x = 0; x < kBitmapWidth; ++x) At(x, y) = x < kBitmapWidth / 2 ? kClear : kHalf;
   }
-  EngineBitmap(const EngineBitmap&) = delete;
-  EngineBitmap& operator=(const EngineBitmap&) = delete;
-  ~EngineBitmap() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  uint32_t At(int x, int y) const { return pixels_[y * kBitmapWidth + x]; }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  uint32_t* pixels_ = nullptr;
 };
 
 // What UpdateLayeredWindow was handed, read at the time of the call.
@@ -77,13 +54,7 @@ class PaintUpdates : public RecordingTest {
     RecordingTest::SetUp();
     recordingScriptResult("wkeIsInitialize", 1);
     recordingScriptResult("wkeCreateWebView", kView);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"PaintUpdateHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, L"PaintUpdateHost", L"host", WS_POPUP, 20, 30, 200, 100, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    host = MakeTestWindow(L"PaintUpdateHost", DefWindowProcW, 20, 30, 200, 100);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(object.Create(host, false));
   }
