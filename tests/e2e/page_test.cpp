@@ -60,4 +60,34 @@ TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
 }
 
+// A page's script dialogs open as the program's own dialogs, and what the user
+// answers comes back to the page (which shows it in its title).
+TEST_F(Site, ScriptDialogsAreNativeAndTheirAnswersReachThePage) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 30, 30);  // the link to the dialogs page
+
+  HWND alert = program->WaitForWindow(L"#32770", L"信息：");
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(e2e::MessageBoxText(alert), L"你好，世界");
+  EXPECT_EQ(::GetDlgItem(alert, IDNO), nullptr);
+  e2e::PressOk(alert);
+  ASSERT_TRUE(e2e::WaitForGone(alert));
+
+  HWND confirm = program->WaitForWindow(L"#32770", L"信息：");
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(e2e::MessageBoxText(confirm), L"继续吗？");
+  ::PostMessageW(confirm, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(e2e::WaitForGone(confirm));
+
+  HWND prompt = program->WaitForWindow(L"#32770", L"请输入：");
+  ASSERT_NE(prompt, nullptr);
+  HWND edit = ::FindWindowExW(prompt, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(e2e::WindowText(edit), L"默认");
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"张三"));
+  e2e::PressOk(prompt);
+
+  EXPECT_TRUE(e2e::WaitForText(window, L"是|张三|Linux|undefined" + kSuffix)) << Narrow(e2e::WindowText(window));
+}
+
 }  // namespace

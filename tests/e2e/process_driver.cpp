@@ -127,6 +127,22 @@ bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs) {
   return WindowText(window) == text;
 }
 
+bool WaitForGone(HWND window, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  while (::IsWindow(window)) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+void Click(HWND window, int x, int y) {
+  LPARAM point = MAKELPARAM(x, y);
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  ::PostMessageW(window, WM_LBUTTONUP, 0, point);
+}
+
 void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 void PressKey(HWND window, WORD key, WORD modifier) {
