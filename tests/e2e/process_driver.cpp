@@ -104,9 +104,14 @@ DWORD RunningProgram::WaitForExit(DWORD timeoutMs) const {
 }
 
 std::wstring WindowText(HWND window) {
-  int length = ::GetWindowTextLengthW(window);
+  // Asked of the window itself: GetWindowText sees no control text of another process.
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::wstring text(length + 1, L'\0');
-  text.resize(::GetWindowTextW(window, text.data(), length + 1));
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+  text.resize(copied);
   return text;
 }
 
