@@ -60,6 +60,14 @@ TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
 }
 
+// A request for a new window is answered with the one view, which shows the page.
+TEST_F(Site, NewWindowsOpenInTheOneView) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 240, 30);  // the link that targets a new window
+  EXPECT_TRUE(e2e::WaitForText(window, L"第二页" + kSuffix)) << Narrow(e2e::WindowText(window));
+  EXPECT_EQ(program->WaitForWindow(L"qlookupMainWindow", nullptr), window) << "still the one window";
+}
+
 // A page's script dialogs open as the program's own dialogs, and what the user
 // answers comes back to the page (which shows it in its title).
 TEST_F(Site, ScriptDialogsAreNativeAndTheirAnswersReachThePage) {
