@@ -3,6 +3,8 @@
 // loopback test server).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/menu_commands.h"
 #include "tests/e2e/process_driver.h"
 
@@ -40,6 +42,24 @@ class Site : public ::testing::Test {
 
 TEST_F(Site, OpensOnHomeUrlWithThePageTitleInTheCaption) {
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
+}
+
+// What the screen shows of the window's client area: the page, painted by the
+// engine and copied in by the window.
+TEST_F(Site, TheWindowShowsThePage) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  int blue = 0, white = 0;
+  for (int attempt = 0; attempt < 50 && !(blue > 20 && white > 1000); ++attempt) {
+    ::Sleep(100);
+    std::vector<COLORREF> pixels = e2e::ClientPixels(window, 200, 60);  // the top of the page: its links
+    blue = white = 0;
+    for (COLORREF c : pixels) {
+      if (GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 100) ++blue;
+      if (c == RGB(255, 255, 255)) ++white;
+    }
+  }
+  EXPECT_GT(blue, 20) << "the links' blue text";
+  EXPECT_GT(white, 1000) << "the page's white background";
 }
 
 TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {

@@ -141,6 +141,24 @@ bool WaitForGone(HWND window, DWORD timeoutMs) {
   return true;
 }
 
+std::vector<COLORREF> ClientPixels(HWND window, int width, int height) {
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(memory, x, y));
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 void Click(HWND window, int x, int y) {
   LPARAM point = MAKELPARAM(x, y);
   ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
