@@ -35,8 +35,8 @@ using PixelBuffer = engine::HeapOwner<unsigned char, FreePixels>;
 // file and of the block. Measured before anything is resized or allocated.
 int32_t PixelBytes(int width, int height) {
   if (width < 0 || height < 0) return -1;
-  int64_t bytes = int64_t{width} * height * 4;
-  return bytes > INT32_MAX - kHeadersSize ? -1 : static_cast<int32_t>(bytes);
+  int64_t pixels = int64_t{width} * height;  // below 2^62, so no overflow
+  return pixels > (INT32_MAX - kHeadersSize) / 4 ? -1 : static_cast<int32_t>(pixels * 4);
 }
 
 // The BMP image of the view as it is now, width × height pixels taking
