@@ -1,0 +1,120 @@
+// CapturePage against the stand-in engine: a page taller than its window comes
+// back whole as a BMP image of the page's content size, showing the page's
+// own colours where the page has them, and the view keeps its size.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/integration/engine_fixture.h"
+#include "view/browser_view.h"
+
+namespace integration {
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+constexpr uint32_t kRed = 0xFF0000;   // BMP pixel bytes blue, green, red: read as 0x??RRGGBB
+constexpr uint32_t kBlue = 0x0000FF;
+
+// A page three times the window's height: a red band at the top, a blue band
+// at the bottom, white between them.
+std::string TallPage() {
+  std::string page = "<body style='margin:0;background:#ffffff'>"
+                     "<div style='background:#ff0000;padding:30px'></div>";
+  for (int i = 0; i < 40; ++i) page.append("<p>line</p>");
+  page.append("<div style='background:#0000ff;padding:30px'></div></body>");
+  return page;
+}
+
+class CapturePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SnapshotHost";
+    RegisterClassW(&windowClass);
+    host = CreateWindowExW(0, L"SnapshotHost", L"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                           windowClass.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(object.Create(host, false));
+  }
+
+  void TearDown() override {
+    object.Destroy();
+    DestroyWindow(host);
+    PumpPending();
+  }
+
+  bool LoadHtml(const std::string& html) {
+    object.LoadHTML(html.c_str());
+    return PumpUntil([&] { return object.IsLoadingCompleted(); });
+  }
+
+  HWND host = nullptr;
+  view::BrowserView object;
+};
+
+struct Image {
+  int32_t width;
+  int32_t height;  // as stored: negative for rows from the top down
+  const unsigned char* pixels;
+
+  uint32_t At(int x, int y) const {
+    uint32_t pixel;
+    std::memcpy(&pixel, pixels + (size_t(y) * width + x) * 4, sizeof pixel);
+    return pixel & 0xFFFFFF;
+  }
+};
+
+Image Read(const engine::TextBlock& block) {
+  Image image;
+  std::memcpy(&image.width, block.data() + 18, 4);
+  std::memcpy(&image.height, block.data() + 22, 4);
+  image.pixels = block.data() + 54;
+  return image;
+}
+
+TEST_F(CapturePage, TheWholePageComesBackAtItsContentSizeAndTheViewKeepsItsOwn) {
+  ASSERT_TRUE(LoadHtml(TallPage()));
+  int contentWidth = object.GetContentWidth();
+  int contentHeight = object.GetContentHeight();
+  ASSERT_GT(contentHeight, 2 * kHeight) << "the page is taller than its window";
+
+  engine::TextBlock block = object.CapturePage();
+  ASSERT_EQ(block.length(), 54 + contentWidth * contentHeight * 4);
+  Image image = Read(block);
+  EXPECT_EQ(image.width, contentWidth);
+  EXPECT_EQ(image.height, -contentHeight);
+
+  EXPECT_EQ(object.GetWidth(), kWidth) << "the view has its own size back";
+  EXPECT_EQ(object.GetHeight(), kHeight);
+
+  const int right = contentWidth - 1, bottom = contentHeight - 1;
+  EXPECT_EQ(image.At(0, 0), kRed) << "top left: the red band";
+  EXPECT_EQ(image.At(right, 30), kRed) << "the red band across the whole width, with no scroll bar";
+  EXPECT_EQ(image.At(right / 2, contentHeight / 2), 0xFFFFFFu) << "white page between the bands";
+  EXPECT_EQ(image.At(0, bottom), kBlue) << "bottom left: the blue band, far below the window";
+  EXPECT_EQ(image.At(right, bottom - 30), kBlue);
+}
+
+TEST_F(CapturePage, AfterACaptureTheViewPaintsAtItsOwnSizeAgain) {
+  ASSERT_TRUE(LoadHtml(TallPage()));
+  engine::TextBlock block = object.CapturePage();
+  ASSERT_GT(block.length(), 54);
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+  api::wkePaint(object.GetWebView(), pixels.data(), 0);
+  EXPECT_EQ(pixels[0] & 0xFFFFFF, kRed);
+  EXPECT_EQ(pixels[size_t(kWidth) * (kHeight - 1) + kWidth / 2] & 0xFFFFFF, 0xFFFFFFu)
+      << "the window's bottom row shows the white page, not the blue band";
+  // A second capture gives the same image.
+  engine::TextBlock again = object.CapturePage();
+  ASSERT_EQ(again.length(), block.length());
+  EXPECT_EQ(std::memcmp(again.data(), block.data(), block.length()), 0);
+}
+
+}  // namespace
+}  // namespace integration
