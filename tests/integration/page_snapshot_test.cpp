@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/engine_fixture.h"
-#include "view/browser_view.h"
+#include "tests/integration/view_fixture.h"
 
 namespace integration {
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 constexpr uint32_t kRed = 0xFF0000;   // BMP pixel bytes blue, green, red: read as 0x??RRGGBB
 constexpr uint32_t kBlue = 0x0000FF;
 
@@ -29,33 +26,9 @@ std::string TallPage() {
   return page;
 }
 
-class CapturePage : public ::testing::Test {
+class CapturePage : public ViewOnWindowTest {
  protected:
-  void SetUp() override {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"SnapshotHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, L"SnapshotHost", L"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(object.Create(host, false));
-  }
-
-  void TearDown() override {
-    object.Destroy();
-    DestroyWindow(host);
-    PumpPending();
-  }
-
-  bool LoadHtml(const std::string& html) {
-    object.LoadHTML(html.c_str());
-    return PumpUntil([&] { return object.IsLoadingCompleted(); });
-  }
-
-  HWND host = nullptr;
-  view::BrowserView object;
+  CapturePage() : ViewOnWindowTest(L"SnapshotHost", DefWindowProcW) {}
 };
 
 struct Image {
@@ -79,7 +52,7 @@ Image Read(const engine::TextBlock& block) {
 }
 
 TEST_F(CapturePage, TheWholePageComesBackAtItsContentSizeAndTheViewKeepsItsOwn) {
-  ASSERT_TRUE(LoadHtml(TallPage()));
+  ASSERT_TRUE(LoadHtml(TallPage().c_str()));
   int contentWidth = object.GetContentWidth();
   int contentHeight = object.GetContentHeight();
   ASSERT_GT(contentHeight, 2 * kHeight) << "the page is taller than its window";
@@ -102,7 +75,7 @@ TEST_F(CapturePage, TheWholePageComesBackAtItsContentSizeAndTheViewKeepsItsOwn) 
 }
 
 TEST_F(CapturePage, AfterACaptureTheViewPaintsAtItsOwnSizeAgain) {
-  ASSERT_TRUE(LoadHtml(TallPage()));
+  ASSERT_TRUE(LoadHtml(TallPage().c_str()));
   engine::TextBlock block = object.CapturePage();
   ASSERT_GT(block.length(), 54);
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
