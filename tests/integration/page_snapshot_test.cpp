@@ -13,14 +13,15 @@
 namespace integration {
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000;   // BMP pixel bytes blue, green, red: read as 0x??RRGGBB
+constexpr uint32_t kRed = 0xFF0000;  // BMP pixel bytes blue, green, red: read as 0x??RRGGBB
 constexpr uint32_t kBlue = 0x0000FF;
 
 // A page three times the window's height: a red band at the top, a blue band
 // at the bottom, white between them.
 std::string TallPage() {
-  std::string page = "<body style='margin:0;background:#ffffff'>"
-                     "<div style='background:#ff0000;padding:30px'></div>";
+  std::string page =
+      "<body style='margin:0;background:#ffffff'>"
+      "<div style='background:#ff0000;padding:30px'></div>";
   for (int i = 0; i < 40; ++i) page.append("<p>line</p>");
   page.append("<div style='background:#0000ff;padding:30px'></div></body>");
   return page;

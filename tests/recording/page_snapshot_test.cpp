@@ -38,7 +38,7 @@ unsigned char PatternByte(size_t i) { return static_cast<unsigned char>(i * 7 + 
 struct Paint {
   uint32_t view;
   int pitch;
-  int callsBefore;        // recorded engine calls when the paint came
+  int callsBefore;  // recorded engine calls when the paint came
   bool bufferWasZeroed;
 };
 std::vector<Paint> paints;
