@@ -3,21 +3,27 @@
 #include <ole2.h>
 
 #include "app/deploy.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
 #include "engine/engine_init.h"
 
 namespace app {
 
-void OnMainWindowCreated(HWND) {
+void OnMainWindowCreated(HWND mainWindow) {
   DeployEngine();
   engine::InitEngine(false);
+  StartMainView(mainWindow);
 }
 
-void OnMainWindowDestroying() { engine::ShutdownEngine(); }
+void OnMainWindowDestroying() {
+  TearDownMainView();
+  engine::ShutdownEngine();
+}
 
 int RunProgram(HINSTANCE instance) {
   ::OleInitialize(nullptr);
   ::SetCurrentDirectoryA(RunDirectory().c_str());
+  AllocateMainView();
   HWND mainWindow = CreateMainWindow(instance);
   if (!mainWindow) return 0;
   OnMainWindowCreated(mainWindow);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/menu_commands.h"
 #include "engine/text_for_windows.h"
 
 namespace app {
@@ -21,6 +22,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(mainWindowFont);
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && RunMenuCommand(LOWORD(wParam))) return 0;
+      break;
     case WM_DESTROY:
       OnMainWindowDestroying();
       ::PostQuitMessage(0);
@@ -51,7 +55,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 
   POINT origin = CentredPosition(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   HWND window = ::CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  origin.x, origin.y, kMainWindowWidth, kMainWindowHeight, nullptr, ::CreateMenu(),
+                                  origin.x, origin.y, kMainWindowWidth, kMainWindowHeight, nullptr, CreateMainMenu(),
                                   instance, nullptr);
   if (!window) return nullptr;
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));

@@ -113,6 +113,15 @@ typedef void (*wkePaintUpdatedCallback)(wkeWebView view, void* param, HDC hdc, i
 // Loading-finish results.
 enum { WKE_LOADING_SUCCEEDED = 0, WKE_LOADING_FAILED = 1, WKE_LOADING_CANCELED = 2 };
 
+// Console message levels handed to the console callback.
+enum {
+  WKE_CONSOLE_LOG = 1,
+  WKE_CONSOLE_WARNING = 2,
+  WKE_CONSOLE_ERROR = 3,
+  WKE_CONSOLE_DEBUG = 4,
+  WKE_CONSOLE_INFO = 5,
+};
+
 // Navigation types handed to the navigation and create-view callbacks.
 enum {
   WKE_NAVIGATION_TYPE_LINKCLICK = 0,

@@ -184,7 +184,36 @@ class BrowserView {
   virtual engine::ProgramText GetFrameUrl(wkeWebFrameHandle frame);
   virtual bool IsProcessingUserGesture();
 
-  // The 23 event-handler setters come here.
+  // The event-handler setters. Each gives the event one handler: a stdcall
+  // program function taking the event's words (word 1 the view, word 2
+  // `userData`). It reaches the engine as a CallbackStub kept under the
+  // event's user key; the stub it replaces is freed. HandlerAddress makes
+  // the handler's address.
+  virtual void SetOnTitleChange(const void* handler, void* userData = nullptr);
+  virtual void SetOnUrlChange(const void* handler, void* userData = nullptr);
+  virtual void SetOnUrlChange2(const void* handler, void* userData = nullptr);
+  virtual void SetOnAlertBox(const void* handler, void* userData = nullptr);
+  virtual void SetOnConfirmBox(const void* handler, void* userData = nullptr);
+  virtual void SetOnPromptBox(const void* handler, void* userData = nullptr);
+  virtual void SetOnNavigation(const void* handler, void* userData = nullptr);
+  virtual void SetOnCreateView(const void* handler, void* userData = nullptr);
+  virtual void SetOnDocumentReady(const void* handler, void* userData = nullptr);
+  virtual void SetOnDocumentReady2(const void* handler, void* userData = nullptr);
+  virtual void SetOnLoadingFinish(const void* handler, void* userData = nullptr);
+  virtual void SetOnDownload(const void* handler, void* userData = nullptr);
+  virtual void SetOnConsole(const void* handler, void* userData = nullptr);
+  virtual void SetOnLoadUrlBegin(const void* handler, void* userData = nullptr);
+  virtual void SetOnLoadUrlEnd(const void* handler, void* userData = nullptr);
+  virtual void SetOnDidCreateScriptContext(const void* handler, void* userData = nullptr);
+  virtual void SetOnWillReleaseScriptContext(const void* handler, void* userData = nullptr);
+  virtual void SetOnResponse(const void* handler, void* userData = nullptr);
+  virtual void SetOnMouseOverUrlChanged(const void* handler, void* userData = nullptr);
+  virtual void SetOnWillMediaLoad(const void* handler, void* userData = nullptr);
+  // One-shot requests, answered through the handler: the developer tools for
+  // the page (path as a UTF-16 block, or as program text) and the favicon.
+  virtual void ShowDevtoolsWide(const void* handler, const engine::TextBlockRecord* path, void* userData = nullptr);
+  virtual void ShowDevtools(const void* handler, const char* path, void* userData = nullptr);
+  virtual void NetGetFavicon(const void* handler, void* userData = nullptr);
 
   // Releases the storage only: no engine call (Destroy is a separate step).
   virtual ~BrowserView() = default;
@@ -196,6 +225,12 @@ class BrowserView {
  private:
   wkeWebView webView = nullptr;  // the engine view this object owns; null when none
 };
+
+// A program handler's address, as the event-handler setters take it.
+template <typename Function>
+const void* HandlerAddress(Function* handler) {
+  return reinterpret_cast<const void*>(handler);
+}
 
 // The host window's procedure while a view is attached: hands every message to
 // the BrowserView named by the window's "wkeEThis" property, or to the default

@@ -117,4 +117,13 @@ Node* FindElementById(Node& root, std::string_view id) {
   return found;
 }
 
+Node* FindFirstElement(Node& root, std::string_view tag) {
+  Node* found = nullptr;
+  ForEachNode(root, [&](Node& n) {
+    if (n.IsElement(tag)) found = &n;
+    return found == nullptr;
+  });
+  return found;
+}
+
 }  // namespace standin

@@ -54,6 +54,10 @@ std::unique_ptr<Node> MakeDoctype(std::string_view name);
 // attribute is id; null when there is none.
 Node* FindElementById(Node& root, std::string_view id);
 
+// The first element named tag in document order below root (root
+// included); null when there is none.
+Node* FindFirstElement(Node& root, std::string_view tag);
+
 // Depth-first, document order. The callback returns false to stop early.
 template <class F>
 bool ForEachNode(Node& root, F&& f) {

@@ -12,6 +12,7 @@
 
 #include "core/charset.h"
 #include "platform/http_fetch.h"
+#include "platform/script.h"
 #include "platform/view.h"
 
 namespace standin {
@@ -151,6 +152,7 @@ void wkeFinalize() {
   if (!state.initialized) return;
   SaveCookies();
   ReleaseNet();
+  ReleaseScripting();
   if (state.taskWindow) DestroyWindow(state.taskWindow);
   state.taskWindow = nullptr;
   state.tasks.clear();

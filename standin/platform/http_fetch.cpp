@@ -46,6 +46,13 @@ FetchResult ResultOf(const net::Response& response) {
 void ReleaseNet() { sharedNet.reset(); }
 
 std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, const LoadRequest& request) {
+  return StartFetch(view, request, [generation](wkeWebView target, FetchResult result) {
+    FetchFinished(target, generation, std::move(result));
+  });
+}
+
+std::unique_ptr<HttpFetch> StartFetch(wkeWebView view, const LoadRequest& request,
+                                      std::function<void(wkeWebView, FetchResult)> done) {
   net::Request netRequest;
   netRequest.method = request.method;
   netRequest.url = request.url.WithoutFragment();
@@ -62,19 +69,19 @@ std::unique_ptr<HttpFetch> StartHttpFetch(wkeWebView view, unsigned generation, 
   SharedNet().SetProxy(proxy);
 
   unsigned viewId = view->id;
-  net::RequestId id = SharedNet().Start(std::move(netRequest), [viewId, generation](const net::Response& response) {
+  net::RequestId id = SharedNet().Start(std::move(netRequest), [viewId, done](const net::Response& response) {
     for (const net::SetCookie& cookie : response.cookies) Cookies().SetCookie(cookie.url, cookie.value, Now());
     if (!response.cookies.empty()) SaveCookies();
     wkeWebView target = FindView(viewId);
     if (!target) return;
     ViewFrame frame(target);
-    FetchFinished(target, generation, ResultOf(response));
+    done(target, ResultOf(response));
   });
   if (id == 0) {
-    PostViewTask(view, [generation](wkeWebView target) {
+    PostViewTask(view, [done](wkeWebView target) {
       FetchResult result;
       result.error = "The request could not be started.";
-      FetchFinished(target, generation, std::move(result));
+      done(target, std::move(result));
     });
   }
   return std::make_unique<NetFetch>(id);

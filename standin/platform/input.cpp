@@ -83,8 +83,15 @@ bool Apply(wkeWebView view, const Events& events) {
     Notify(view, &Handlers::mouseOverUrlChanged, &text);
     if (view->destroyed) return true;
   }
-  if (events.navigate) FollowLink(view, *events.navigate);
-  if (events.submit) SubmitForm(view, *events.submit);
+  // The page's handlers first: a click handler may cancel the link or the submission.
+  bool defaultAction = true;
+  if (events.blurred) FireDomEvent(view, events.blurred, "blur");
+  if (events.focused && !view->destroyed) FireDomEvent(view, events.focused, "focus");
+  if (events.input && !view->destroyed) FireDomEvent(view, events.input, "input");
+  if (events.clicked && !view->destroyed) defaultAction = FireDomEvent(view, events.clicked, "click");
+  if (view->destroyed) return true;
+  if (events.navigate && defaultAction) FollowLink(view, *events.navigate);
+  if (events.submit && defaultAction) SubmitForm(view, *events.submit);
   return events.handled || events.repaint || events.scrolled || events.navigate || events.submit ||
          events.clicked;
 }
@@ -115,6 +122,12 @@ Interaction& Ready(wkeWebView view) {
   return view->page.interaction();
 }
 
+// Where a key goes: the focused element, else the body.
+const Node* KeyTarget(wkeWebView view) {
+  if (const Node* focused = Ready(view).Focused()) return focused;
+  return FindFirstElement(*view->page.document(), "body");
+}
+
 }  // namespace
 
 bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned) {
@@ -142,10 +155,12 @@ bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
 bool wkeFireContextMenuEvent(wkeWebView, int, int, unsigned) { return false; }
 
 bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
-  Key key;
-  if (!view || view->destroyed || systemKey || !KeyOf(virtualKeyCode, &key)) return false;
+  if (!view || view->destroyed || systemKey) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;  // shortcuts belong to the program
   ViewFrame frame(view);
+  if (!FireDomEvent(view, KeyTarget(view), "keydown", virtualKeyCode)) return true;  // the page took the key
+  Key key;
+  if (view->destroyed || !KeyOf(virtualKeyCode, &key)) return false;
   return Apply(view, Ready(view).KeyDown(key, GetKeyState(VK_SHIFT) < 0));
 }
 

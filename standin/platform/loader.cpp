@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/fonts.h"
 #include "platform/http_fetch.h"
+#include "platform/script.h"
 #include "platform/view.h"
 
 namespace standin {
@@ -65,6 +66,17 @@ void ReportFinish(wkeWebView view, int result, std::string_view reason) {
   Notify(view, &Handlers::loadingFinish, &url, result, &why);
 }
 
+// The end of a document's load: document ready, the load event, loading finish.
+void DocumentDone(wkeWebView view, bool isError) {
+  view->loader.documentReady = true;
+  Notify(view, &Handlers::documentReady);
+  Notify(view, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&view->page));
+  if (view->destroyed) return;
+  FireLoadEvent(view);
+  if (view->destroyed) return;
+  if (!isError) ReportFinish(view, WKE_LOADING_SUCCEEDED, "");
+}
+
 // Shows a document: the page, the URL and history, then the page events.
 void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::string source, std::string charset,
             std::string_view contentType, bool isError) {
@@ -73,6 +85,8 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
   if (HistoryEntry* leaving = loader.history.Current()) leaving->scrollY = view->page.interaction().ScrollY();
   bool plainText = !isError && !contentType.empty() &&
                    std::string_view(contentType).substr(0, 10) == "text/plain";
+  CloseScripts(view);  // the old document's scripts go with it
+  if (view->destroyed) return;
   view->page.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   loader.documentReady = false;
 
@@ -104,11 +118,11 @@ void Commit(wkeWebView view, const LoadRequest& request, const Url& url, std::st
     Notify(view, &Handlers::titleChanged, &title);
   }
   if (view->destroyed) return;
-  loader.documentReady = true;
-  Notify(view, &Handlers::documentReady);
-  Notify(view, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&view->page));
-  if (view->destroyed) return;
-  if (!isError) ReportFinish(view, WKE_LOADING_SUCCEEDED, "");
+  // The document is ready once its scripts have run, external ones included.
+  unsigned generation = loader.generation;
+  StartScripts(view, [generation, isError](wkeWebView target) {
+    if (target->loader.generation == generation) DocumentDone(target, isError);
+  });
 }
 
 void Fail(wkeWebView view, const LoadRequest& request, const Url& url, std::string_view reason) {
@@ -118,26 +132,14 @@ void Fail(wkeWebView view, const LoadRequest& request, const Url& url, std::stri
   ReportFinish(view, WKE_LOADING_FAILED, reason);
 }
 
-// A file: URL: read the file (as large as an http body may be, no larger).
 void LoadFile(wkeWebView view, const LoadRequest& request) {
-  constexpr uintmax_t kMaxFileBytes = 64u << 20;
-  std::string path = PathFromFileUrl(request.url);
-  std::filesystem::path filePath(Wide(path));
-  std::error_code error;
-  uintmax_t size = std::filesystem::file_size(filePath, error);
-  if (!error && size > kMaxFileBytes) {
-    Fail(view, request, request.url, "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path);
+  FetchResult file = ReadFileUrl(request.url);
+  if (!file.ok) {
+    Fail(view, request, request.url, file.error);
     return;
   }
-  std::ifstream file(filePath, std::ios::binary);
-  if (path.empty() || error || !file) {
-    Fail(view, request, request.url, "The file could not be opened: " + path);
-    return;
-  }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  std::string charset = DetectCharset(bytes.str(), "");
-  std::string source = DecodeWithCharset(bytes.str(), charset);
+  std::string charset = DetectCharset(file.body, "");
+  std::string source = DecodeWithCharset(file.body, charset);
   Commit(view, request, request.url, std::move(source), std::move(charset), "text/html", false);
 }
 
@@ -187,6 +189,30 @@ void Start(wkeWebView view, LoadRequest request, unsigned ticket) {
 }
 
 }  // namespace
+
+FetchResult ReadFileUrl(const Url& url) {
+  constexpr uintmax_t kMaxFileBytes = 64u << 20;
+  FetchResult result;
+  result.finalUrl = url.Serialize();
+  std::string path = PathFromFileUrl(url);
+  std::filesystem::path filePath(Wide(path));
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(filePath, error);
+  if (!error && size > kMaxFileBytes) {
+    result.error = "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path;
+    return result;
+  }
+  std::ifstream file(filePath, std::ios::binary);
+  if (path.empty() || error || !file) {
+    result.error = "The file could not be opened: " + path;
+    return result;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  result.ok = true;
+  result.body = bytes.str();
+  return result;
+}
 
 Loader::Loader() = default;
 Loader::~Loader() = default;

@@ -72,4 +72,8 @@ struct FetchResult {
 };
 void FetchFinished(wkeWebView view, unsigned generation, FetchResult result);
 
+// The bytes of a file: URL (as large as an http body may be, no larger), or
+// why they cannot be read.
+FetchResult ReadFileUrl(const Url& url);
+
 }  // namespace standin

@@ -37,15 +37,6 @@ std::string CollapseSpaces(std::string_view text) {
   return out;
 }
 
-Node* FirstElement(Node& root, std::string_view tag) {
-  Node* found = nullptr;
-  ForEachNode(root, [&](Node& node) {
-    if (node.IsElement(tag)) found = &node;
-    return found == nullptr;
-  });
-  return found;
-}
-
 }  // namespace
 
 Page::Page(TextMeasurer& measurer)
@@ -61,10 +52,10 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   fromMemory_ = fromMemory;
   url_ = url;
   document_ = ParseHtml(plainText ? "<pre>" + EscapeText(source_) + "</pre>" : std::string_view(source_));
-  Node* title = FirstElement(*document_, "title");
+  Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseSpaces(title->TextContent()) : std::string();
   baseUrl_ = url_;
-  if (Node* base = FirstElement(*document_, "base"))
+  if (Node* base = FindFirstElement(*document_, "base"))
     if (const std::string* href = base->Attribute("href")) {
       Url resolved = ResolveUrl(url_, *href);
       if (resolved.valid) baseUrl_ = resolved;

@@ -27,6 +27,8 @@ class Page {
   // Where relative references of the document resolve: <base href> or the URL.
   const Url& baseUrl() const { return baseUrl_; }
   const std::string& title() const { return title_; }
+  // A script gave the document another title.
+  void SetTitle(std::string title) { title_ = std::move(title); }
   // The charset the document came in (forms are sent in it).
   const std::string& charset() const { return charset_; }
   // The document's text as it came (UTF-8).

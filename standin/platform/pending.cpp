@@ -5,10 +5,6 @@
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-void wkeJsBindFunction(const char* name, jsNativeFunction fn, void* param, unsigned argCount) {}
-jsValue jsFunction(jsExecState es, jsData* data) { return 0; }
-jsData* jsGetData(jsExecState es, jsValue object) { return nullptr; }
-void jsSetGlobal(jsExecState es, const utf8* prop, jsValue value) {}
 void wkeSetDebugConfig(wkeWebView view, const char* debugString, const char* param) {}
 void wkeSetTouchEnabled(wkeWebView view, bool enable) {}
 void wkeSetNpapiPluginsEnabled(wkeWebView view, bool enable) {}
@@ -25,20 +21,13 @@ void wkeEditorDelete(wkeWebView view) {}
 void wkeEditorUndo(wkeWebView view) {}
 void wkeEditorRedo(wkeWebView view) {}
 void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {}
-jsValue wkeRunJSW(wkeWebView view, const wchar_t* script) { return 0; }
-jsValue wkeRunJS(wkeWebView view, const utf8* script) { return 0; }
-jsValue wkeRunJsByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* script, bool isInClosure) { return 0; }
-void wkeWebFrameGetMainWorldScriptContext(wkeWebView view, wkeWebFrameHandle frame, void* contextOut) {}
-jsExecState wkeGlobalExec(wkeWebView view) { return nullptr; }
 void wkeSetEditable(wkeWebView view, bool editable) {}
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
 void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}
 void wkeGC(wkeWebView view, long intervalSec) {}
 void wkeAddPluginDirectory(wkeWebView view, const wchar_t* path) {}
-jsExecState wkeGetGlobalExecByFrame(wkeWebView view, wkeWebFrameHandle frame) { return nullptr; }
 void wkeSetResourceGc(wkeWebView view, long intervalSec) {}
 bool wkeIsProcessingUserGesture(wkeWebView view) { return false; }
 void wkeShowDevtools(wkeWebView view, const wchar_t* path, wkeOnShowDevtoolsCallback callback, void* param) {}
 int wkeNetGetFavicon(wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param) { return 0; }
-jsValue jsUndefined() { return 0; }

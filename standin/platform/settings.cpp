@@ -33,11 +33,7 @@ const utf8* wkeGetFrameUrl(wkeWebView view, wkeWebFrameHandle frame) {
 // Adds the style sheet to the document's head; it applies from the next paint.
 void wkeInsertCSSByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* cssText) {
   if (!view || frame != &view->page || !cssText) return;
-  Node* head = nullptr;
-  ForEachNode(*view->page.document(), [&](Node& node) {
-    if (node.IsElement("head")) head = &node;
-    return head == nullptr;
-  });
+  Node* head = FindFirstElement(*view->page.document(), "head");
   if (!head) return;
   Node* style = head->AppendChild(MakeElement("style"));
   style->AppendChild(MakeText(cssText));

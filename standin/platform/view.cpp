@@ -32,6 +32,11 @@ wkeWebView wkeCreateWebView() {
 
 void wkeDestroyWebView(wkeWebView view) {
   if (!view || view->destroyed) return;
+  {
+    ViewFrame frame(view);  // the will-release callback may destroy the view itself
+    CloseScripts(view);
+    if (view->destroyed) return;
+  }
   // From here on no callback runs and no posted work finds the view.
   view->handlers = {};
   AbandonLoading(view);

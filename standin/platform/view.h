@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "platform/loader.h"
 #include "platform/page.h"
+#include "platform/script.h"
 #include "platform/surface.h"
 
 namespace standin {
@@ -84,6 +85,9 @@ struct wkeWebViewObject {
   standin::Surface surface;
   standin::Page page{standin::SharedFonts()};
   standin::Loader loader;
+  // The script context of the document shown (one counted reference), or
+  // null before a script needs one; see script.h.
+  standin::ScriptContext* script = nullptr;
   standin::Cursor cursor = standin::Cursor::Arrow;  // what WM_SETCURSOR shows
   wchar_t highSurrogate = 0;  // the first half of a character typed in two key presses
 

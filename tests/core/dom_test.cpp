@@ -56,6 +56,17 @@ TEST(Dom, FindElementByIdTakesTheFirstElementInDocumentOrder) {
   EXPECT_EQ(FindElementById(*root, ""), nullptr);
 }
 
+TEST(Dom, FindFirstElementTakesTheFirstInDocumentOrderRootIncluded) {
+  auto root = MakeElement("div");
+  Node* outer = root->AppendChild(MakeElement("p"));
+  Node* inner = outer->AppendChild(MakeElement("b"));
+  root->AppendChild(MakeElement("b"));
+  root->AppendChild(MakeText("b"));
+  EXPECT_EQ(FindFirstElement(*root, "b"), inner);
+  EXPECT_EQ(FindFirstElement(*root, "div"), root.get());
+  EXPECT_EQ(FindFirstElement(*root, "i"), nullptr);
+}
+
 TEST(Dom, ForEachStopsEarly) {
   auto root = MakeElement("div");
   for (int i = 0; i < 5; ++i) root->AppendChild(MakeElement("p"));

@@ -48,15 +48,16 @@ void SendKey(WORD key, bool up) {
 }  // namespace
 
 fs::path BuiltProgram() { return BinDirectory() / "qlookup.exe"; }
+fs::path BuiltTestSiteProgram() { return BinDirectory() / "qlookup_test_site.exe"; }
 fs::path BuiltEngine() { return fs::path("Z:" QLOOKUP_ENGINE_IMAGE); }
 fs::path FixtureLibrary(const std::string& name) { return BinDirectory() / "e2e-fixtures" / (name + ".dll"); }
 
-fs::path MakeRunFolder(const std::string& name) {
+fs::path MakeRunFolder(const std::string& name, const fs::path& program) {
   fs::path folder = BinDirectory().parent_path() / "e2e-runs" / name;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   fs::create_directories(folder);
-  fs::copy_file(BuiltProgram(), folder / "qlookup.exe");
+  fs::copy_file(program, folder / program.filename());
   return folder;
 }
 
@@ -116,6 +117,17 @@ std::wstring MessageBoxText(HWND box) {
 }
 
 void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
+
+bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  do {
+    if (WindowText(window) == text) return true;
+    ::Sleep(20);
+  } while (::GetTickCount() - start < timeoutMs);
+  return WindowText(window) == text;
+}
+
+void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 void PressKey(HWND window, WORD key, WORD modifier) {
   if (!modifier) {

@@ -10,10 +10,13 @@
 
 namespace e2e {
 
-// A fresh folder under the build tree holding a copy of qlookup.exe.
-std::filesystem::path MakeRunFolder(const std::string& name);
-
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
+// The program built with its HomeUrl on the loopback test server's home page.
+std::filesystem::path BuiltTestSiteProgram();
+
+// A fresh folder under the build tree holding a copy of the program.
+std::filesystem::path MakeRunFolder(const std::string& name, const std::filesystem::path& program = BuiltProgram());
+
 std::filesystem::path BuiltEngine();   // the engine library the program embeds
 std::filesystem::path FixtureLibrary(const std::string& name);
 
@@ -45,6 +48,12 @@ std::wstring WindowText(HWND window);
 // The text of a message box (its static text control).
 std::wstring MessageBoxText(HWND box);
 void PressOk(HWND box);
+
+// Waits until the window's text is `text`; false when it is not by the timeout.
+bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs = 10000);
+
+// Chooses the menu command with this identifier, as a click on its item does.
+void ChooseMenuCommand(HWND window, UINT id);
 
 // Presses a key in the window, holding the given modifier key (0, VK_SHIFT,
 // VK_CONTROL, ...); with a modifier it goes through the real input path.

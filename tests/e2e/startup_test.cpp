@@ -112,12 +112,15 @@ TEST(BindingFailure, MissingLaterFunctionFailsOnlyWhenFirstCalled) {
   RunningProgram program(folder / "qlookup.exe");
   HWND window = program.WaitForMainWindow();
   ASSERT_NE(window, nullptr) << "the program did not start with an engine lacking a later function";
+  EXPECT_EQ(e2e::WindowText(window), L"") << "with no view the window stays empty";
   // Closing finalizes the engine: the first call of wkeFinalize.
   e2e::PressKey(window, VK_ESCAPE);
   ExpectFatalError(program, L"wkeFinalize");
 }
 
-TEST(MainWindow, OpensCentredAtItsSizeWithAnEmptyCaption) {
+// (Its caption is empty when it is made, as the in-process test shows; here
+// the page title may already be there.)
+TEST(MainWindow, OpensCentredAtItsSize) {
   fs::path folder = e2e::MakeRunFolder("main-window");
   RunningProgram program(folder / "qlookup.exe");
   HWND window = program.WaitForMainWindow();
@@ -128,7 +131,6 @@ TEST(MainWindow, OpensCentredAtItsSizeWithAnEmptyCaption) {
   EXPECT_EQ(r.bottom - r.top, 659);
   EXPECT_EQ(r.left, (::GetSystemMetrics(SM_CXSCREEN) - 895) / 2);
   EXPECT_EQ(r.top, (::GetSystemMetrics(SM_CYSCREEN) - 659) / 2);
-  EXPECT_EQ(e2e::WindowText(window), L"");
   LONG style = ::GetWindowLongW(window, GWL_STYLE);
   for (LONG bit : {WS_THICKFRAME, WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_CLIPCHILDREN})
     EXPECT_EQ(style & bit, bit) << std::hex << bit;

@@ -4,43 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/when_open.h"
+
 namespace {
-
-// Runs `act` on the top-level dialog captioned `caption` once it is open.
-class WhenOpen {
- public:
-  WhenOpen(std::wstring caption, std::function<void(HWND)> act) {
-    caption_ = std::move(caption);
-    act_ = std::move(act);
-    timer_ = ::SetTimer(nullptr, 0, 20, Tick);
-  }
-  ~WhenOpen() {
-    if (timer_) ::KillTimer(nullptr, timer_);
-    timer_ = 0;
-  }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND dialog = ::FindWindowW(L"#32770", caption_.c_str());
-    if (!dialog) return;
-    ::KillTimer(nullptr, id);
-    timer_ = 0;
-    act_(dialog);
-  }
-  static inline std::wstring caption_;
-  static inline std::function<void(HWND)> act_;
-  static inline UINT_PTR timer_ = 0;
-};
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(::GetWindowTextLengthW(window) + 1, L'\0');
-  text.resize(::GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
-  return text;
-}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};

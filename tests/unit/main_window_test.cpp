@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(MainWindowPosition, IsCentredWithQuotientsTruncatedTowardZero) {
@@ -37,7 +39,23 @@ TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
   EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICONSM), 0u);
   EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)), ::GetStockObject(DEFAULT_GUI_FONT));
-  EXPECT_NE(::GetMenu(window), nullptr);
+  HMENU bar = ::GetMenu(window);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(bar), 1);
+  auto text = [](HMENU menu, int position) {
+    wchar_t buffer[32] = {};
+    ::GetMenuStringW(menu, position, buffer, 32, MF_BYPOSITION);
+    return std::wstring(buffer);
+  };
+  EXPECT_EQ(text(bar, 0), L"菜单");
+  HMENU popup = ::GetSubMenu(bar, 0);
+  ASSERT_NE(popup, nullptr);
+  const wchar_t* items[] = {L"转到首页", L"后退", L"前进", L"停止", L"刷新"};
+  ASSERT_EQ(::GetMenuItemCount(popup), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(text(popup, i), items[i]);
+    EXPECT_EQ(::GetMenuState(popup, i, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_POPUP), 0u) << i;
+  }
   wchar_t caption[8] = L"x";
   EXPECT_EQ(::GetWindowTextW(window, caption, 8), 0);
   ::DestroyWindow(window);

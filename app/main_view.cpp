@@ -1,0 +1,41 @@
+#include "app/main_view.h"
+
+#include <cstdlib>
+
+#include "app/page_handlers.h"
+
+namespace app {
+
+const char kHomeUrl[] = HOME_URL;
+
+view::BrowserView* mainView = nullptr;
+
+namespace {
+
+// The process-exit routine: runs after the message loop and on the fatal
+// binding error's exit alike; it calls no engine function.
+void ReleaseMainView() {
+  mainView->ReleaseHook();
+  delete mainView;
+  mainView = nullptr;
+}
+
+}  // namespace
+
+void AllocateMainView() {
+  mainView = new view::BrowserView();
+  std::atexit(ReleaseMainView);
+}
+
+void StartMainView(HWND mainWindow) {
+  if (!mainView->Create(mainWindow, false)) return;
+  mainView->SetNavigationToNewWindowEnable(false);
+  mainView->SetNpapiPluginsEnabled(true);
+  mainView->SetDeviceParameter("navigator.platform", "Linux");
+  InstallPageHandlers();
+  mainView->LoadURL(kHomeUrl);
+}
+
+void TearDownMainView() { mainView->Destroy(); }
+
+}  // namespace app
