@@ -1,6 +1,7 @@
 // CapturePage against the stand-in engine: a page taller than its window comes
 // back whole as a BMP image of the page's content size, showing the page's
-// own colours where the page has them, and the view keeps its size.
+// own colours where the page has them; the view keeps its size and shows its
+// scroll bar again.
 #include <windows.h>
 
 #include <cstdint>
@@ -77,15 +78,28 @@ TEST_F(CapturePage, TheWholePageComesBackAtItsContentSizeAndTheViewKeepsItsOwn) 
   EXPECT_EQ(image.At(right, bottom - 30), kBlue);
 }
 
-TEST_F(CapturePage, AfterACaptureTheViewPaintsAtItsOwnSizeAgain) {
+// The view's own rendering, at its own size: 0x??RRGGBB per pixel.
+std::vector<uint32_t> ViewPixels(view::BrowserView& object) {
+  std::vector<uint32_t> pixels(size_t(object.GetWidth()) * object.GetHeight());
+  api::wkePaint(object.GetWebView(), pixels.data(), 0);
+  for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+TEST_F(CapturePage, AfterACaptureTheViewPaintsAtItsOwnSizeWithTheScrollBarShown) {
   ASSERT_TRUE(LoadHtml(TallPage().c_str()));
+  const size_t scrollBarPixel = size_t(kHeight / 2) * kWidth + kWidth - 3;  // in the scroll bar's track
+  ASSERT_EQ(ViewPixels(object)[scrollBarPixel], 0xFFFFFFu) << "the page hides its scroll bar";
+
   engine::TextBlock block = object.CapturePage();
   ASSERT_GT(block.length(), 54);
-  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-  api::wkePaint(object.GetWebView(), pixels.data(), 0);
-  EXPECT_EQ(pixels[0] & 0xFFFFFF, kRed);
-  EXPECT_EQ(pixels[size_t(kWidth) * (kHeight - 1) + kWidth / 2] & 0xFFFFFF, 0xFFFFFFu)
+  std::vector<uint32_t> pixels = ViewPixels(object);
+  ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+  EXPECT_EQ(pixels[0], kRed);
+  EXPECT_EQ(pixels[size_t(kWidth) * (kHeight - 1) + kWidth / 2], 0xFFFFFFu)
       << "the window's bottom row shows the white page, not the blue band";
+  EXPECT_NE(pixels[scrollBarPixel], 0xFFFFFFu) << "the body's overflow is visible after a capture";
+
   // A second capture gives the same image.
   engine::TextBlock again = object.CapturePage();
   ASSERT_EQ(again.length(), block.length());
