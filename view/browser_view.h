@@ -42,8 +42,14 @@ class BrowserView {
   virtual std::unique_ptr<BrowserView> Copy() const;
   // Every message of the host window, from ViewWindowProc.
   virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // ApplyMaxBounds comes here.
-  // HitTest comes here.
+  // WM_GETMINMAXINFO's record at lParam gets the bounds set by SetMaxRect as
+  // its maximized position and size: 0 when it did, 1 (record untouched) when
+  // no bounds are set.
+  virtual int ApplyMaxBounds(HWND window, LPARAM lParam);
+  // The hit code for the screen point in lParam on a borderless window: the
+  // resize band along the client area's edges, HTCLIENT elsewhere and on a
+  // maximized window.
+  virtual int HitTest(HWND window, LPARAM lParam);
   // Withdraws every engine event registration of the view and frees its stub.
   virtual void ReleaseHandlers();
 
@@ -57,8 +63,11 @@ class BrowserView {
   // Detaches and destroys the engine view; does nothing without one.
   virtual void Destroy();
   virtual HWND GetHostWindow();
-  // SetMaxRect comes here.
-  // SetResizable comes here.
+  // The bounds the window takes when maximized: top-left (x, y), width by
+  // height. Can be changed, not cleared.
+  virtual void SetMaxRect(int x, int y, int width, int height);
+  // Switches resizing from the client area's edges on or off.
+  virtual void SetResizable(bool flag);
 
   // The view operations. Texts are program text (code page 936) unless the
   // name ends in W (a UTF-16 TextBlock) or Utf8 (bytes handed over as they

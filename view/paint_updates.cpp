@@ -1,16 +1,106 @@
 // Paint updates: the engine has repainted an area of the view into its own
-// device context, and the host window is brought up to date.
+// device context, and the host window is brought up to date. An ordinary
+// window has the area invalidated and copies it at its next WM_PAINT; a
+// layered window is handed the engine's whole bitmap, per-pixel alpha and all.
 #include "engine/engine_api.h"
 #include "view/browser_view.h"
 
 namespace view {
 
-// The updated area is invalidated, and the window's next WM_PAINT copies it
-// from the engine. No drawing happens here; the window system coalesces the
-// areas until then.
-void WINAPI PaintUpdatedHandler(wkeWebView, HWND hostWindow, HDC, int x, int y, int width, int height) {
-  RECT updated{x, y, x + width, y + height};
-  api::InvalidateRect(hostWindow, &updated, TRUE);
+namespace {
+
+// Both pushes to a layered window: the source's own per-pixel alpha, at full
+// constant alpha.
+constexpr BLENDFUNCTION kPerPixelAlpha{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+// The fallback's copies include layered windows on the screen.
+constexpr DWORD kFallbackCopy = SRCCOPY | CAPTUREBLT;
+
+// The window's device context, released when the scope ends.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window), dc_(api::GetDC(window)) {}
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  ~WindowDC() { api::ReleaseDC(window_, dc_); }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// A device context or bitmap the layered path made, deleted with the
+// function its type names.
+template <typename Handle, auto Delete>
+class Made {
+ public:
+  explicit Made(Handle handle) : handle_(handle) {}
+  Made(const Made&) = delete;
+  Made& operator=(const Made&) = delete;
+  ~Made() { Delete(handle_); }
+  Handle get() const { return handle_; }
+
+ private:
+  Handle handle_;
+};
+using MemoryDC = Made<HDC, api::DeleteDC>;
+using Bitmap = Made<HBITMAP, api::DeleteObject>;
+
+// Selects an object into a device context for the scope's life.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(api::SelectObject(dc, object)) {}
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+  ~Selection() { api::SelectObject(dc_, previous_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The size of the bitmap selected into the engine's device context.
+SIZE ViewBitmapSize(HDC engineDC) {
+  BITMAP bitmap{};
+  api::GetObjectA(api::GetCurrentObject(engineDC, OBJ_BITMAP), sizeof bitmap, &bitmap);
+  return {bitmap.bmWidth, bitmap.bmHeight};
+}
+
+// Hands the engine's whole bitmap to the layered window, which keeps its
+// position and takes the bitmap's size. When the window system refuses the
+// engine's device context, the bitmap goes through one of the window's format.
+void UpdateLayered(HWND window, HDC engineDC) {
+  SIZE size = ViewBitmapSize(engineDC);
+  POINT origin{0, 0};
+  BLENDFUNCTION blend = kPerPixelAlpha;
+  WindowDC windowDC(window);
+  if (api::UpdateLayeredWindow(window, windowDC.get(), nullptr, &size, engineDC, &origin, 0, &blend, ULW_ALPHA))
+    return;
+
+  MemoryDC memoryDC(api::CreateCompatibleDC(windowDC.get()));
+  Bitmap memoryBitmap(api::CreateCompatibleBitmap(windowDC.get(), size.cx, size.cy));
+  Selection selected(memoryDC.get(), memoryBitmap.get());
+  api::BitBlt(memoryDC.get(), 0, 0, size.cx, size.cy, engineDC, 0, 0, kFallbackCopy);
+  // The engine's own bitmap takes the converted copy too, so what it shows
+  // and what the window shows stay the same.
+  api::BitBlt(engineDC, 0, 0, size.cx, size.cy, memoryDC.get(), 0, 0, kFallbackCopy);
+  api::UpdateLayeredWindow(window, windowDC.get(), nullptr, &size, memoryDC.get(), &origin, 0, &blend, ULW_ALPHA);
+}
+
+}  // namespace
+
+// Chosen anew on every call from the window's style of the moment, so a
+// window that becomes layered (or stops being so) switches at the next update.
+void WINAPI PaintUpdatedHandler(wkeWebView, HWND hostWindow, HDC hdc, int x, int y, int width, int height) {
+  LONG style = api::GetWindowLongW(hostWindow, GWL_EXSTYLE);
+  if ((style & WS_EX_LAYERED) != WS_EX_LAYERED) {
+    // No drawing here: the window system coalesces the areas until the
+    // window's next WM_PAINT copies them.
+    RECT updated{x, y, x + width, y + height};
+    api::InvalidateRect(hostWindow, &updated, TRUE);
+    return;
+  }
+  UpdateLayered(hostWindow, hdc);
 }
 
 }  // namespace view

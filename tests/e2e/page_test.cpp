@@ -3,6 +3,8 @@
 // loopback test server).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/menu_commands.h"
 #include "tests/e2e/process_driver.h"
 
@@ -42,6 +44,24 @@ TEST_F(Site, OpensOnHomeUrlWithThePageTitleInTheCaption) {
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
 }
 
+// What the screen shows of the window's client area: the page, painted by the
+// engine and copied in by the window.
+TEST_F(Site, TheWindowShowsThePage) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  int blue = 0, white = 0;
+  for (int attempt = 0; attempt < 50 && !(blue > 20 && white > 1000); ++attempt) {
+    ::Sleep(100);
+    std::vector<COLORREF> pixels = e2e::ClientPixels(window, 200, 60);  // the top of the page: its links
+    blue = white = 0;
+    for (COLORREF c : pixels) {
+      if (GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 100) ++blue;
+      if (c == RGB(255, 255, 255)) ++white;
+    }
+  }
+  EXPECT_GT(blue, 20) << "the links' blue text";
+  EXPECT_GT(white, 1000) << "the page's white background";
+}
+
 TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
   ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
   // The start page has no title: the caption is the suffix alone.
@@ -58,6 +78,44 @@ TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
   e2e::ChooseMenuCommand(window, app::kStopCommand);
   e2e::ChooseMenuCommand(window, app::kRefreshCommand);
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
+}
+
+// A request for a new window is answered with the one view, which shows the page.
+TEST_F(Site, NewWindowsOpenInTheOneView) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 240, 30);  // the link that targets a new window
+  EXPECT_TRUE(e2e::WaitForText(window, L"第二页" + kSuffix)) << Narrow(e2e::WindowText(window));
+  EXPECT_EQ(program->WaitForWindow(L"qlookupMainWindow", nullptr), window) << "still the one window";
+}
+
+// A page's script dialogs open as the program's own dialogs, and what the user
+// answers comes back to the page (which shows it in its title).
+TEST_F(Site, ScriptDialogsAreNativeAndTheirAnswersReachThePage) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 30, 30);  // the link to the dialogs page
+
+  HWND alert = program->WaitForWindow(L"#32770", L"信息：");
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(e2e::MessageBoxText(alert), L"你好，世界");
+  EXPECT_EQ(::GetDlgItem(alert, IDNO), nullptr);
+  e2e::PressOk(alert);
+  ASSERT_TRUE(e2e::WaitForGone(alert));
+
+  HWND confirm = program->WaitForWindow(L"#32770", L"信息：");
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(e2e::MessageBoxText(confirm), L"继续吗？");
+  ::PostMessageW(confirm, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(e2e::WaitForGone(confirm));
+
+  HWND prompt = program->WaitForWindow(L"#32770", L"请输入：");
+  ASSERT_NE(prompt, nullptr);
+  HWND edit = ::FindWindowExW(prompt, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(e2e::WindowText(edit), L"默认");
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"张三"));
+  e2e::PressOk(prompt);
+
+  EXPECT_TRUE(e2e::WaitForText(window, L"是|张三|Linux|undefined" + kSuffix)) << Narrow(e2e::WindowText(window));
 }
 
 }  // namespace

@@ -104,9 +104,14 @@ DWORD RunningProgram::WaitForExit(DWORD timeoutMs) const {
 }
 
 std::wstring WindowText(HWND window) {
-  int length = ::GetWindowTextLengthW(window);
+  // Asked of the window itself: GetWindowText sees no control text of another process.
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::wstring text(length + 1, L'\0');
-  text.resize(::GetWindowTextW(window, text.data(), length + 1));
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+  text.resize(copied);
   return text;
 }
 
@@ -125,6 +130,40 @@ bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs) {
     ::Sleep(20);
   } while (::GetTickCount() - start < timeoutMs);
   return WindowText(window) == text;
+}
+
+bool WaitForGone(HWND window, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  while (::IsWindow(window)) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+std::vector<COLORREF> ClientPixels(HWND window, int width, int height) {
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(memory, x, y));
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+void Click(HWND window, int x, int y) {
+  LPARAM point = MAKELPARAM(x, y);
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  ::PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
 void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }

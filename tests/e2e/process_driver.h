@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -51,6 +52,16 @@ void PressOk(HWND box);
 
 // Waits until the window's text is `text`; false when it is not by the timeout.
 bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs = 10000);
+
+// Waits until the window has been destroyed; false when it still exists.
+bool WaitForGone(HWND window, DWORD timeoutMs = 10000);
+
+// The screen's pixels over the top-left width x height of the window's client
+// area, row by row.
+std::vector<COLORREF> ClientPixels(HWND window, int width, int height);
+
+// A left click at a point of the window's client area.
+void Click(HWND window, int x, int y);
 
 // Chooses the menu command with this identifier, as a click on its item does.
 void ChooseMenuCommand(HWND window, UINT id);

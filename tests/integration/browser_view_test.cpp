@@ -7,24 +7,25 @@
 #include <vector>
 
 #include "tests/integration/view_fixture.h"
+#include "tests/support/row_replacement.h"
 
 namespace integration {
 namespace {
 
 int probesSeen = 0;
 constexpr UINT kProbe = WM_APP + 7;
-std::vector<RECT> paints;  // the paint rectangles of the host's WM_PAINTs
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kProbe) ++probesSeen;
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    BeginPaint(window, &paint);
-    paints.push_back(paint.rcPaint);
-    EndPaint(window, &paint);
-    return 0;
-  }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The paint rectangles of the host's WM_PAINTs, as the bridge begins them.
+std::vector<RECT> paints;
+HDC WINAPI RecordBeginPaint(HWND window, LPPAINTSTRUCT paint) {
+  HDC dc = BeginPaint(window, paint);
+  paints.push_back(paint->rcPaint);
+  return dc;
 }
 
 class ViewOnWindow : public ViewOnWindowTest {
@@ -57,6 +58,7 @@ TEST_F(ViewOnWindow, ContentTallerThanTheViewIsMeasured) {
 
 TEST_F(ViewOnWindow, EnginePaintUpdatesReachTheHostWindowAsPaintRequests) {
   ShowWindow(host, SW_SHOWNOACTIVATE);  // only a visible window is painted
+  RowReplacement beginPaint(engine::Row::BeginPaint, reinterpret_cast<void*>(RecordBeginPaint));
   ASSERT_TRUE(LoadHtml("<p>first</p>"));
   PumpPending();
   paints.clear();

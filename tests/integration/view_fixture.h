@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/integration/engine_fixture.h"
+#include "tests/support/test_window.h"
 #include "view/browser_view.h"
 
 namespace integration {
@@ -21,13 +22,7 @@ class ViewOnWindowTest : public ::testing::Test {
   ViewOnWindowTest(const wchar_t* className, WNDPROC hostProc) : className_(className), hostProc_(hostProc) {}
 
   void SetUp() override {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = hostProc_;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className_;
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, className_, L"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    host = MakeTestWindow(className_, hostProc_, 0, 0, kWidth, kHeight);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(object.Create(host, false));
   }

@@ -8,6 +8,7 @@
 
 #include "engine/engine_api.h"
 #include "recording.h"
+#include "tests/support/row_replacement.h"
 
 // Starts every test with no calls, answers, keys or strings recorded.
 class RecordingTest : public ::testing::Test {
@@ -24,19 +25,3 @@ inline std::vector<const RecordingCall*> CallsTo(const char* function) {
   }
   return found;
 }
-
-// Points one EngineApi row at a replacement for the scope's life.
-class RowReplacement {
- public:
-  RowReplacement(engine::Row row, void* replacement)
-      : row_(engine::engineApi[static_cast<int>(row)]), saved_(row_.address) {
-    row_.address = replacement;
-  }
-  RowReplacement(const RowReplacement&) = delete;
-  RowReplacement& operator=(const RowReplacement&) = delete;
-  ~RowReplacement() { row_.address = saved_; }
-
- private:
-  engine::EngineApiRow& row_;
-  void* saved_;
-};
