@@ -11,16 +11,6 @@ namespace {
 // Program text and blocks come from the process heap.
 void* AllocateZeroed(size_t bytes) { return api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
 
-// A zero-filled block of `length` data bytes; none when the heap is exhausted.
-TextBlock AllocateBlock(int32_t length) {
-  auto* block = static_cast<TextBlockRecord*>(AllocateZeroed(sizeof(TextBlockRecord) + length));
-  if (block) {
-    block->marker = 1;
-    block->length = length;
-  }
-  return TextBlock(block);
-}
-
 // A program text buffer of `bytes` bytes plus its terminator, which is written
 // before anything else, so the text never runs past the buffer.
 ProgramText AllocateText(size_t bytes) {
@@ -46,6 +36,15 @@ TextBlock MultiByteToBlock(unsigned codePage, const char* source, int sourceCoun
 void FreeProgramText(char* text) { api::HeapFree(api::GetProcessHeap(), 0, text); }
 
 void FreeTextBlock(TextBlockRecord* block) { api::HeapFree(api::GetProcessHeap(), 0, block); }
+
+TextBlock AllocateBlock(int32_t length) {
+  auto* block = static_cast<TextBlockRecord*>(AllocateZeroed(sizeof(TextBlockRecord) + length));
+  if (block) {
+    block->marker = 1;
+    block->length = length;
+  }
+  return TextBlock(block);
+}
 
 TextBlock EmptyWideBlock() { return AllocateBlock(2); }
 

@@ -93,6 +93,10 @@ class TextBlock : public HeapOwner<TextBlockRecord, FreeTextBlock> {
   const wchar_t* wide() const { return get() ? reinterpret_cast<const wchar_t*>(data()) : L""; }
 };
 
+// A new zero-filled block of `length` data bytes (0 or more); none when the
+// heap is exhausted.
+TextBlock AllocateBlock(int32_t length);
+
 // A new UTF-16 block of length 2 holding one NUL unit: the empty string.
 TextBlock EmptyWideBlock();
 

@@ -85,7 +85,12 @@ class BrowserView {
   virtual void SetDragEnable(bool enable);
   virtual void SetDragDropEnable(bool enable);
   virtual void SetMemoryCacheEnable(bool enable);
-  // SetViewProxy comes here.
+  // Routes the view's traffic through a proxy: type is the engine's proxy
+  // type code (0 none, 1 HTTP, 2 SOCKS4, 3 SOCKS4A, 4 SOCKS5, 5 SOCKS5 with
+  // host names resolved by the proxy), passed on unchecked. The engine gets
+  // the texts in UTF-8, cut to 99 bytes (host) and 49 bytes (user, password),
+  // and the low 16 bits of the port.
+  virtual void SetViewProxy(int type, const char* host, int port, const char* user = "", const char* password = "");
   virtual engine::ProgramText GetName();
   virtual void SetName(const char* name);
   virtual void Sleep();
@@ -171,7 +176,11 @@ class BrowserView {
   virtual void SetViewNetInterface(const char* netInterface);
   virtual bool IsMainFrame(wkeWebFrameHandle frame);
   virtual bool IsWebRemoteFrame(wkeWebFrameHandle frame);
-  // CapturePage comes here.
+  // The whole page, not only the part in view, as a BMP file image: 32 bits
+  // per pixel, rows from the top down. The view keeps its size, and the page's
+  // body overflow style is "visible" afterwards. The empty block (length 0)
+  // without a view, or for a page too large to be held in one.
+  virtual engine::TextBlock CapturePage();
   virtual void GC(int value);
   // The engine decides which of the three values applies to the device name.
   virtual void SetDeviceParameter(const char* device, const char* textValue = "", int intValue = 0,

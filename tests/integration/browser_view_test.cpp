@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/engine_fixture.h"
+#include "tests/integration/view_fixture.h"
 #include "tests/support/row_replacement.h"
 
 namespace integration {
@@ -28,36 +28,9 @@ HDC WINAPI RecordBeginPaint(HWND window, LPPAINTSTRUCT paint) {
   return dc;
 }
 
-class ViewOnWindow : public ::testing::Test {
+class ViewOnWindow : public ViewOnWindowTest {
  protected:
-  static constexpr int kWidth = 400;
-  static constexpr int kHeight = 300;
-
-  void SetUp() override {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = HostProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BrowserViewHost";
-    RegisterClassW(&windowClass);
-    host = CreateWindowExW(0, L"BrowserViewHost", L"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(object.Create(host, false));
-  }
-
-  void TearDown() override {
-    object.Destroy();
-    DestroyWindow(host);
-    PumpPending();
-  }
-
-  bool LoadHtml(const char* html) {
-    object.LoadHTML(html);
-    return PumpUntil([&] { return object.IsLoadingCompleted(); });
-  }
-
-  HWND host = nullptr;
-  view::BrowserView object;
+  ViewOnWindow() : ViewOnWindowTest(L"BrowserViewHost", HostProc) {}
 };
 
 TEST_F(ViewOnWindow, LoadedPageReadsRightThroughTheView) {
