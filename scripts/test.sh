@@ -14,7 +14,8 @@ cmake --build "$build-host" -j"$(nproc)"
 unset DISPLAY
 
 # Boot the Wine prefix and start its server once, before the first test.
-scripts/wine-run cmd /c exit
+# Its output goes nowhere: the daemons started here outlive the call.
+scripts/wine-run cmd /c exit </dev/null >/dev/null 2>&1
 # No window manager runs on the test display: windows that Wine leaves to one
 # wait two seconds for it on every hide, so the tests' windows are Wine's own.
 scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null
