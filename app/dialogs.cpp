@@ -39,13 +39,15 @@ struct DialogControl {
   Content content;
 };
 
+// The prompt is the page's message as it is, so an & in it marks no mnemonic.
+constexpr DWORD kPromptStyle = SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kEditStyle = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kOkStyle = BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kCancelStyle = BS_PUSHBUTTON | WS_TABSTOP;
 
 constexpr DialogControl kFullLayout[] = {
     {kStaticClass, SS_SUNKEN, 7, 7, 238, 35, kFrameId, Content::None},
-    {kStaticClass, SS_LEFT, 12, 11, 229, 27, kPromptId, Content::Prompt},
+    {kStaticClass, kPromptStyle, 12, 11, 229, 27, kPromptId, Content::Prompt},
     {kEditClass, kEditStyle, 7, 45, 238, 12, kEditId, Content::Initial},
     {kButtonClass, kOkStyle, 63, 66, 55, 19, IDOK, Content::Ok},
     {kButtonClass, kCancelStyle, 134, 66, 55, 19, IDCANCEL, Content::Cancel},

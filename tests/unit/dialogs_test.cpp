@@ -138,6 +138,9 @@ TEST(InputBox, FullLayoutWithThePromptAndTheInitialTextSelected) {
                     {L"Button", 134, 66, 55, 19, L"取消(&C)"}});
     HWND frame = ::GetWindow(dialog, GW_CHILD);
     EXPECT_NE(::GetWindowLongW(frame, GWL_STYLE) & SS_SUNKEN, 0);
+    // The page's message is shown as it is: an & in it marks no mnemonic.
+    HWND label = ::GetWindow(frame, GW_HWNDNEXT);
+    EXPECT_NE(::GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX, 0);
     HWND edit = ChildOfClass(dialog, L"Edit");
     EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & ES_AUTOHSCROLL, 0);
     EXPECT_EQ(::GetFocus(), edit);
