@@ -28,7 +28,7 @@ LONG Wrapped(int64_t value) { return static_cast<LONG>(static_cast<uint32_t>(val
 int BrowserView::HitTest(HWND window, LPARAM lParam) {
   // A maximized window offers no resize borders.
   if (api::IsZoomed(window)) return HTCLIENT;
-  POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  POINT point = PointFrom(lParam);
   api::ScreenToClient(window, &point);
   RECT client{};
   api::GetClientRect(window, &client);

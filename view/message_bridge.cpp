@@ -4,16 +4,13 @@
 // method is placed at the page's caret. What the engine does not take, and
 // every message the bridge does not know, goes on to the previous procedure.
 #include "engine/engine_api.h"
+#include "engine/engine_init.h"
 #include "view/browser_view.h"
 #include "view/frame.h"
 
 namespace view {
 
 namespace {
-
-// A point in lParam: x the low word, y the high word, each signed, so points
-// left of or above the origin (another monitor, a captured mouse) stay negative.
-POINT PointFrom(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 // The engine's key flags: auto-repeat (lParam bit 30) and extended key (bit
 // 24), with the values they have in lParam's high word. Nothing else is passed.
@@ -34,7 +31,7 @@ unsigned MouseFlagsNow() {
               {VK_MBUTTON, MK_MBUTTON}, {VK_RBUTTON, MK_RBUTTON}};
   unsigned flags = 0;
   for (const auto& key : keys)
-    if (::GetKeyState(key.key) < 0) flags |= key.flag;
+    if (engine::KeyHeld(key.key)) flags |= key.flag;
   return flags;
 }
 
