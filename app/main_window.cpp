@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/menu_commands.h"
+#include "engine/engine_init.h"
 #include "engine/text_for_windows.h"
 
 namespace app {
@@ -9,8 +10,6 @@ namespace app {
 namespace {
 
 constexpr wchar_t kMainWindowClass[] = L"qlookupMainWindow";
-
-bool Held(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 // The window's font. The default procedure keeps none for a top-level window.
 HFONT mainWindowFont = nullptr;
@@ -67,7 +66,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 bool ApplyKeyRules(HWND mainWindow, const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (msg.hwnd != mainWindow && !::IsChild(mainWindow, msg.hwnd)) return false;
-  bool ctrl = Held(VK_CONTROL), shift = Held(VK_SHIFT), alt = Held(VK_MENU);
+  bool ctrl = engine::KeyHeld(VK_CONTROL), shift = engine::KeyHeld(VK_SHIFT), alt = engine::KeyHeld(VK_MENU);
   switch (msg.wParam) {
     case VK_ESCAPE:
       if (ctrl || shift || alt) return false;

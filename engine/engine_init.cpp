@@ -10,8 +10,6 @@ HHOOK tabHook = nullptr;
 
 constexpr DWORD kSettingsMaskValue = 4;
 
-bool Held(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
-
 }  // namespace
 
 void InitEngine(bool useSettings) {
@@ -52,7 +50,7 @@ HHOOK TabHookHandle() { return tabHook; }
 LRESULT CALLBACK TabKeyHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code >= 0 && wParam == PM_REMOVE && lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && !Held(VK_CONTROL) && !Held(VK_MENU)) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU)) {
       api::TranslateMessage(msg);
       api::DispatchMessageW(msg);
     }

@@ -25,4 +25,9 @@ LRESULT CALLBACK TabKeyHook(int code, WPARAM wParam, LPARAM lParam);
 // The installed hook's handle, 0 when none.
 HHOOK TabHookHandle();
 
+// Whether the key is down in the key state that goes with the message being
+// handled: what the Tab hook, the message loop's key rules and the bridge read
+// for the modifier keys and mouse buttons of the moment.
+inline bool KeyHeld(int virtualKey) { return ::GetKeyState(virtualKey) < 0; }
+
 }  // namespace engine
