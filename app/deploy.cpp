@@ -36,13 +36,12 @@ std::string RunDirectory() { return engine::ExecutableDirectory(); }
 
 std::string EngineFilePath() { return RunDirectory() + "/node.dll"; }
 
-bool DeployEngine() {
+void DeployEngine() {
   std::string target = EngineFilePath();
-  if (api::PathFileExistsA(target.c_str()) == 1) return false;
+  if (api::PathFileExistsA(target.c_str()) == 1) return;
   std::string temporary = target + ".partial-" + std::to_string(::GetCurrentProcessId());
-  if (WriteImage(temporary) && ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  if (WriteImage(temporary) && ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return;
   ::DeleteFileA(temporary.c_str());
-  return false;
 }
 
 }  // namespace app

@@ -15,8 +15,8 @@ std::string EngineFilePath();
 // Writes EngineImage to the engine file when nothing exists there. The image
 // goes to a temporary file beside it first and is moved into place only when
 // complete, so a failed write never leaves a partial library behind; an
-// existing file is never overwritten. Returns whether the engine file was
-// written by this call (callers do not need to look).
-bool DeployEngine();
+// existing file is never overwritten. A write that fails is not reported: the
+// first engine call then finds no engine library.
+void DeployEngine();
 
 }  // namespace app
