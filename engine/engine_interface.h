@@ -314,7 +314,8 @@ enum {
 
 // X(library, result, name, (parameters), (arguments)): the system functions that
 // the engine interface, the view and the bridge call. All are stdcall (WINAPI).
-// A function named by several rows of the contract appears here once.
+// A function that several rows of EngineApi name (RtlMoveMemory five, each code
+// page conversion two) appears here once.
 #define SYSTEM_FUNCTIONS(X)                                                                                   \
   X("kernel32.dll", HANDLE, GetProcessHeap, (), ())                                                           \
   X("kernel32.dll", LPVOID, HeapAlloc, (HANDLE heap, DWORD flags, SIZE_T bytes), (heap, flags, bytes))        \
