@@ -88,6 +88,19 @@ TEST_F(Site, NewWindowsOpenInTheOneView) {
   EXPECT_EQ(program->WaitForWindow(L"qlookupMainWindow", nullptr), window) << "still the one window";
 }
 
+// Keys typed into the window reach the page; Tab moves the page's focus to its
+// next control (the loop's key rules swallow it, the hook hands it on).
+TEST_F(Site, TypingAndTabReachThePagesControls) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 340, 30);  // the link to the form
+  ASSERT_TRUE(e2e::WaitForText(window, L"表单" + kSuffix)) << Narrow(e2e::WindowText(window));
+  e2e::PressKey(window, VK_TAB);  // the first box takes the focus
+  e2e::TypeText(window, L"ab");
+  e2e::PressKey(window, VK_TAB);
+  e2e::TypeText(window, L"问答");
+  EXPECT_TRUE(e2e::WaitForText(window, L"ab|问答" + kSuffix)) << Narrow(e2e::WindowText(window));
+}
+
 // A page's script dialogs open as the program's own dialogs, and what the user
 // answers comes back to the page (which shows it in its title).
 TEST_F(Site, ScriptDialogsAreNativeAndTheirAnswersReachThePage) {

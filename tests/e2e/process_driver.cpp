@@ -159,6 +159,10 @@ std::vector<COLORREF> ClientPixels(HWND window, int width, int height) {
   return pixels;
 }
 
+void TypeText(HWND window, const std::wstring& text) {
+  for (wchar_t unit : text) ::PostMessageW(window, WM_CHAR, unit, 1);
+}
+
 void Click(HWND window, int x, int y) {
   LPARAM point = MAKELPARAM(x, y);
   ::PostMessageW(window, WM_MOUSEMOVE, 0, point);

@@ -60,6 +60,9 @@ bool WaitForGone(HWND window, DWORD timeoutMs = 10000);
 // area, row by row.
 std::vector<COLORREF> ClientPixels(HWND window, int width, int height);
 
+// Types the text into the window, one character message per UTF-16 unit.
+void TypeText(HWND window, const std::wstring& text);
+
 // A left click at a point of the window's client area.
 void Click(HWND window, int x, int y);
 
