@@ -1,7 +1,6 @@
 // The page a view shows.
 #include "platform/page.h"
 
-#include "core/ascii.h"
 #include "core/html_parser.h"
 
 namespace standin {
@@ -17,22 +16,6 @@ std::string EscapeText(std::string_view text) {
       out += "&lt;";
     else
       out += c;
-  }
-  return out;
-}
-
-// White space collapsed to single spaces and trimmed, as a title is shown.
-std::string CollapseSpaces(std::string_view text) {
-  std::string out;
-  bool space = false;
-  for (char c : text) {
-    if (IsAsciiSpace(c)) {
-      space = !out.empty();
-    } else {
-      if (space) out += ' ';
-      space = false;
-      out += c;
-    }
   }
   return out;
 }
@@ -53,7 +36,7 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   url_ = url;
   document_ = ParseHtml(plainText ? "<pre>" + EscapeText(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
-  title_ = title ? CollapseSpaces(title->TextContent()) : std::string();
+  title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
   baseUrl_ = url_;
   if (Node* base = FindFirstElement(*document_, "base"))
     if (const std::string* href = base->Attribute("href")) {
