@@ -122,12 +122,6 @@ void ExpectInputBox(HWND dialog, int width, int height, const std::vector<Expect
   }
 }
 
-HWND ChildOfClass(HWND dialog, const wchar_t* windowClass) {
-  for (HWND child : ChildrenOf(dialog))
-    if (ClassOf(child) == windowClass) return child;
-  return nullptr;
-}
-
 TEST(InputBox, FullLayoutWithThePromptAndTheInitialTextSelected) {
   WhenOpen opened(kInputCaption, [](HWND dialog) {
     ExpectInputBox(dialog, 252, 92,
@@ -141,7 +135,7 @@ TEST(InputBox, FullLayoutWithThePromptAndTheInitialTextSelected) {
     // The page's message is shown as it is: an & in it marks no mnemonic.
     HWND label = ::GetWindow(frame, GW_HWNDNEXT);
     EXPECT_NE(::GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX, 0);
-    HWND edit = ChildOfClass(dialog, L"Edit");
+    HWND edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
     EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & ES_AUTOHSCROLL, 0);
     EXPECT_EQ(::GetFocus(), edit);
     DWORD start = 1, end = 0;
@@ -161,7 +155,7 @@ TEST(InputBox, EmptyPromptGivesTheCompactLayout) {
                    {{L"Edit", 7, 7, 200, 12, L""},
                     {L"Button", 82, 30, 55, 19, L"确认输入(&O)"},
                     {L"Button", 151, 30, 55, 19, L"取消(&C)"}});
-    EXPECT_EQ(::GetFocus(), ChildOfClass(dialog, L"Edit"));
+    EXPECT_EQ(::GetFocus(), ::FindWindowExW(dialog, nullptr, L"Edit", nullptr));
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   engine::ProgramText entered;
@@ -183,7 +177,7 @@ TEST(InputBox, OkTakesTheEditsTextOtherEndsLeaveTheCallersText) {
   };
   for (const Case& c : cases) {
     WhenOpen opened(kInputCaption, [&](HWND dialog) {
-      HWND edit = ChildOfClass(dialog, L"Edit");
+      HWND edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
       switch (c.end) {
         case End::TypeThenOk:
           ::PostMessageW(edit, WM_CHAR, L'答', 1);
