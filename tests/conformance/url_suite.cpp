@@ -14,18 +14,12 @@ using standin::Url;
 
 // The URL's parts as the test data names them.
 std::vector<std::pair<std::string, std::string>> Parts(const Url& url) {
-  std::string username = url.userinfo, password;
-  size_t colon = username.find(':');
-  if (colon != std::string::npos) {
-    password = username.substr(colon + 1);
-    username.erase(colon);
-  }
   std::string port = url.port >= 0 ? std::to_string(url.port) : "";
   return {
       {"href", url.Serialize()},
       {"protocol", url.scheme + ":"},
-      {"username", username},
-      {"password", password},
+      {"username", url.username},
+      {"password", url.password},
       {"host", url.host + (port.empty() ? "" : ":" + port)},
       {"hostname", url.host},
       {"port", port},
