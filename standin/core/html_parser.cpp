@@ -63,7 +63,8 @@ bool IsImpliedEnd(std::string_view n) {
 
 HtmlTokenizer::TextMode TextModeFor(std::string_view n) {
   if (In(n, {"title", "textarea"})) return HtmlTokenizer::TextMode::RcData;
-  if (In(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript"}))
+  if (n == "script") return HtmlTokenizer::TextMode::ScriptData;
+  if (In(n, {"style", "xmp", "iframe", "noembed", "noframes", "noscript"}))
     return HtmlTokenizer::TextMode::RawText;
   if (n == "plaintext") return HtmlTokenizer::TextMode::PlainText;
   return HtmlTokenizer::TextMode::Data;
@@ -116,7 +117,7 @@ class TreeBuilder {
       floor_ = 0;
       mode_ = Mode::InBody;
       HtmlTokenizer::TextMode tm = TextModeFor(ctx->name);
-      if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm, ctx->name);
+      if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm);
     }
   }
 
@@ -284,7 +285,7 @@ class TreeBuilder {
     Node* n = Insert(ElementFor(t));
     if (selfClosed) return n;
     Push(n);
-    if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm, t.name);
+    if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm);
     if (HasMarker(t.name)) {
       markerOwners_.insert(n);
       PushFormatting(nullptr, t);

@@ -234,13 +234,22 @@ std::string ExpectedTokens(const Json& output, bool doubleEscaped) {
 
 bool StartState(HtmlTokenizer& tokenizer, const std::string& state, const std::string& lastStartTag) {
   using Mode = HtmlTokenizer::TextMode;
-  if (state == "Data state") return true;
-  if (state == "PLAINTEXT state") tokenizer.SetTextMode(Mode::PlainText, lastStartTag);
-  else if (state == "RCDATA state") tokenizer.SetTextMode(Mode::RcData, lastStartTag);
-  else if (state == "RAWTEXT state") tokenizer.SetTextMode(Mode::RawText, lastStartTag);
-  else if (state == "Script data state") tokenizer.SetTextMode(Mode::RawText, lastStartTag);
-  else return false;
-  return true;
+  struct Row {
+    const char* name;
+    Mode mode;
+  };
+  static const Row kStates[] = {
+      {"Data state", Mode::Data},           {"PLAINTEXT state", Mode::PlainText},
+      {"RCDATA state", Mode::RcData},       {"RAWTEXT state", Mode::RawText},
+      {"Script data state", Mode::ScriptData}, {"CDATA section state", Mode::CdataSection},
+  };
+  for (const Row& row : kStates)
+    if (state == row.name) {
+      tokenizer.SetTextMode(row.mode);
+      tokenizer.SetLastStartTag(lastStartTag);
+      return true;
+    }
+  return false;
 }
 
 std::string ActualTokens(const std::string& input, const std::string& state, const std::string& lastStartTag) {
@@ -265,7 +274,10 @@ std::string ActualTokens(const std::string& input, const std::string& state, con
     flushText();
     switch (token.kind) {
       case HtmlToken::Kind::Doctype:
-        lines.push_back(TokenLine("DOCTYPE", {token.name.empty() ? "null" : Quote(token.name), "null", "null", "true"}));
+        lines.push_back(TokenLine("DOCTYPE", {token.name.empty() ? "null" : Quote(token.name),
+                                              token.publicId ? Quote(*token.publicId) : "null",
+                                              token.systemId ? Quote(*token.systemId) : "null",
+                                              token.forceQuirks ? "false" : "true"}));
         break;
       case HtmlToken::Kind::StartTag: {
         auto attributes = token.attributes;

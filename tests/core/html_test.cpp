@@ -183,6 +183,102 @@ TEST(HtmlTokenizer, Tokens) {
   EXPECT_TRUE(tok.selfClosing);
 }
 
+// The tokens of an input as one line: <a b=1/> "text" </a> <!--c-->
+// <!DOCTYPE name "public" "system" quirks>.
+std::string Tokens(std::string_view input, HtmlTokenizer::TextMode mode = HtmlTokenizer::TextMode::Data,
+                   std::string_view lastStartTag = {}, bool cdata = false) {
+  HtmlTokenizer t(input);
+  t.SetTextMode(mode);
+  if (!lastStartTag.empty()) t.SetLastStartTag(lastStartTag);
+  t.SetCdataAllowed(cdata);
+  std::string out;
+  for (HtmlToken tok = t.Next(); tok.kind != HtmlToken::Kind::EndOfFile; tok = t.Next()) {
+    if (!out.empty()) out += ' ';
+    switch (tok.kind) {
+      case HtmlToken::Kind::StartTag:
+      case HtmlToken::Kind::EndTag:
+        out += tok.kind == HtmlToken::Kind::StartTag ? "<" : "</";
+        out += tok.name;
+        for (const auto& [name, value] : tok.attributes) out += " " + name + "=" + value;
+        out += tok.selfClosing ? "/>" : ">";
+        break;
+      case HtmlToken::Kind::Character:
+        out += "\"" + tok.data + "\"";
+        break;
+      case HtmlToken::Kind::Comment:
+        out += "<!--" + tok.data + "-->";
+        break;
+      case HtmlToken::Kind::Doctype:
+        out += "<!DOCTYPE " + tok.name;
+        if (tok.publicId) out += " \"" + *tok.publicId + "\"";
+        if (tok.systemId) out += " '" + *tok.systemId + "'";
+        if (tok.forceQuirks) out += " quirks";
+        out += ">";
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+TEST(HtmlTokenizer, States) {
+  using Mode = HtmlTokenizer::TextMode;
+  using namespace std::string_literals;  // "..."s keeps a NUL inside
+  struct TokenCase {
+    std::string input;
+    Mode mode;
+    const char* lastStartTag;
+    std::string expected;
+  };
+  const TokenCase cases[] = {
+      // Tags and attributes.
+      {"<a x='1' y=\"2\" z=3 w>", Mode::Data, "", "<a x=1 y=2 z=3 w=>"},
+      {"<A X=1 x=2 =y>", Mode::Data, "", "<a x=1 =y=>"},
+      {"</a b=1/>", Mode::Data, "", "</a>"},
+      {"<a\0b c\0=\0>"s, Mode::Data, "", "<a\xEF\xBF\xBD" "b c\xEF\xBF\xBD=\xEF\xBF\xBD>"},
+      {"<a b='x", Mode::Data, "", ""},
+      {"a\0b"s, Mode::Data, "", "\"a\0b\""s},
+      // Character references, named (with and without ';', two code points) and numeric.
+      {"&notin; &notit; &amp &ampx &NotNestedGreaterGreater; &acE;", Mode::Data, "",
+       "\"\xE2\x88\x89 \xC2\xACit; & &x \xE2\xAA\xA2\xCC\xB8 \xE2\x88\xBE\xCC\xB3\""},
+      {"&#x80;&#0;&#xD800;&#x110000;&#65&#x41x&#", Mode::Data, "", "\"\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "AAx&#\""},
+      {"<a href='?a=1&copy=2&amp;c'>", Mode::Data, "", "<a href=?a=1&copy=2&c>"},
+      // Comments.
+      {"<!-- a -- b --!><!--><!---->", Mode::Data, "", "<!-- a -- b --> <!----> <!---->"},
+      {"<!--<!-- x --><? y >", Mode::Data, "", "<!--<!-- x --> <!--? y -->"},
+      {"</ x>", Mode::Data, "", "<!-- x-->"},
+      // DOCTYPEs: identifiers and the quirks flag.
+      {"<!DOCTYPE html>", Mode::Data, "", "<!DOCTYPE html>"},
+      {"<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" 'http://www.w3.org/TR/html4/strict.dtd'>", Mode::Data, "",
+       "<!DOCTYPE html \"-//W3C//DTD HTML 4.01//EN\" 'http://www.w3.org/TR/html4/strict.dtd'>"},
+      {"<!DOCTYPE html SYSTEM \"about:legacy-compat\">", Mode::Data, "", "<!DOCTYPE html 'about:legacy-compat'>"},
+      {"<!DOCTYPE html PUBLIC>", Mode::Data, "", "<!DOCTYPE html quirks>"},
+      {"<!DOCTYPE html bogus>", Mode::Data, "", "<!DOCTYPE html quirks>"},
+      {"<!DOCTYPE html PUBLIC \"x", Mode::Data, "", "<!DOCTYPE html \"x\" quirks>"},
+      {"<!DOCTYPE>", Mode::Data, "", "<!DOCTYPE  quirks>"},
+      // RCDATA, RAWTEXT and PLAINTEXT end only at the appropriate end tag.
+      {"a&amp;</x></title>", Mode::RcData, "title", "\"a&</x>\" </title>"},
+      {"a&amp;</style >b", Mode::RawText, "style", "\"a&amp;\" </style> \"b\""},
+      {"</title>", Mode::RcData, "", "\"</title>\""},
+      {"a\0</plaintext>"s, Mode::PlainText, "", "\"a\xEF\xBF\xBD</plaintext>\""},
+      // Script data: "<!--" escapes, and "<script>" inside them double-escapes.
+      {"a<!--b</script>c", Mode::ScriptData, "script", "\"a<!--b\" </script> \"c\""},
+      {"<!--<script></script>--></script>", Mode::ScriptData, "script", "\"<!--<script></script>-->\" </script>"},
+      {"<!--<script>--></script>x", Mode::ScriptData, "script", "\"<!--<script>-->\" </script> \"x\""},
+      {"<!--<script></script></script>", Mode::ScriptData, "script", "\"<!--<script></script>\" </script>"},
+      // CDATA sections: in foreign content only (see CdataOnlyWhereAllowed).
+      {"x]]y]]]>z", Mode::CdataSection, "", "\"x]]y]z\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Tokens(c.input, c.mode, c.lastStartTag), c.expected) << "input: " << c.input;
+}
+
+TEST(HtmlTokenizer, CdataOnlyWhereAllowed) {
+  EXPECT_EQ(Tokens("<![CDATA[<b>]]>"), "<!--[CDATA[<b--> \"]]>\"");
+  EXPECT_EQ(Tokens("<![CDATA[<b>]]>", HtmlTokenizer::TextMode::Data, {}, true), "\"<b>\"");
+}
+
 TEST(HtmlTokenizer, AttributeReferenceRule) {
   EXPECT_EQ(DecodeCharacterReferences("&copy=1", true), "&copy=1");
   EXPECT_EQ(DecodeCharacterReferences("&copyx", true), "&copyx");
