@@ -1,15 +1,15 @@
-// HTML tree builder of the stand-in engine: a practical subset of the HTML
-// standard's tree construction, for real simple pages.
+// HTML tree builder of the stand-in engine: the tree construction of the
+// HTML standard, every insertion mode (tables with foster parenting,
+// template, frameset, select and its options), the adoption agency for
+// misnested formatting elements, foreign content (SVG and MathML with their
+// case-adjusted names and attributes, CDATA sections, integration points),
+// and the quirks mode a DOCTYPE asks for (on the Document node). A template
+// element's contents are its children.
 //
-// What it does: implicit html/head/body; head content (meta, link, title,
-// style, script, base) goes to head until body starts; void elements; raw
-// text (script, style) and escapable raw text (title, textarea); implied end
-// tags for p, li, dd/dt, option, td/th, tr, tbody/thead/tfoot; headings close
-// headings; misnested formatting elements (b, i, a, ...) are closed and
-// reopened as the standard's reconstruction does; an implied tbody/tr in
-// tables. Never fails and never recurses with the nesting depth: elements
-// opened beyond kMaxHtmlDepth are ignored (their content goes to the deepest
-// open element). Input is UTF-8 (see charset.h for decoding bytes).
+// Never fails and never recurses with the nesting depth: elements opened
+// beyond kMaxHtmlDepth are ignored (their content goes to the deepest open
+// element); elements that hold no markup (void, raw text, self-closed) still
+// go in. Input is UTF-8 (see charset.h for decoding bytes).
 #pragma once
 
 #include <memory>
@@ -24,14 +24,18 @@ namespace standin {
 inline constexpr size_t kMaxHtmlDepth = 512;
 
 // Parses a whole document. The result is a Document node whose children are
-// an optional Doctype, comments, and one html element holding head and body.
-std::unique_ptr<Node> ParseHtml(std::string_view utf8);
+// an optional Doctype, comments, and one html element holding head and body
+// (or frameset). scripting: whether scripts run, so that noscript's content
+// is text (as a browser with scripts on reads it) rather than markup.
+std::unique_ptr<Node> ParseHtml(std::string_view utf8, bool scripting = true);
 
-// Parses a fragment as the content of an element named contextTag (innerHTML
-// setter): returns the nodes, without parents. A "textarea"/"title" context
-// gives text, "script"/"style" raw text.
+// Parses a fragment as the content of an element named contextTag in
+// contextNamespace (innerHTML setter): returns the nodes, without parents. A
+// "textarea"/"title" context gives text, "script"/"style" raw text.
 std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
-                                                     std::string_view contextTag = "body");
+                                                     std::string_view contextTag = "body",
+                                                     Namespace contextNamespace = Namespace::Html,
+                                                     bool scripting = true);
 
 // HTML serialization (outerHTML / innerHTML): text escaped (& < > and
 // U+00A0), attribute values escaped (& " U+00A0), raw text as is, void

@@ -105,15 +105,36 @@ void DumpChildren(std::string& out, const Node& node, int depth) {
   for (const auto& child : node.children) DumpNode(out, *child, depth);
 }
 
+// The attribute's name as the dump writes it: the foreign attributes of SVG
+// and MathML elements with their namespace ("xlink href"), others as they are.
+std::string AttributeName(const Node& element, const std::string& name) {
+  if (element.ns == standin::Namespace::Html) return name;
+  static const char* const kForeign[] = {"xlink:actuate", "xlink:arcrole", "xlink:href", "xlink:role", "xlink:show",
+                                         "xlink:title", "xlink:type", "xml:lang", "xml:space", "xmlns:xlink"};
+  for (const char* foreign : kForeign)
+    if (name == foreign) {
+      std::string out = name;
+      out[out.find(':')] = ' ';
+      return out;
+    }
+  return name == "xmlns" ? "xmlns xmlns" : name;
+}
+
 void DumpNode(std::string& out, const Node& node, int depth) {
   if (!out.empty()) out += '\n';
   Indent(out, depth);
   switch (node.type) {
     case Node::Type::Document:
       break;
-    case Node::Type::Doctype:
-      out += "<!DOCTYPE " + node.name + ">";
+    case Node::Type::Doctype: {
+      const std::string* publicId = node.Attribute("publicId");
+      const std::string* systemId = node.Attribute("systemId");
+      out += "<!DOCTYPE " + node.name;
+      if ((publicId && !publicId->empty()) || (systemId && !systemId->empty()))
+        out += " \"" + (publicId ? *publicId : "") + "\" \"" + (systemId ? *systemId : "") + "\"";
+      out += ">";
       break;
+    }
     case Node::Type::Comment:
       out += "<!-- " + node.text + " -->";
       break;
@@ -121,15 +142,25 @@ void DumpNode(std::string& out, const Node& node, int depth) {
       out += "\"" + node.text + "\"";
       break;
     case Node::Type::Element: {
-      out += "<" + node.name + ">";
-      std::vector<std::pair<std::string, std::string>> attributes = node.attributes;
+      const char* prefix = node.ns == standin::Namespace::Svg ? "svg " : node.ns == standin::Namespace::MathMl ? "math " : "";
+      out += std::string("<") + prefix + node.name + ">";
+      std::vector<std::pair<std::string, std::string>> attributes;
+      for (const auto& [name, value] : node.attributes) attributes.emplace_back(AttributeName(node, name), value);
       std::sort(attributes.begin(), attributes.end());
       for (const auto& [name, value] : attributes) {
         out += '\n';
         Indent(out, depth + 1);
         out += name + "=\"" + value + "\"";
       }
-      DumpChildren(out, node, depth + 1);
+      // A template's contents are its children; the dump shows them as "content".
+      if (node.ns == standin::Namespace::Html && node.name == "template") {
+        out += '\n';
+        Indent(out, depth + 1);
+        out += "content";
+        DumpChildren(out, node, depth + 2);
+      } else {
+        DumpChildren(out, node, depth + 1);
+      }
       break;
     }
   }
@@ -138,15 +169,18 @@ void DumpNode(std::string& out, const Node& node, int depth) {
 // The html5lib dump of what the parser makes of a test.
 std::string Parse(const TreeTest& test) {
   std::string out;
+  const bool scripting = false;
   if (!test.fragment) {
-    auto document = standin::ParseHtml(test.data);
+    auto document = standin::ParseHtml(test.data, scripting);
     DumpChildren(out, *document, 0);
     return out;
   }
   std::string context = test.context;
-  size_t space = context.find(' ');
-  if (space != std::string::npos) context = context.substr(space + 1);
-  for (const auto& node : standin::ParseHtmlFragment(test.data, context)) DumpNode(out, *node, 0);
+  standin::Namespace ns = standin::Namespace::Html;
+  if (context.rfind("svg ", 0) == 0) ns = standin::Namespace::Svg;
+  if (context.rfind("math ", 0) == 0) ns = standin::Namespace::MathMl;
+  if (ns != standin::Namespace::Html) context = context.substr(context.find(' ') + 1);
+  for (const auto& node : standin::ParseHtmlFragment(test.data, context, ns, scripting)) DumpNode(out, *node, 0);
   return out;
 }
 
