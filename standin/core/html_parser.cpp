@@ -561,7 +561,7 @@ class TreeBuilder {
     formatting_.push_back(Formatting{element, t});
     if (formatting_.size() > kMaxFormattingEntries) {
       auto oldest = std::find_if(formatting_.begin(), formatting_.end(), [](const Formatting& f) { return f.element; });
-      formatting_.erase(oldest);
+      if (oldest != formatting_.end()) formatting_.erase(oldest);
     }
   }
 
@@ -670,10 +670,9 @@ class TreeBuilder {
       InsertAt(AppropriatePlace(commonAncestor), Detach(lastNode));
       auto made = CreateElement(formatting_[size_t(FindFormatting(formatting))].token, Namespace::Html);
       Node* replacement = made.get();
-      while (!furthestBlock->children.empty()) {
-        std::unique_ptr<Node> child = furthestBlock->RemoveChild(furthestBlock->children.front().get());
-        replacement->AppendChild(std::move(child));
-      }
+      replacement->children = std::move(furthestBlock->children);
+      furthestBlock->children.clear();
+      for (auto& child : replacement->children) child->parent = replacement;
       furthestBlock->AppendChild(std::move(made));
       long old = FindFormatting(formatting);
       Formatting entry{replacement, formatting_[size_t(old)].token};
