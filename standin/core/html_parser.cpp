@@ -1691,7 +1691,8 @@ class TreeBuilder {
       f.to->name = f.from->name;
       f.to->attributes = f.from->attributes;
       f.to->text = f.from->text;
-      for (const auto& child : f.from->children) work.push_back({child.get(), f.to->AppendChild(std::make_unique<Node>())});
+      for (const auto& child : f.from->children)
+        work.push_back({child.get(), f.to->AppendChild(std::make_unique<Node>())});
     }
     return root;
   }

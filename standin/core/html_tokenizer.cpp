@@ -23,8 +23,9 @@ constexpr size_t kLongestName = 32;
 
 const NamedReference* FindNamed(std::string_view name) {
   const NamedReference* end = kNamedReferences + std::size(kNamedReferences);
-  const NamedReference* it = std::lower_bound(
-      kNamedReferences, end, name, [](const NamedReference& r, std::string_view n) { return std::string_view(r.name) < n; });
+  const NamedReference* it =
+      std::lower_bound(kNamedReferences, end, name,
+                       [](const NamedReference& r, std::string_view n) { return std::string_view(r.name) < n; });
   return it != end && std::string_view(it->name) == name ? it : nullptr;
 }
 
@@ -110,7 +111,6 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
 bool IsAlpha(int c) { return c != kEof && IsAsciiAlpha(char(c)); }
-bool IsUpper(int c) { return c >= 'A' && c <= 'Z'; }
 char Lower(int c) { return AsciiLower(char(c)); }
 
 }  // namespace
@@ -801,8 +801,11 @@ void HtmlTokenizer::Step() {
         if (keyword) state_ = system ? State::BeforeDoctypeSystemIdentifier : State::BeforeDoctypePublicIdentifier;
       } else if (c == '"' || c == '\'') {
         (system ? current_.systemId : current_.publicId) = std::string();
-        state_ = system ? (c == '"' ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted)
-                        : (c == '"' ? State::DoctypePublicIdentifierDoubleQuoted : State::DoctypePublicIdentifierSingleQuoted);
+        const bool doubleQuoted = c == '"';
+        if (system)
+          state_ = doubleQuoted ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
+        else
+          state_ = doubleQuoted ? State::DoctypePublicIdentifierDoubleQuoted : State::DoctypePublicIdentifierSingleQuoted;
       } else if (c == '>') {
         emitBrokenDoctype();
       } else if (c == kEof) {

@@ -546,7 +546,8 @@ std::optional<std::string> ParseHost(std::string_view input, bool special) {
 // The path is kept as a list of segments while parsing.
 class UrlParser {
  public:
-  UrlParser(std::string_view input, const Url* base) : input_(Clean(input)), base_(base && base->valid ? base : nullptr) {}
+  UrlParser(std::string_view input, const Url* base)
+      : input_(Clean(input)), base_(base && base->valid ? base : nullptr) {}
 
   Url Run() {
     if (!Parse()) return Url();
@@ -567,7 +568,9 @@ class UrlParser {
   };
   static constexpr int kEof = -1;
 
-  int At(long i) const { return i >= 0 && size_t(i) < input_.size() ? static_cast<unsigned char>(input_[size_t(i)]) : kEof; }
+  int At(long i) const {
+    return i >= 0 && size_t(i) < input_.size() ? static_cast<unsigned char>(input_[size_t(i)]) : kEof;
+  }
   std::string_view Remaining() const {
     size_t from = size_t(pointer_ + 1);
     return from <= input_.size() ? std::string_view(input_).substr(from) : std::string_view();

@@ -142,7 +142,9 @@ void DumpNode(std::string& out, const Node& node, int depth) {
       out += "\"" + node.text + "\"";
       break;
     case Node::Type::Element: {
-      const char* prefix = node.ns == standin::Namespace::Svg ? "svg " : node.ns == standin::Namespace::MathMl ? "math " : "";
+      const char* prefix = node.ns == standin::Namespace::Svg      ? "svg "
+                           : node.ns == standin::Namespace::MathMl ? "math "
+                                                                   : "";
       out += std::string("<") + prefix + node.name + ">";
       std::vector<std::pair<std::string, std::string>> attributes;
       for (const auto& [name, value] : node.attributes) attributes.emplace_back(AttributeName(node, name), value);
@@ -190,14 +192,13 @@ std::string Parse(const TreeTest& test) {
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 5 < s.size() + 0 && s[i + 1] == 'u') {
+    if (s[i] == '\\' && i + 5 < s.size() && s[i + 1] == 'u') {
       unsigned value = 0;
       bool ok = true;
-      for (size_t k = i + 2; k < i + 6; ++k) {
-        char c = s[k];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) ok = false;
-        value = value * 16 + unsigned(d < 0 ? 0 : d);
+      for (size_t k = i + 2; k < i + 6 && ok; ++k) {
+        int digit = HexDigit(s[k]);
+        ok = digit >= 0;
+        value = value * 16 + unsigned(digit);
       }
       if (ok) {
         AppendCodePoint(out, value);
@@ -318,7 +319,8 @@ std::string ActualTokens(const std::string& input, const std::string& state, con
         std::sort(attributes.begin(), attributes.end());
         std::string list;
         for (const auto& [name, value] : attributes) list += name + "=" + Quote(value) + " ";
-        lines.push_back(TokenLine("StartTag", {Quote(token.name), "{" + list + "}", token.selfClosing ? "true" : "false"}));
+        lines.push_back(
+            TokenLine("StartTag", {Quote(token.name), "{" + list + "}", token.selfClosing ? "true" : "false"}));
         break;
       }
       case HtmlToken::Kind::EndTag:

@@ -62,7 +62,7 @@ class Reader {
     value = 0;
     for (int i = 0; i < 4; ++i) {
       char c = s_[pos_++];
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int d = HexDigit(c);
       if (d < 0) return false;
       value = value * 16 + unsigned(d);
     }
@@ -157,6 +157,13 @@ class Reader {
 };
 
 }  // namespace
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 const Json* Json::Find(std::string_view key) const {
   for (const auto& [name, value] : object)

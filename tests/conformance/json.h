@@ -28,6 +28,9 @@ struct Json {
 // Parses a whole JSON text; false (and out unspecified) when it is malformed.
 bool ParseJson(std::string_view text, Json& out);
 
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c);
+
 // Appends the UTF-8 form of a code point; surrogates get their three-byte form.
 void AppendCodePoint(std::string& out, unsigned codePoint);
 

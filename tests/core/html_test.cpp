@@ -167,7 +167,8 @@ TEST(HtmlTree, InsertionModes) {
       {"<b>1<p>2</b>3</p>", "body(b(\"1\"), p(b(\"2\"), \"3\"))"},
       {"<i><b><div>x</i>y", "body(i(b), b(div(i(\"x\"), \"y\")))"},
       {"<p><b class=x><b class=x><b class=x><b class=x>x</p><p>y",
-       "body(p(b(@class=x, b(@class=x, b(@class=x, b(@class=x, \"x\"))))), p(b(@class=x, b(@class=x, b(@class=x, \"y\")))))"},
+       "body(p(b(@class=x, b(@class=x, b(@class=x, b(@class=x, \"x\"))))), "
+       "p(b(@class=x, b(@class=x, b(@class=x, \"y\")))))"},
       // Templates keep their content as children, in head or body.
       {"<body><template><tr><td>x</td></tr></template>", "body(template(tr(td(\"x\"))))"},
       {"<table><template><p>x</template></table>", "body(table(template(p(\"x\"))))"},
@@ -384,7 +385,8 @@ TEST(HtmlTokenizer, States) {
       // Character references, named (with and without ';', two code points) and numeric.
       {"&notin; &notit; &amp &ampx &NotNestedGreaterGreater; &acE;", Mode::Data, "",
        "\"\xE2\x88\x89 \xC2\xACit; & &x \xE2\xAA\xA2\xCC\xB8 \xE2\x88\xBE\xCC\xB3\""},
-      {"&#x80;&#0;&#xD800;&#x110000;&#65&#x41x&#", Mode::Data, "", "\"\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "AAx&#\""},
+      {"&#x80;&#0;&#xD800;&#x110000;&#65&#x41x&#", Mode::Data, "",
+       "\"\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "AAx&#\""},
       {"<a href='?a=1&copy=2&amp;c'>", Mode::Data, "", "<a href=?a=1&copy=2&c>"},
       // Comments.
       {"<!-- a -- b --!><!--><!---->", Mode::Data, "", "<!-- a -- b --> <!----> <!---->"},
@@ -468,7 +470,8 @@ TEST(HtmlFragment, ContextsOfEveryKind) {
   };
   for (const auto& c : cases) {
     std::string out;
-    for (const auto& node : ParseHtmlFragment(c.input, c.context, c.ns)) out += (out.empty() ? "" : " | ") + DumpTree(*node);
+    for (const auto& node : ParseHtmlFragment(c.input, c.context, c.ns))
+      out += (out.empty() ? "" : " | ") + DumpTree(*node);
     EXPECT_EQ(out, c.expected) << "input: " << c.input << " in " << c.context;
   }
   auto svg = ParseHtmlFragment("<rect/>", "svg", Namespace::Svg);
