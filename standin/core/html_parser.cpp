@@ -971,7 +971,7 @@ class TreeBuilder {
     if (name == "frameset") {
       if (stack_.size() < 2 || !IsHtml(stack_[1], "body") || !framesetOk_) return;
       Node* body = stack_[1];
-      body->parent->RemoveChild(body);
+      Discard(body->parent->RemoveChild(body));
       stack_.Truncate(1);
       InsertElement(t);
       mode_ = Mode::InFrameset;
@@ -1672,8 +1672,20 @@ class TreeBuilder {
     });
     if (!selected) selected = firstOption;
     if (selected != option || !selectedContent) return;
+    std::vector<std::unique_ptr<Node>> copies;
+    for (const auto& child : option->children) copies.push_back(Clone(*child));
+    // What the copies replace may be open still (even the option itself):
+    // it is kept, out of the tree, until the parse ends.
+    for (auto& old : selectedContent->children) Discard(std::move(old));
     selectedContent->children.clear();
-    for (const auto& child : option->children) selectedContent->AppendChild(Clone(*child));
+    for (auto& copy : copies) selectedContent->AppendChild(std::move(copy));
+  }
+
+  // Keeps a node taken out of the tree until the parse ends: the stack, the
+  // list of active formatting elements and the form pointer may point into it.
+  void Discard(std::unique_ptr<Node> node) {
+    node->parent = nullptr;
+    removed_.push_back(std::move(node));
   }
 
   static std::unique_ptr<Node> Clone(const Node& source) {
@@ -1705,6 +1717,7 @@ class TreeBuilder {
   std::vector<Formatting> formatting_;
   std::vector<Mode> templateModes_;
   std::vector<std::unique_ptr<Node>> detached_;  // the adoption agency's nodes between parents
+  std::vector<std::unique_ptr<Node>> removed_;   // see Discard
   Node* head_ = nullptr;
   Node* form_ = nullptr;
   Mode mode_ = Mode::Initial;

@@ -528,6 +528,13 @@ TEST(HtmlStress, FormattingAndTablesStorm) {
   EXPECT_FALSE(OuterHtml(*doc).empty());
 }
 
+// Found by fuzzing, run under the sanitizers: the option is inside the
+// selectedcontent that a copy of it replaces, and stays open meanwhile.
+TEST(HtmlStress, OptionInsideItsSelectedContent) {
+  EXPECT_EQ(BodyOnly("<select><gbutton><selectedcontent></button><option>X<option>Y"),
+            "body(select(gbutton(selectedcontent(\"Y\"))))");
+}
+
 TEST(HtmlStress, EveryPrefixParses) {
   const std::string page =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>T &amp; t</title>"
