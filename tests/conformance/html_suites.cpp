@@ -168,10 +168,11 @@ void DumpNode(std::string& out, const Node& node, int depth) {
   }
 }
 
-// The html5lib dump of what the parser makes of a test.
+// The html5lib dump of what the parser makes of a test: with scripting
+// enabled for #script-on tests, disabled for the others.
 std::string Parse(const TreeTest& test) {
   std::string out;
-  const bool scripting = false;
+  const bool scripting = test.scripting == TreeTest::Scripting::On;
   if (!test.fragment) {
     auto document = standin::ParseHtml(test.data, scripting);
     DumpChildren(out, *document, 0);
@@ -343,26 +344,30 @@ std::string ActualTokens(const std::string& input, const std::string& state, con
 
 SuiteResult RunTreeConstruction(const std::filesystem::path& root, const Options& options) {
   SuiteResult result;
-  int skipped = 0;
+  int scriptingTests = 0, scriptingPassed = 0;
   for (const auto& path : DataFiles(root / "html5lib" / "tree-construction", ".dat", options)) {
     FileResult file;
     file.name = path.filename().string();
     for (const TreeTest& test : ParseDat(ReadFile(path))) {
-      if (test.scripting == TreeTest::Scripting::On) {
-        ++skipped;
-        continue;
-      }
-      ++file.total;
+      const bool scripting = test.scripting == TreeTest::Scripting::On;
       std::string actual = Parse(test);
-      if (actual == test.expected) ++file.passed;
-      else if (options.verbose)
+      const bool passed = actual == test.expected;
+      if (scripting) {
+        ++scriptingTests;
+        scriptingPassed += passed;
+      } else {
+        ++file.total;
+        file.passed += passed;
+      }
+      if (!passed && options.verbose)
         Report(file.name + ":" + std::to_string(test.line) + (test.fragment ? " (fragment " + test.context + ")" : ""),
                test.data, test.expected, actual);
     }
     result.files.push_back(file);
   }
-  result.notes.push_back("unmarked and #script-off tests run with scripting disabled; " + std::to_string(skipped) +
-                         " #script-on tests not counted");
+  result.notes.push_back("unmarked and #script-off tests run with scripting disabled; the " +
+                         std::to_string(scriptingTests) + " #script-on tests, run with scripting enabled, are not counted (" +
+                         std::to_string(scriptingPassed) + " of them pass)");
   return result;
 }
 
