@@ -366,7 +366,8 @@ SuiteResult RunTreeConstruction(const std::filesystem::path& root, const Options
     result.files.push_back(file);
   }
   result.notes.push_back("unmarked and #script-off tests run with scripting disabled; the " +
-                         std::to_string(scriptingTests) + " #script-on tests, run with scripting enabled, are not counted (" +
+                         std::to_string(scriptingTests) +
+                         " #script-on tests, run with scripting enabled, are not counted (" +
                          std::to_string(scriptingPassed) + " of them pass)");
   return result;
 }
