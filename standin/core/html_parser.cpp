@@ -1,4 +1,4 @@
-// HTML tree builder and serializer; see html_parser.h.
+// HTML tree builder; see html_parser.h.
 #include "html_parser.h"
 
 #include <algorithm>
@@ -732,96 +732,7 @@ class TreeBuilder {
   bool skipNewline_ = false;
 };
 
-void EscapeInto(std::string& out, std::string_view s, bool attribute) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '&') out += "&amp;";
-    else if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') { out += "&nbsp;"; ++i; }
-    else if (attribute && c == '"') out += "&quot;";
-    else if (!attribute && c == '<') out += "&lt;";
-    else if (!attribute && c == '>') out += "&gt;";
-    else out += c;
-  }
-}
-
-void SerializeNode(std::string& out, const Node& root, bool includeRoot) {
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const Node& n) -> bool {  // true when children follow
-    switch (n.type) {
-      case Node::Type::Document:
-        return true;
-      case Node::Type::Doctype:
-        out += "<!DOCTYPE " + n.name + ">";
-        return false;
-      case Node::Type::Comment:
-        out += "<!--" + n.text + "-->";
-        return false;
-      case Node::Type::Text:
-        if (n.parent && n.parent->IsElement() && IsRawTextElement(n.parent->name)) out += n.text;
-        else EscapeInto(out, n.text, false);
-        return false;
-      case Node::Type::Element:
-        out += '<';
-        out += n.name;
-        for (const auto& a : n.attributes) {
-          out += ' ';
-          out += a.first;
-          out += "=\"";
-          EscapeInto(out, a.second, true);
-          out += '"';
-        }
-        out += '>';
-        return !IsVoidElement(n.name);
-    }
-    return false;
-  };
-  auto close = [&](const Node& n) {
-    if (n.type == Node::Type::Element) out += "</" + n.name + ">";
-  };
-  if (includeRoot) {
-    if (!open(root)) return;
-  }
-  stack.push_back({&root, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      const Node* n = f.node;
-      stack.pop_back();
-      if (!stack.empty() || includeRoot) close(*n);
-      continue;
-    }
-    const Node& child = *f.node->children[f.next++];
-    if (open(child)) stack.push_back({&child, 0});
-    else if (child.type == Node::Type::Element && !IsVoidElement(child.name)) close(child);
-  }
-}
-
-void DumpQuoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') { out += '\\'; out += c; }
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  out += '"';
-}
-
 }  // namespace
-
-bool IsVoidElement(std::string_view tag) {
-  return In(tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "hr", "img",
-                  "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-}
-
-bool IsRawTextElement(std::string_view tag) {
-  return In(tag, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript",
-                  "plaintext"});
-}
 
 std::unique_ptr<Node> ParseHtml(std::string_view utf8) {
   return TreeBuilder(utf8, "", false).Run();
@@ -836,62 +747,6 @@ std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
   for (auto& c : ctx->children) {
     c->parent = nullptr;
     out.push_back(std::move(c));
-  }
-  return out;
-}
-
-std::string OuterHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, true);
-  return out;
-}
-
-std::string InnerHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, false);
-  return out;
-}
-
-std::string DumpTree(const Node& root) {
-  std::string out;
-  // Each frame: node, next child index, whether anything was written inside.
-  struct Frame {
-    const Node* node;
-    size_t next;
-    bool any;
-  };
-  std::vector<Frame> stack;
-  auto head = [&](const Node& n) -> bool {  // writes the node's head; true if "(" opened
-    switch (n.type) {
-      case Node::Type::Document: out += "#document"; break;
-      case Node::Type::Doctype: out += "!doctype " + n.name; return false;
-      case Node::Type::Comment: out += "<!--" + n.text + "-->"; return false;
-      case Node::Type::Text: DumpQuoted(out, n.text); return false;
-      case Node::Type::Element: out += n.name; break;
-    }
-    if (n.attributes.empty() && n.children.empty()) return false;
-    out += '(';
-    bool first = true;
-    for (const auto& a : n.attributes) {
-      if (!first) out += ", ";
-      first = false;
-      out += '@' + a.first + '=' + a.second;
-    }
-    return true;
-  };
-  if (!head(root)) return out;
-  stack.push_back({&root, 0, !root.attributes.empty()});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      out += ')';
-      stack.pop_back();
-      continue;
-    }
-    if (f.any) out += ", ";
-    f.any = true;
-    const Node& child = *f.node->children[f.next++];
-    if (head(child)) stack.push_back({&child, 0, !child.attributes.empty()});
   }
   return out;
 }

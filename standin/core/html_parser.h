@@ -1,5 +1,6 @@
-// HTML tree builder of the stand-in engine: a practical subset of the HTML
-// standard's tree construction, for real simple pages.
+// HTML text to a tree and back: the stand-in engine's tree builder (a
+// practical subset of the HTML standard's tree construction, for real simple
+// pages; html_parser.cpp) and its serializer (html_serializer.cpp).
 //
 // What it does: implicit html/head/body; head content (meta, link, title,
 // style, script, base) goes to head until body starts; void elements; raw
@@ -35,7 +36,7 @@ std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
 
 // HTML serialization (outerHTML / innerHTML): text escaped (& < > and
 // U+00A0), attribute values escaped (& " U+00A0), raw text as is, void
-// elements without end tags. Iterative.
+// elements without end tags (and without any children a script gave them).
 std::string OuterHtml(const Node& node);
 std::string InnerHtml(const Node& node);
 

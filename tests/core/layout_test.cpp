@@ -340,15 +340,23 @@ TEST(Layout, RelayoutAfterTreeChangeAndLinearCost) {
   EXPECT_LT(m.calls, 2000 * 10);  // about one measurement per word
 }
 
+// Scripts nest elements without bound (appendChild in a loop): styles,
+// layout, display lists, serialization and freeing take no stack
+// proportional to the depth; layout stops at kMaxLayoutDepth.
 TEST(Layout, DeepTreesDoNotOverflowTheStack) {
   auto doc = MakeDocument();
   Node* n = doc->AppendChild(MakeElement("html"))->AppendChild(MakeElement("body"));
-  for (int i = 0; i < 5000; ++i) n = n->AppendChild(MakeElement(i % 2 ? "div" : "span"));
+  for (int i = 0; i < 300000; ++i) n = n->AppendChild(MakeElement(i % 2 ? "div" : "span"));
   n->AppendChild(MakeText("deep"));
   StyleMap styles = ComputeStyles(*doc);
   FixedWidthMeasurer m;
-  LayoutResult r = Layout(*doc, styles, 100, m);
+  LayoutResult r = LayoutPage(*doc, styles, 100, 50, m);
   EXPECT_GE(r.contentHeight, 0);
+  EXPECT_FALSE(BuildViewportDisplayList(r, PaintState{}, m, 0).items.empty());
+  std::string html = OuterHtml(*doc);
+  EXPECT_NE(html.find("deep"), std::string::npos);
+  EXPECT_NE(DumpTree(*doc).find("\"deep\""), std::string::npos);
+  doc.reset();
 }
 
 }  // namespace
