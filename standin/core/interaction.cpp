@@ -48,18 +48,6 @@ bool Inside(const Node* n, const Node* root) {
   return false;
 }
 
-// Document-order walk of the subtree (iterative).
-template <class F>
-void Walk(const Node& root, F&& f) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    f(*n);
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-  }
-}
-
 std::string OptionValue(const Node& option) {
   const std::string* v = option.Attribute("value");
   if (v) return *v;
@@ -90,15 +78,15 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     if (submitter->Attribute("formmethod")) method = LowerAttr(*submitter, "formmethod");
   }
   s.method = method == "post" ? "POST" : "GET";
-  Walk(form, [&](const Node& e) {
-    if (!e.IsElement() || e.Attribute("disabled")) return;
+  ForEachNode(form, [&](const Node& e) {
+    if (!e.IsElement() || e.Attribute("disabled")) return true;
     const std::string* namePtr = e.Attribute("name");
-    if (!namePtr || namePtr->empty()) return;
+    if (!namePtr || namePtr->empty()) return true;
     const std::string& name = *namePtr;
     if (e.name == "input") {
       std::string t = InputTypeOf(e);
       if (t == "checkbox" || t == "radio") {
-        if (!e.Attribute("checked")) return;
+        if (!e.Attribute("checked")) return true;
         const std::string* v = e.Attribute("value");
         s.fields.emplace_back(name, v ? *v : "on");
       } else if (t == "submit" || t == "image" || t == "button" || t == "reset") {
@@ -128,6 +116,7 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
         s.fields.emplace_back(name, v ? *v : "");
       }
     }
+    return true;
   });
   return s;
 }
@@ -427,10 +416,11 @@ void Interaction::Activate(Node* e, Events& ev) {
       const Node* root = e;
       while (root->parent) root = root->parent;
       if (name) {
-        Walk(scope ? *scope : *root, [&](const Node& other) {
+        ForEachNode(scope ? *scope : *root, [&](const Node& other) {
           if (&other != e && other.IsElement("input") && InputTypeOf(other) == "radio" &&
               other.Attribute("name") && *other.Attribute("name") == *name && FormOf(&other) == scope)
             Mutable(&other)->RemoveAttribute("checked");
+          return true;
         });
       }
       e->SetAttribute("checked", "");
@@ -442,8 +432,9 @@ void Interaction::Activate(Node* e, Events& ev) {
     if (form && IsSubmitButton(*e)) ev.submit = CollectForm(*form, e);
     else if (form && ((e->IsElement("input") && InputTypeOf(*e) == "reset") ||
                       (e->IsElement("button") && LowerAttr(*e, "type") == "reset"))) {
-      Walk(*form, [&](const Node& c) {
+      ForEachNode(*form, [&](const Node& c) {
         if (c.IsElement("input") || c.IsElement("textarea")) Mutable(&c)->valueInitialized = false;
+        return true;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));
       FullRepaint(ev);
@@ -687,8 +678,9 @@ Events Interaction::KeyDown(Key key, bool shift) {
         if (const Node* form = FormOf(n)) {
           // Implicit submission: with the form's first submit button as submitter.
           const Node* submitter = nullptr;
-          Walk(*form, [&](const Node& c) {
-            if (!submitter && IsSubmitButton(c) && !c.Attribute("disabled")) submitter = &c;
+          ForEachNode(*form, [&](const Node& c) {
+            if (IsSubmitButton(c) && !c.Attribute("disabled")) submitter = &c;
+            return submitter == nullptr;
           });
           ev.submit = CollectForm(*form, submitter);
         }

@@ -380,22 +380,18 @@ void PresentationalHints(const Node& e, std::vector<Declaration>* out) {
 }  // namespace
 
 StyleMap ComputeStyles(const Node& root) {
-  // Author sheets from <style> elements, in document order (iterative walk).
+  // Author sheets from <style> elements, in document order.
   std::vector<StyleSheet> author;
-  {
-    std::vector<const Node*> stack{&root};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->IsElement("style")) {
-        const std::string* type = n->Attribute("type");
+  WalkTree(
+      root,
+      [&](const Node& node) {
+        if (!node.IsElement("style")) return WalkStep::Continue;
+        const std::string* type = node.Attribute("type");
         if (!type || AsciiLower(TrimAscii(*type)) == "text/css" || TrimAscii(*type).empty())
-          author.push_back(ParseStyleSheet(n->TextContent()));
-        continue;
-      }
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-    }
-  }
+          author.push_back(ParseStyleSheet(node.TextContent()));
+        return WalkStep::SkipChildren;
+      },
+      [](const Node&) {});
   RuleIndex index;
   index.Add(UaSheet(), 0);
   for (const StyleSheet& s : author) index.Add(s, 2);
@@ -405,53 +401,42 @@ StyleMap ComputeStyles(const Node& root) {
   std::vector<Matched> matched;
   std::vector<Declaration> hints, inlineDecls;
 
-  struct Frame {
-    const Node* node;
-    const ComputedStyle* parentStyle;
-  };
-  std::vector<Frame> stack{{&root, &initial}};
   // Styles are kept in the map, whose references are stable (node-based
-  // unordered_map), so children can point at their parent's style.
-  while (!stack.empty()) {
-    Frame f = stack.back();
-    stack.pop_back();
-    const ComputedStyle* forChildren = f.parentStyle;
-    if (f.node->IsElement()) {
-      const Node& e = *f.node;
-      const ComputedStyle& parent = *f.parentStyle;
-      ComputedStyle s;  // non-inherited properties at their initial values
-      s.color = parent.color;
-      s.fontSizePx = parent.fontSizePx;
-      s.bold = parent.bold;
-      s.italic = parent.italic;
-      s.underline = parent.underline;
-      s.textAlign = parent.textAlign;
-      s.whiteSpace = parent.whiteSpace;
-      s.listStyle = parent.listStyle;
+  // unordered_map), so each element finds its parent's style there; the
+  // root's parent, and any node that is not an element, has the initial one.
+  ForEachNode(root, [&](const Node& node) {
+    if (!node.IsElement()) return true;
+    const ComputedStyle& parent =
+        &node != &root && node.parent->IsElement() ? map.Of(node.parent) : initial;
+    ComputedStyle style;  // non-inherited properties at their initial values
+    style.color = parent.color;
+    style.fontSizePx = parent.fontSizePx;
+    style.bold = parent.bold;
+    style.italic = parent.italic;
+    style.underline = parent.underline;
+    style.textAlign = parent.textAlign;
+    style.whiteSpace = parent.whiteSpace;
+    style.listStyle = parent.listStyle;
 
-      matched.clear();
-      hints.clear();
-      inlineDecls.clear();
-      index.Collect(e, &matched);
-      PresentationalHints(e, &hints);
-      for (size_t i = 0; i < hints.size(); ++i)
-        matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
-      if (const std::string* st = e.Attribute("style")) {
-        inlineDecls = ParseDeclarations(*st);
-        for (size_t i = 0; i < inlineDecls.size(); ++i)
-          matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
-      }
-      std::stable_sort(matched.begin(), matched.end());
-      for (const Matched& m : matched)
-        if (m.decl->property == "font-size") ApplyDeclaration(*m.decl, parent, &s);
-      for (const Matched& m : matched)
-        if (m.decl->property != "font-size") ApplyDeclaration(*m.decl, parent, &s);
-      map.Set(&e, s);
-      forChildren = &map.Of(&e);
+    matched.clear();
+    hints.clear();
+    inlineDecls.clear();
+    index.Collect(node, &matched);
+    PresentationalHints(node, &hints);
+    for (size_t i = 0; i < hints.size(); ++i) matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
+    if (const std::string* attribute = node.Attribute("style")) {
+      inlineDecls = ParseDeclarations(*attribute);
+      for (size_t i = 0; i < inlineDecls.size(); ++i)
+        matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
     }
-    for (auto it = f.node->children.rbegin(); it != f.node->children.rend(); ++it)
-      if ((*it)->IsElement() || !(*it)->children.empty()) stack.push_back(Frame{it->get(), forChildren});
-  }
+    std::stable_sort(matched.begin(), matched.end());
+    for (const Matched& match : matched)
+      if (match.decl->property == "font-size") ApplyDeclaration(*match.decl, parent, &style);
+    for (const Matched& match : matched)
+      if (match.decl->property != "font-size") ApplyDeclaration(*match.decl, parent, &style);
+    map.Set(&node, style);
+    return true;
+  });
   return map;
 }
 
