@@ -107,8 +107,10 @@ unsigned Classify(std::string_view n) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(std::string_view input, std::string_view contextTag, bool fragment)
-      : tokenizer_(input), fragment_(fragment) {
+  // A document, or (fragment) the content of an element named contextTag
+  // that sits contextDepth levels deep in its tree.
+  TreeBuilder(std::string_view input, std::string_view contextTag, bool fragment, size_t contextDepth)
+      : tokenizer_(input), fragment_(fragment), bottomDepth_(fragment ? contextDepth : 1) {
     doc_ = MakeDocument();
     if (fragment_) {
       Node* ctx = doc_->AppendChild(MakeElement(contextTag));
@@ -273,14 +275,21 @@ class TreeBuilder {
     return e;
   }
 
+  // Whether an element may open below the current node: its depth in the
+  // tree it ends up in stays within kMaxHtmlDepth, one more for a leaf.
+  bool HasRoomFor(bool leaf) const {
+    return bottomDepth_ + stack_.size() <= kMaxHtmlDepth + (leaf ? 1 : 0);
+  }
+
   // Inserts an element for a start tag and opens it; nullptr when the
   // nesting cap is reached (the tag is ignored). Void elements, raw-text
-  // elements and self-closed foreign ones never hold elements, so they pass.
+  // elements and self-closed foreign ones never hold elements, so they may
+  // go one level deeper.
   Node* InsertElement(const HtmlToken& t, bool isVoid = false) {
     HtmlTokenizer::TextMode tm = TextModeFor(t.name);
     bool selfClosed = isVoid || (t.selfClosing && (foreign_ > 0 || In(t.name, {"svg", "math"})));
     bool leaf = selfClosed || tm != HtmlTokenizer::TextMode::Data;
-    if (!leaf && stack_.size() >= kMaxHtmlDepth) return nullptr;
+    if (!HasRoomFor(leaf)) return nullptr;
     Node* n = Insert(ElementFor(t));
     if (selfClosed) return n;
     Push(n);
@@ -330,7 +339,7 @@ class TreeBuilder {
     if (!formatting_[i].node || IsOpen(formatting_[i].node)) return;
     while (i > 0 && formatting_[i - 1].node && !IsOpen(formatting_[i - 1].node)) --i;
     for (; i < formatting_.size(); ++i) {
-      if (stack_.size() >= kMaxHtmlDepth) {
+      if (!HasRoomFor(false)) {
         // No room: forget the entries that cannot be reopened.
         formatting_.erase(formatting_.begin() + long(i), formatting_.end());
         return;
@@ -727,6 +736,7 @@ class TreeBuilder {
   std::unordered_set<const Node*> markerOwners_;
   std::vector<Formatting> formatting_;
   size_t floor_ = 0;  // stack_[floor_] and below are never popped (body or context)
+  size_t bottomDepth_;  // the depth of stack_[0] (html, or the context) in its tree
   int foreign_ = 0;
   bool sawDoctype_ = false;
   bool skipNewline_ = false;
@@ -735,20 +745,33 @@ class TreeBuilder {
 }  // namespace
 
 std::unique_ptr<Node> ParseHtml(std::string_view utf8) {
-  return TreeBuilder(utf8, "", false).Run();
+  return TreeBuilder(utf8, "", false, 0).Run();
 }
 
-std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
-                                                     std::string_view contextTag) {
-  std::unique_ptr<Node> doc = TreeBuilder(utf8, contextTag.empty() ? "body" : contextTag, true).Run();
+namespace {
+
+std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, std::string_view contextTag,
+                                                 size_t contextDepth) {
+  std::unique_ptr<Node> doc =
+      TreeBuilder(utf8, contextTag.empty() ? "body" : contextTag, true, contextDepth).Run();
   std::vector<std::unique_ptr<Node>> out;
-  Node* ctx = doc->children.empty() ? nullptr : doc->children.front().get();
-  if (!ctx) return out;
-  for (auto& c : ctx->children) {
-    c->parent = nullptr;
-    out.push_back(std::move(c));
+  Node* context = doc->children.empty() ? nullptr : doc->children.front().get();
+  if (!context) return out;
+  for (auto& child : context->children) {
+    child->parent = nullptr;
+    out.push_back(std::move(child));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std::string_view contextTag) {
+  return ParseFragment(utf8, contextTag, 0);
+}
+
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, const Node& context) {
+  return ParseFragment(utf8, context.IsElement() ? std::string_view(context.name) : "body", NodeDepth(context));
 }
 
 }  // namespace standin

@@ -28,11 +28,16 @@ inline constexpr size_t kMaxHtmlDepth = 512;
 // an optional Doctype, comments, and one html element holding head and body.
 std::unique_ptr<Node> ParseHtml(std::string_view utf8);
 
-// Parses a fragment as the content of an element named contextTag (innerHTML
-// setter): returns the nodes, without parents. A "textarea"/"title" context
-// gives text, "script"/"style" raw text.
+// Parses a fragment as the content of an element named contextTag at the
+// root of its tree: returns the nodes, without parents. A "textarea"/"title"
+// context gives text, "script"/"style" raw text.
 std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
                                                      std::string_view contextTag = "body");
+// The same as the new content of context (the innerHTML setter), counting
+// context's depth in its tree against kMaxHtmlDepth: however often a page
+// sets the innerHTML of its deepest element, no element opens deeper than
+// kMaxHtmlDepth (a void or raw-text one: one level more).
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, const Node& context);
 
 // HTML serialization (outerHTML / innerHTML): text escaped (& < > and
 // U+00A0), attribute values escaped (& " U+00A0), raw text as is, void
