@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <istream>
 
 #include "ascii.h"
 #include "url.h"
@@ -345,11 +346,16 @@ bool CookieJar::Save(const std::string& path, int64_t now, bool includeSession) 
 }
 
 bool CookieJar::Load(const std::string& path, int64_t now) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return true;  // no jar yet
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return true;  // no jar yet
+  Read(file, now);
+  return true;
+}
+
+void CookieJar::Read(std::istream& in, int64_t now) {
   std::string line;
   size_t lines = 0;
-  while (std::getline(f, line) && lines++ < 100000) {
+  while (std::getline(in, line) && lines++ < 100000) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool httpOnly = false;
     std::string_view l = line;
@@ -377,11 +383,17 @@ bool CookieJar::Load(const std::string& path, int64_t now) {
     c.path = std::string(fields[2]);
     c.secure = fields[3] == "TRUE";
     c.httpOnly = httpOnly;
+    // Seconds since the epoch; a time past the last one kept is that time,
+    // as for the cookies of Set-Cookie.
     int64_t exp = 0;
-    bool ok = !fields[4].empty() && fields[4].size() < 19;
-    for (char ch : fields[4])
-      if (ch < '0' || ch > '9') ok = false;
-      else exp = exp * 10 + (ch - '0');
+    bool ok = !fields[4].empty();
+    for (char ch : fields[4]) {
+      if (ch < '0' || ch > '9') {
+        ok = false;
+        break;
+      }
+      exp = std::min(exp * 10 + (ch - '0'), kMaxExpiry);
+    }
     if (!ok || c.domain.empty() || c.path.empty() || c.path[0] != '/') continue;
     c.persistent = exp != 0;
     c.expires = exp;
@@ -395,7 +407,6 @@ bool CookieJar::Load(const std::string& path, int64_t now) {
       }
     Store(std::move(c), now);
   }
-  return true;
 }
 
 }  // namespace standin
