@@ -151,6 +151,11 @@ class Interaction {
   void ScrollIntoView(const Rect& docRect, Events& ev);
   void SetScroll(int y, Events& ev);
   void Activate(Node* element, Events& ev);
+  // The parts of KeyDown.
+  void MoveFocus(bool backwards, Events& ev);
+  bool EditingKey(Key key, Events& ev);
+  bool ActivationKey(Key key, Events& ev);
+  void ScrollingKey(Key key, bool shift, Events& ev);
   void KeepCaretVisible();
   size_t CaretFromPoint(const Node* control, int docX, int docY) const;
   std::string DisplayedValue(const Node& n) const;
