@@ -24,7 +24,7 @@ void Node::SetAttribute(std::string_view attrName, std::string_view attrValue) {
 
 void Node::RemoveAttribute(std::string_view attrName) {
   attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
-                                  [&](const auto& a) { return a.first == attrName; }),
+                                  [&](const auto& attribute) { return attribute.first == attrName; }),
                    attributes.end());
 }
 
@@ -39,14 +39,14 @@ Node* Node::InsertBefore(std::unique_ptr<Node> child, const Node* before) {
   if (!child) return nullptr;
   child->parent = this;
   auto it = std::find_if(children.begin(), children.end(),
-                         [&](const std::unique_ptr<Node>& c) { return c.get() == before; });
+                         [&](const std::unique_ptr<Node>& candidate) { return candidate.get() == before; });
   // A null or foreign reference node appends, as DOM insertBefore(x, null) does.
   return children.insert(it, std::move(child))->get();
 }
 
 std::unique_ptr<Node> Node::RemoveChild(const Node* child) {
   auto it = std::find_if(children.begin(), children.end(),
-                         [&](const std::unique_ptr<Node>& c) { return c.get() == child; });
+                         [&](const std::unique_ptr<Node>& candidate) { return candidate.get() == child; });
   if (it == children.end()) return nullptr;
   std::unique_ptr<Node> out = std::move(*it);
   children.erase(it);

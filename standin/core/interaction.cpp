@@ -34,17 +34,17 @@ bool IsSubmitButton(const Node& e) {
   return false;
 }
 
-Node* Mutable(const Node* n) { return const_cast<Node*>(n); }  // nodes of the caller's mutable tree
+Node* Mutable(const Node* node) { return const_cast<Node*>(node); }  // nodes of the caller's mutable tree
 
-const Node* FormOf(const Node* n) {
-  for (const Node* p = n ? n->parent : nullptr; p; p = p->parent)
+const Node* FormOf(const Node* node) {
+  for (const Node* p = node ? node->parent : nullptr; p; p = p->parent)
     if (p->IsElement("form")) return p;
   return nullptr;
 }
 
-bool Inside(const Node* n, const Node* root) {
-  for (; n; n = n->parent)
-    if (n == root) return true;
+bool Inside(const Node* node, const Node* root) {
+  for (; node; node = node->parent)
+    if (node == root) return true;
   return false;
 }
 
@@ -145,15 +145,15 @@ const std::vector<const Node*>& Interaction::Focusables() const {
   return layout_ ? layout_->focusables : kNoFocusables;
 }
 
-bool Interaction::IsTextControl(const Node* n) const {
+bool Interaction::IsTextControl(const Node* node) const {
   ControlKind k;
-  return n && ControlKindOf(*n, &k) &&
+  return node && ControlKindOf(*node, &k) &&
          (k == ControlKind::TextField || k == ControlKind::Password || k == ControlKind::TextArea);
 }
 
-const LayoutFragment* Interaction::FragmentOf(const Node* n) const {
-  if (!layout_ || !n) return nullptr;
-  auto it = layout_->controls.find(n);
+const LayoutFragment* Interaction::FragmentOf(const Node* control) const {
+  if (!layout_ || !control) return nullptr;
+  auto it = layout_->controls.find(control);
   return it == layout_->controls.end() ? nullptr : &layout_->fragments[size_t(it->second)];
 }
 
@@ -232,19 +232,19 @@ Events Interaction::Wheel(int wheelDelta) {
   return ev;
 }
 
-void Interaction::ScrollIntoView(const Rect& r, Events& ev) {
-  if (!layout_ || r.Empty()) return;
+void Interaction::ScrollIntoView(const Rect& docRect, Events& ev) {
+  if (!layout_ || docRect.Empty()) return;
   int vh = layout_->viewportHeight;
   int y = scrollY_;
-  if (r.Bottom() > y + vh) y = r.Bottom() - vh;
-  if (r.y < y) y = r.y;
+  if (docRect.Bottom() > y + vh) y = docRect.Bottom() - vh;
+  if (docRect.y < y) y = docRect.y;
   SetScroll(y, ev);
 }
 
-std::string Interaction::DisplayedValue(const Node& n) const {
+std::string Interaction::DisplayedValue(const Node& control) const {
   ControlKind k;
-  std::string v = ControlText(n);
-  if (ControlKindOf(n, &k) && k == ControlKind::Password) {
+  std::string v = ControlText(control);
+  if (ControlKindOf(control, &k) && k == ControlKind::Password) {
     size_t count = Utf8Length(v);
     v.clear();
     for (size_t i = 0; i < count; ++i) v += "\u2022";
@@ -327,20 +327,20 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   return s;
 }
 
-void Interaction::ChangeFocus(const Node* n, Events& ev) {
-  if (n == focused_) return;
+void Interaction::ChangeFocus(const Node* element, Events& ev) {
+  if (element == focused_) return;
   if (focused_) {
     ev.blurred = focused_;
     ControlRepaint(ev);
   }
-  focused_ = n;
+  focused_ = element;
   controlScrollX_ = controlScrollY_ = 0;
-  if (n) {
-    ev.focused = n;
-    if (IsTextControl(n)) caret_ = Utf8Length(ControlValue(*Mutable(n)));
+  if (element) {
+    ev.focused = element;
+    if (IsTextControl(element)) caret_ = Utf8Length(ControlValue(*Mutable(element)));
     else caret_ = 0;
     KeepCaretVisible();
-    if (layout_) ScrollIntoView(layout_->BoundsOf(n), ev);
+    if (layout_) ScrollIntoView(layout_->BoundsOf(element), ev);
   }
   FullRepaint(ev);
 }
@@ -390,50 +390,50 @@ size_t Interaction::CaretFromPoint(const Node* control, int docX, int docY) cons
   return cpBase + lo;
 }
 
-void Interaction::Activate(Node* e, Events& ev) {
-  if (!e) return;
+void Interaction::Activate(Node* element, Events& ev) {
+  if (!element) return;
   ControlKind kind;
-  if (e->IsElement("a")) {
-    if (const std::string* href = e->Attribute("href")) {
+  if (element->IsElement("a")) {
+    if (const std::string* href = element->Attribute("href")) {
       NavigationRequest nav;
-      nav.link = e;
+      nav.link = element;
       nav.href = *href;
-      if (const std::string* t = e->Attribute("target")) nav.target = *t;
+      if (const std::string* t = element->Attribute("target")) nav.target = *t;
       ev.navigate = std::move(nav);
     }
     return;
   }
-  if (!ControlKindOf(*e, &kind) || e->Attribute("disabled")) return;
+  if (!ControlKindOf(*element, &kind) || element->Attribute("disabled")) return;
   if (kind == ControlKind::CheckBox) {
-    if (e->Attribute("checked")) e->RemoveAttribute("checked");
-    else e->SetAttribute("checked", "");
-    ev.input = e;
+    if (element->Attribute("checked")) element->RemoveAttribute("checked");
+    else element->SetAttribute("checked", "");
+    ev.input = element;
     FullRepaint(ev);
   } else if (kind == ControlKind::Radio) {
-    if (!e->Attribute("checked")) {
-      const std::string* name = e->Attribute("name");
-      const Node* scope = FormOf(e);
-      const Node* root = e;
+    if (!element->Attribute("checked")) {
+      const std::string* name = element->Attribute("name");
+      const Node* scope = FormOf(element);
+      const Node* root = element;
       while (root->parent) root = root->parent;
       if (name) {
         ForEachNode(scope ? *scope : *root, [&](const Node& other) {
-          if (&other != e && other.IsElement("input") && InputTypeOf(other) == "radio" &&
+          if (&other != element && other.IsElement("input") && InputTypeOf(other) == "radio" &&
               other.Attribute("name") && *other.Attribute("name") == *name && FormOf(&other) == scope)
             Mutable(&other)->RemoveAttribute("checked");
           return true;
         });
       }
-      e->SetAttribute("checked", "");
-      ev.input = e;
+      element->SetAttribute("checked", "");
+      ev.input = element;
       FullRepaint(ev);
     }
   } else if (kind == ControlKind::Button) {
-    const Node* form = FormOf(e);
-    if (form && IsSubmitButton(*e)) ev.submit = CollectForm(*form, e);
-    else if (form && ((e->IsElement("input") && InputTypeOf(*e) == "reset") ||
-                      (e->IsElement("button") && LowerAttr(*e, "type") == "reset"))) {
-      ForEachNode(*form, [&](const Node& c) {
-        if (c.IsElement("input") || c.IsElement("textarea")) Mutable(&c)->valueInitialized = false;
+    const Node* form = FormOf(element);
+    if (form && IsSubmitButton(*element)) ev.submit = CollectForm(*form, element);
+    else if (form && ((element->IsElement("input") && InputTypeOf(*element) == "reset") ||
+                      (element->IsElement("button") && LowerAttr(*element, "type") == "reset"))) {
+      ForEachNode(*form, [&](const Node& control) {
+        if (control.IsElement("input") || control.IsElement("textarea")) Mutable(&control)->valueInitialized = false;
         return true;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));

@@ -507,10 +507,10 @@ bool ControlKindOf(const Node& e, ControlKind* kind) {
   return true;
 }
 
-std::string CollapseWhitespace(std::string_view s) {
+std::string CollapseWhitespace(std::string_view text) {
   std::string out;
   bool space = false;
-  for (char c : s) {
+  for (char c : text) {
     if (IsAsciiSpace(c)) {
       space = true;
       continue;

@@ -117,7 +117,7 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
 std::string ControlText(const Node& control);
 
 // Runs of HTML white space as one space, none at either end.
-std::string CollapseWhitespace(std::string_view s);
+std::string CollapseWhitespace(std::string_view text);
 // The kind of control an element is, false if it is none (input hidden too).
 bool ControlKindOf(const Node& element, ControlKind* kind);
 
