@@ -224,6 +224,8 @@ std::string Url::WithoutFragment() const {
     if (!userinfo.empty()) out += userinfo + "@";
     out += host;
     if (port >= 0) out += ":" + std::to_string(port);
+  } else if (path.rfind("//", 0) == 0) {
+    out += "/.";  // or the path's first segment would read back as a host
   }
   out += path;
   if (hasQuery) out += "?" + query;
@@ -302,8 +304,14 @@ Url ResolveUrl(const Url& base, std::string_view reference) {
     target += base.host;
     if (base.port >= 0) target += ":" + std::to_string(base.port);
   }
+  // Without a host, a path that starts with "//" is written after "/." (as
+  // Serialize does), or its first segment would be parsed as a host.
+  auto appendPath = [&](std::string_view targetPath) {
+    if (!base.hasAuthority && targetPath.substr(0, 2) == "//") target += "/.";
+    target += targetPath;
+  };
   if (path.empty()) {
-    target += base.path;
+    appendPath(base.path);
     if (hasQuery) target += "?" + std::string(query);
     else if (base.hasQuery) target += "?" + base.query;
   } else {
@@ -326,7 +334,7 @@ Url ResolveUrl(const Url& base, std::string_view reference) {
     };
     if (base.scheme == "file" && hasDrive(base.path) && !hasDrive(dotted))
       dotted = base.path.substr(0, 3) + (dotted.empty() || dotted[0] != '/' ? "/" : "") + dotted;
-    target += dotted;
+    appendPath(dotted);
     if (hasQuery) target += "?" + std::string(query);
   }
   if (hasFragment) target += "#" + std::string(fragment);
