@@ -33,7 +33,7 @@ bench: build
 fuzz: setup
 	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(BUILD)-host -j$(JOBS)
-	@for f in $(BUILD)-host/fuzz_*; do if [ -f "$$f" ] && [ -x "$$f" ]; then $$f -max_total_time=60 -rss_limit_mb=2048; fi; done
+	@for f in $(BUILD)-host/fuzz_*; do if [ -f "$$f" ] && [ -x "$$f" ]; then $$f -max_total_time=60 -rss_limit_mb=2048 || exit 1; fi; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-host
