@@ -1,4 +1,4 @@
-// HTML tree builder and serializer; see html_parser.h.
+// HTML tree builder; see html_parser.h.
 #include "html_parser.h"
 
 #include <algorithm>
@@ -17,15 +17,15 @@ bool In(std::string_view name, std::initializer_list<std::string_view> set) {
   return false;
 }
 
-bool IsHeading(std::string_view n) { return In(n, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
+bool IsHeading(std::string_view name) { return In(name, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
 
-bool IsFormatting(std::string_view n) {
-  return In(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+bool IsFormatting(std::string_view name) {
+  return In(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
                 "strong", "tt", "u"});
 }
 
-bool IsSpecial(std::string_view n) {
-  return In(n, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
+bool IsSpecial(std::string_view name) {
+  return In(name, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
                 "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd",
                 "details", "dialog", "dir", "div", "dl", "dt", "embed", "fieldset", "figcaption",
                 "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5",
@@ -37,40 +37,40 @@ bool IsSpecial(std::string_view n) {
                 "wbr", "xmp"});
 }
 
-bool ClosesP(std::string_view n) {
-  return In(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
+bool ClosesP(std::string_view name) {
+  return In(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
                 "div", "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup",
                 "main", "menu", "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3",
                 "h4", "h5", "h6", "pre", "listing", "form", "table", "hr", "xmp", "plaintext"});
 }
 
-bool IsHeadElement(std::string_view n) {
-  return In(n, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style",
+bool IsHeadElement(std::string_view name) {
+  return In(name, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style",
                 "title", "noscript"});
 }
 
-bool HasMarker(std::string_view n) {
-  return In(n, {"applet", "marquee", "object", "td", "th", "caption"});
+bool HasMarker(std::string_view name) {
+  return In(name, {"applet", "marquee", "object", "td", "th", "caption"});
 }
 
-bool IsTableContainer(std::string_view n) {
-  return In(n, {"table", "tbody", "thead", "tfoot", "tr"});
+bool IsTableContainer(std::string_view name) {
+  return In(name, {"table", "tbody", "thead", "tfoot", "tr"});
 }
 
-bool IsImpliedEnd(std::string_view n) {
-  return In(n, {"dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc"});
+bool IsImpliedEnd(std::string_view name) {
+  return In(name, {"dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc"});
 }
 
-HtmlTokenizer::TextMode TextModeFor(std::string_view n) {
-  if (In(n, {"title", "textarea"})) return HtmlTokenizer::TextMode::RcData;
-  if (In(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript"}))
+HtmlTokenizer::TextMode TextModeFor(std::string_view name) {
+  if (In(name, {"title", "textarea"})) return HtmlTokenizer::TextMode::RcData;
+  if (In(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript"}))
     return HtmlTokenizer::TextMode::RawText;
-  if (n == "plaintext") return HtmlTokenizer::TextMode::PlainText;
+  if (name == "plaintext") return HtmlTokenizer::TextMode::PlainText;
   return HtmlTokenizer::TextMode::Data;
 }
 
-bool IsAllSpace(std::string_view s) {
-  for (char c : s)
+bool IsAllSpace(std::string_view text) {
+  for (char c : text)
     if (!IsAsciiSpace(c)) return false;
   return true;
 }
@@ -90,25 +90,27 @@ enum : unsigned {
   kTextLeafFlag = 1u << 8,
 };
 
-unsigned Classify(std::string_view n) {
+unsigned Classify(std::string_view name) {
   unsigned f = 0;
-  if (In(n, {"html", "table", "template"})) f |= kTableBoundary | kScopeBoundary;
-  if (In(n, {"applet", "caption", "td", "th", "marquee", "object", "svg", "math"}))
+  if (In(name, {"html", "table", "template"})) f |= kTableBoundary | kScopeBoundary;
+  if (In(name, {"applet", "caption", "td", "th", "marquee", "object", "svg", "math"}))
     f |= kScopeBoundary;
-  if (n == "ol" || n == "ul") f |= kListBoundary;
-  if (n == "button") f |= kButtonBoundary;
-  if (IsSpecial(n)) f |= kSpecialFlag;
-  if (IsImpliedEnd(n)) f |= kImpliedEndFlag;
-  if (n == "option" || n == "optgroup") f |= kOptionFlag;
-  if (IsHeading(n)) f |= kHeadingFlag;
-  if (TextModeFor(n) != HtmlTokenizer::TextMode::Data) f |= kTextLeafFlag;
+  if (name == "ol" || name == "ul") f |= kListBoundary;
+  if (name == "button") f |= kButtonBoundary;
+  if (IsSpecial(name)) f |= kSpecialFlag;
+  if (IsImpliedEnd(name)) f |= kImpliedEndFlag;
+  if (name == "option" || name == "optgroup") f |= kOptionFlag;
+  if (IsHeading(name)) f |= kHeadingFlag;
+  if (TextModeFor(name) != HtmlTokenizer::TextMode::Data) f |= kTextLeafFlag;
   return f;
 }
 
 class TreeBuilder {
  public:
-  TreeBuilder(std::string_view input, std::string_view contextTag, bool fragment)
-      : tokenizer_(input), fragment_(fragment) {
+  // A document, or (fragment) the content of an element named contextTag
+  // that sits contextDepth levels deep in its tree.
+  TreeBuilder(std::string_view input, std::string_view contextTag, bool fragment, size_t contextDepth)
+      : tokenizer_(input), fragment_(fragment), bottomDepth_(fragment ? contextDepth : 1) {
     doc_ = MakeDocument();
     if (fragment_) {
       Node* ctx = doc_->AppendChild(MakeElement(contextTag));
@@ -164,11 +166,11 @@ class TreeBuilder {
 
   Node* Current() { return stack_.back(); }
 
-  void Push(Node* n) {
-    stack_.push_back(n);
-    flags_.push_back(Classify(n->name));
-    open_.insert(n);
-    if (n->name == "svg" || n->name == "math") ++foreign_;
+  void Push(Node* node) {
+    stack_.push_back(node);
+    flags_.push_back(Classify(node->name));
+    open_.insert(node);
+    if (node->name == "svg" || node->name == "math") ++foreign_;
   }
 
   void Pop() {
@@ -180,14 +182,14 @@ class TreeBuilder {
     if (HasMarker(n->name) && markerOwners_.erase(n)) ClearFormattingToMarker();
   }
 
-  bool IsOpen(const Node* n) const { return open_.count(n) != 0; }
+  bool IsOpen(const Node* node) const { return open_.count(node) != 0; }
 
   // Pops up to and including n (which must be open above the floor).
-  void PopUntil(const Node* n) {
+  void PopUntil(const Node* node) {
     while (stack_.size() > floor_ + 1) {
       Node* top = stack_.back();
       Pop();
-      if (top == n) return;
+      if (top == node) return;
     }
   }
 
@@ -250,7 +252,7 @@ class TreeBuilder {
         if (!parent) break;
         if (node->type == Node::Type::Text) {
           auto it = std::find_if(parent->children.begin(), parent->children.end(),
-                                 [&](const std::unique_ptr<Node>& c) { return c.get() == table; });
+                                 [&](const std::unique_ptr<Node>& candidate) { return candidate.get() == table; });
           if (it != parent->children.begin() && (*(it - 1))->type == Node::Type::Text) {
             (*(it - 1))->text += node->text;
             return (it - 1)->get();
@@ -267,38 +269,45 @@ class TreeBuilder {
     return target->AppendChild(std::move(node));
   }
 
-  static std::unique_ptr<Node> ElementFor(const HtmlToken& t) {
-    auto e = MakeElement(t.name);
-    e->attributes = t.attributes;
+  static std::unique_ptr<Node> ElementFor(const HtmlToken& token) {
+    auto e = MakeElement(token.name);
+    e->attributes = token.attributes;
     return e;
+  }
+
+  // Whether an element may open below the current node: its depth in the
+  // tree it ends up in stays within kMaxHtmlDepth, one more for a leaf.
+  bool HasRoomFor(bool leaf) const {
+    return bottomDepth_ + stack_.size() <= kMaxHtmlDepth + (leaf ? 1 : 0);
   }
 
   // Inserts an element for a start tag and opens it; nullptr when the
   // nesting cap is reached (the tag is ignored). Void elements, raw-text
-  // elements and self-closed foreign ones never hold elements, so they pass.
-  Node* InsertElement(const HtmlToken& t, bool isVoid = false) {
-    HtmlTokenizer::TextMode tm = TextModeFor(t.name);
-    bool selfClosed = isVoid || (t.selfClosing && (foreign_ > 0 || In(t.name, {"svg", "math"})));
+  // elements and self-closed foreign ones never hold elements, so they may
+  // go one level deeper.
+  Node* InsertElement(const HtmlToken& token, bool isVoid = false) {
+    HtmlTokenizer::TextMode tm = TextModeFor(token.name);
+    bool selfClosed = isVoid || (token.selfClosing && (foreign_ > 0 || In(token.name, {"svg", "math"})));
     bool leaf = selfClosed || tm != HtmlTokenizer::TextMode::Data;
-    if (!leaf && stack_.size() >= kMaxHtmlDepth) return nullptr;
-    Node* n = Insert(ElementFor(t));
+    if (!HasRoomFor(leaf)) return nullptr;
+    Node* n = Insert(ElementFor(token));
     if (selfClosed) return n;
     Push(n);
-    if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm, t.name);
-    if (HasMarker(t.name)) {
+    if (tm != HtmlTokenizer::TextMode::Data) tokenizer_.SetTextMode(tm, token.name);
+    if (HasMarker(token.name)) {
       markerOwners_.insert(n);
-      PushFormatting(nullptr, t);
+      PushFormatting(nullptr, token);
     }
     return n;
   }
 
   // The list of active formatting elements.
-  void PushFormatting(Node* node, const HtmlToken& t) {
+  void PushFormatting(Node* node, const HtmlToken& token) {
     Formatting f;
     f.node = node;
     if (node) {
-      f.name = t.name;
-      f.attributes = t.attributes;
+      f.name = token.name;
+      f.attributes = token.attributes;
       // Noah's Ark: at most three equal entries after the last marker.
       int same = 0;
       size_t earliest = formatting_.size();
@@ -330,7 +339,7 @@ class TreeBuilder {
     if (!formatting_[i].node || IsOpen(formatting_[i].node)) return;
     while (i > 0 && formatting_[i - 1].node && !IsOpen(formatting_[i - 1].node)) --i;
     for (; i < formatting_.size(); ++i) {
-      if (stack_.size() >= kMaxHtmlDepth) {
+      if (!HasRoomFor(false)) {
         // No room: forget the entries that cannot be reopened.
         formatting_.erase(formatting_.begin() + long(i), formatting_.end());
         return;
@@ -352,9 +361,9 @@ class TreeBuilder {
     return -1;
   }
 
-  void RemoveFormattingNode(const Node* n) {
+  void RemoveFormattingNode(const Node* element) {
     for (size_t i = 0; i < formatting_.size(); ++i)
-      if (formatting_[i].node == n) {
+      if (formatting_[i].node == element) {
         formatting_.erase(formatting_.begin() + long(i));
         return;
       }
@@ -394,8 +403,8 @@ class TreeBuilder {
     mode_ = Mode::InBody;
   }
 
-  static void MergeAttributes(Node* into, const HtmlToken& t) {
-    for (const auto& a : t.attributes)
+  static void MergeAttributes(Node* into, const HtmlToken& token) {
+    for (const auto& a : token.attributes)
       if (!into->Attribute(a.first)) into->attributes.push_back(a);
   }
 
@@ -419,19 +428,19 @@ class TreeBuilder {
     Insert(MakeText(data));
   }
 
-  static bool IsTextLeaf(const Node* n) {
-    return TextModeFor(n->name) != HtmlTokenizer::TextMode::Data;
+  static bool IsTextLeaf(const Node* node) {
+    return TextModeFor(node->name) != HtmlTokenizer::TextMode::Data;
   }
 
-  void StartTag(HtmlToken& t) {
-    const std::string& name = t.name;
+  void StartTag(HtmlToken& token) {
+    const std::string& name = token.name;
     if (name == "html") {
       if (fragment_) return;
       if (!html_) {
         EnsureHtml();
-        html_->attributes = t.attributes;
+        html_->attributes = token.attributes;
       } else {
-        MergeAttributes(html_, t);
+        MergeAttributes(html_, token);
       }
       return;
     }
@@ -440,7 +449,7 @@ class TreeBuilder {
       if (name == "head") {
         if (head_) return;
         EnsureHtml();
-        head_ = html_->AppendChild(ElementFor(t));
+        head_ = html_->AppendChild(ElementFor(token));
         Push(head_);
         mode_ = Mode::InHead;
         return;
@@ -449,32 +458,32 @@ class TreeBuilder {
         EnsureHead();
         // A raw-text element still open in head (cut-off title) is closed.
         while (Current() != head_) Pop();
-        InsertElement(t, In(name, {"base", "basefont", "bgsound", "link", "meta"}));
+        InsertElement(token, In(name, {"base", "basefont", "bgsound", "link", "meta"}));
         return;
       }
       if (name == "body") {
-        EnsureBody(&t);
+        EnsureBody(&token);
         return;
       }
       EnsureBody();
     }
-    InBodyStartTag(t);
+    InBodyStartTag(token);
   }
 
-  void InBodyStartTag(HtmlToken& t) {
-    std::string& name = t.name;
+  void InBodyStartTag(HtmlToken& token) {
+    std::string& name = token.name;
     if (name == "image") name = "img";
     if (name == "body") {
-      if (body_) MergeAttributes(body_, t);
+      if (body_) MergeAttributes(body_, token);
       return;
     }
     if (name == "head" || name == "frameset") return;
     if (In(name, {"base", "basefont", "bgsound", "link", "meta"})) {
-      InsertElement(t, true);
+      InsertElement(token, true);
       return;
     }
     if (In(name, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"})) {
-      TableStartTag(t);
+      TableStartTag(token);
       return;
     }
     if (name == "table") {
@@ -483,18 +492,18 @@ class TreeBuilder {
       } else {
         CloseP();
       }
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (ClosesP(name)) {
       CloseP();
       if (IsHeading(name) && IsHeading(Current()->name) && stack_.size() > floor_ + 1) Pop();
       if (name == "hr") {
-        InsertElement(t, true);
+        InsertElement(token, true);
         return;
       }
       if (name == "xmp") Reconstruct();
-      Node* n = InsertElement(t);
+      Node* n = InsertElement(token);
       if (n && In(name, {"pre", "listing"})) skipNewline_ = true;
       return;
     }
@@ -510,7 +519,7 @@ class TreeBuilder {
         if ((flags_[i] & kSpecialFlag) && !In(n->name, {"address", "div", "p"})) break;
       }
       CloseP();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "button") {
@@ -519,7 +528,7 @@ class TreeBuilder {
         PopUntil(b);
       }
       Reconstruct();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "a") {
@@ -538,20 +547,20 @@ class TreeBuilder {
     }
     if (IsFormatting(name)) {
       Reconstruct();
-      if (Node* n = InsertElement(t)) PushFormatting(n, t);
+      if (Node* n = InsertElement(token)) PushFormatting(n, token);
       return;
     }
     if (In(name, {"area", "br", "embed", "img", "keygen", "wbr", "input"})) {
       Reconstruct();
-      InsertElement(t, true);
+      InsertElement(token, true);
       return;
     }
     if (In(name, {"param", "source", "track"})) {
-      InsertElement(t, true);
+      InsertElement(token, true);
       return;
     }
     if (name == "textarea") {
-      if (InsertElement(t)) skipNewline_ = true;
+      if (InsertElement(token)) skipNewline_ = true;
       return;
     }
     if (name == "select") {
@@ -560,18 +569,18 @@ class TreeBuilder {
         return;
       }
       Reconstruct();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "option" || name == "optgroup") {
       if (Current()->name == "option" && stack_.size() > floor_ + 1) Pop();
       if (name == "optgroup" && Current()->name == "optgroup" && stack_.size() > floor_ + 1) Pop();
       Reconstruct();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (!IsHeadElement(name)) Reconstruct();
-    InsertElement(t);
+    InsertElement(token);
   }
 
   void ClearBackTo(std::initializer_list<std::string_view> names) {
@@ -587,30 +596,30 @@ class TreeBuilder {
     InsertElement(t);
   }
 
-  void TableStartTag(HtmlToken& t) {
-    const std::string& name = t.name;
+  void TableStartTag(HtmlToken& token) {
+    const std::string& name = token.name;
     if (!InScope("table", Scope::Table)) return;  // table parts outside a table are ignored
     if (name == "caption" || name == "colgroup") {
       ClearBackTo({"table"});
-      InsertElement(t);
+      InsertElement(token);
     } else if (name == "col") {
       if (Current()->name != "colgroup") {
         ClearBackTo({"table"});
         InsertImplied("colgroup");
       }
-      if (Current()->name == "colgroup") InsertElement(t, true);
+      if (Current()->name == "colgroup") InsertElement(token, true);
     } else if (name == "tbody" || name == "thead" || name == "tfoot") {
       ClearBackTo({"table"});
-      InsertElement(t);
+      InsertElement(token);
     } else if (name == "tr") {
       ClearBackTo({"tbody", "thead", "tfoot", "table"});
       if (Current()->name == "table") InsertImplied("tbody");
-      if (In(Current()->name, {"tbody", "thead", "tfoot"})) InsertElement(t);
+      if (In(Current()->name, {"tbody", "thead", "tfoot"})) InsertElement(token);
     } else {  // td, th
       ClearBackTo({"tr", "tbody", "thead", "tfoot", "table"});
       if (Current()->name == "table") InsertImplied("tbody");
       if (In(Current()->name, {"tbody", "thead", "tfoot"})) InsertImplied("tr");
-      if (Current()->name == "tr") InsertElement(t);
+      if (Current()->name == "tr") InsertElement(token);
     }
   }
 
@@ -727,173 +736,42 @@ class TreeBuilder {
   std::unordered_set<const Node*> markerOwners_;
   std::vector<Formatting> formatting_;
   size_t floor_ = 0;  // stack_[floor_] and below are never popped (body or context)
+  size_t bottomDepth_;  // the depth of stack_[0] (html, or the context) in its tree
   int foreign_ = 0;
   bool sawDoctype_ = false;
   bool skipNewline_ = false;
 };
 
-void EscapeInto(std::string& out, std::string_view s, bool attribute) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '&') out += "&amp;";
-    else if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') { out += "&nbsp;"; ++i; }
-    else if (attribute && c == '"') out += "&quot;";
-    else if (!attribute && c == '<') out += "&lt;";
-    else if (!attribute && c == '>') out += "&gt;";
-    else out += c;
-  }
+}  // namespace
+
+std::unique_ptr<Node> ParseHtml(std::string_view utf8) {
+  return TreeBuilder(utf8, "", false, 0).Run();
 }
 
-void SerializeNode(std::string& out, const Node& root, bool includeRoot) {
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const Node& n) -> bool {  // true when children follow
-    switch (n.type) {
-      case Node::Type::Document:
-        return true;
-      case Node::Type::Doctype:
-        out += "<!DOCTYPE " + n.name + ">";
-        return false;
-      case Node::Type::Comment:
-        out += "<!--" + n.text + "-->";
-        return false;
-      case Node::Type::Text:
-        if (n.parent && n.parent->IsElement() && IsRawTextElement(n.parent->name)) out += n.text;
-        else EscapeInto(out, n.text, false);
-        return false;
-      case Node::Type::Element:
-        out += '<';
-        out += n.name;
-        for (const auto& a : n.attributes) {
-          out += ' ';
-          out += a.first;
-          out += "=\"";
-          EscapeInto(out, a.second, true);
-          out += '"';
-        }
-        out += '>';
-        return !IsVoidElement(n.name);
-    }
-    return false;
-  };
-  auto close = [&](const Node& n) {
-    if (n.type == Node::Type::Element) out += "</" + n.name + ">";
-  };
-  if (includeRoot) {
-    if (!open(root)) return;
-  }
-  stack.push_back({&root, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      const Node* n = f.node;
-      stack.pop_back();
-      if (!stack.empty() || includeRoot) close(*n);
-      continue;
-    }
-    const Node& child = *f.node->children[f.next++];
-    if (open(child)) stack.push_back({&child, 0});
-    else if (child.type == Node::Type::Element && !IsVoidElement(child.name)) close(child);
-  }
-}
+namespace {
 
-void DumpQuoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') { out += '\\'; out += c; }
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
+std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, std::string_view contextTag,
+                                                 size_t contextDepth) {
+  std::unique_ptr<Node> doc =
+      TreeBuilder(utf8, contextTag.empty() ? "body" : contextTag, true, contextDepth).Run();
+  std::vector<std::unique_ptr<Node>> out;
+  Node* context = doc->children.empty() ? nullptr : doc->children.front().get();
+  if (!context) return out;
+  for (auto& child : context->children) {
+    child->parent = nullptr;
+    out.push_back(std::move(child));
   }
-  out += '"';
+  return out;
 }
 
 }  // namespace
 
-bool IsVoidElement(std::string_view tag) {
-  return In(tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "hr", "img",
-                  "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std::string_view contextTag) {
+  return ParseFragment(utf8, contextTag, 0);
 }
 
-bool IsRawTextElement(std::string_view tag) {
-  return In(tag, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript",
-                  "plaintext"});
-}
-
-std::unique_ptr<Node> ParseHtml(std::string_view utf8) {
-  return TreeBuilder(utf8, "", false).Run();
-}
-
-std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
-                                                     std::string_view contextTag) {
-  std::unique_ptr<Node> doc = TreeBuilder(utf8, contextTag.empty() ? "body" : contextTag, true).Run();
-  std::vector<std::unique_ptr<Node>> out;
-  Node* ctx = doc->children.empty() ? nullptr : doc->children.front().get();
-  if (!ctx) return out;
-  for (auto& c : ctx->children) {
-    c->parent = nullptr;
-    out.push_back(std::move(c));
-  }
-  return out;
-}
-
-std::string OuterHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, true);
-  return out;
-}
-
-std::string InnerHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, false);
-  return out;
-}
-
-std::string DumpTree(const Node& root) {
-  std::string out;
-  // Each frame: node, next child index, whether anything was written inside.
-  struct Frame {
-    const Node* node;
-    size_t next;
-    bool any;
-  };
-  std::vector<Frame> stack;
-  auto head = [&](const Node& n) -> bool {  // writes the node's head; true if "(" opened
-    switch (n.type) {
-      case Node::Type::Document: out += "#document"; break;
-      case Node::Type::Doctype: out += "!doctype " + n.name; return false;
-      case Node::Type::Comment: out += "<!--" + n.text + "-->"; return false;
-      case Node::Type::Text: DumpQuoted(out, n.text); return false;
-      case Node::Type::Element: out += n.name; break;
-    }
-    if (n.attributes.empty() && n.children.empty()) return false;
-    out += '(';
-    bool first = true;
-    for (const auto& a : n.attributes) {
-      if (!first) out += ", ";
-      first = false;
-      out += '@' + a.first + '=' + a.second;
-    }
-    return true;
-  };
-  if (!head(root)) return out;
-  stack.push_back({&root, 0, !root.attributes.empty()});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      out += ')';
-      stack.pop_back();
-      continue;
-    }
-    if (f.any) out += ", ";
-    f.any = true;
-    const Node& child = *f.node->children[f.next++];
-    if (head(child)) stack.push_back({&child, 0, !child.attributes.empty()});
-  }
-  return out;
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, const Node& context) {
+  return ParseFragment(utf8, context.IsElement() ? std::string_view(context.name) : "body", NodeDepth(context));
 }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
-// HTML tree builder of the stand-in engine: a practical subset of the HTML
-// standard's tree construction, for real simple pages.
+// HTML text to a tree and back: the stand-in engine's tree builder (a
+// practical subset of the HTML standard's tree construction, for real simple
+// pages; html_parser.cpp) and its serializer (html_serializer.cpp).
 //
 // What it does: implicit html/head/body; head content (meta, link, title,
 // style, script, base) goes to head until body starts; void elements; raw
@@ -27,15 +28,20 @@ inline constexpr size_t kMaxHtmlDepth = 512;
 // an optional Doctype, comments, and one html element holding head and body.
 std::unique_ptr<Node> ParseHtml(std::string_view utf8);
 
-// Parses a fragment as the content of an element named contextTag (innerHTML
-// setter): returns the nodes, without parents. A "textarea"/"title" context
-// gives text, "script"/"style" raw text.
+// Parses a fragment as the content of an element named contextTag at the
+// root of its tree: returns the nodes, without parents. A "textarea"/"title"
+// context gives text, "script"/"style" raw text.
 std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8,
                                                      std::string_view contextTag = "body");
+// The same as the new content of context (the innerHTML setter), counting
+// context's depth in its tree against kMaxHtmlDepth: however often a page
+// sets the innerHTML of its deepest element, no element opens deeper than
+// kMaxHtmlDepth (a void or raw-text one: one level more).
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, const Node& context);
 
 // HTML serialization (outerHTML / innerHTML): text escaped (& < > and
 // U+00A0), attribute values escaped (& " U+00A0), raw text as is, void
-// elements without end tags. Iterative.
+// elements without end tags (and without any children a script gave them).
 std::string OuterHtml(const Node& node);
 std::string InnerHtml(const Node& node);
 

@@ -115,26 +115,26 @@ const uint16_t kC1Replacements[32] = {
 
 // Reads a reference at s[i] == '&'. Appends its text (or the '&' alone) and
 // returns the position after what was consumed.
-size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::string& out) {
-  size_t j = i + 1;
-  if (j < s.size() && s[j] == '#') {
+size_t ConsumeReference(std::string_view text, size_t pos, bool inAttribute, std::string& out) {
+  size_t j = pos + 1;
+  if (j < text.size() && text[j] == '#') {
     ++j;
     bool hex = false;
-    if (j < s.size() && (s[j] == 'x' || s[j] == 'X')) { hex = true; ++j; }
+    if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) { hex = true; ++j; }
     size_t start = j;
     uint32_t value = 0;
     bool overflow = false;
-    while (j < s.size() && (hex ? AsciiHexValue(s[j]) >= 0 : IsAsciiDigit(s[j]))) {
-      int d = AsciiHexValue(s[j]);
+    while (j < text.size() && (hex ? AsciiHexValue(text[j]) >= 0 : IsAsciiDigit(text[j]))) {
+      int d = AsciiHexValue(text[j]);
       value = value * (hex ? 16 : 10) + uint32_t(d);
       if (value > 0x10FFFF) { overflow = true; value = 0x110000; }
       ++j;
     }
     if (j == start) {  // "&#" or "&#x" without digits: literal text
       out += '&';
-      return i + 1;
+      return pos + 1;
     }
-    if (j < s.size() && s[j] == ';') ++j;
+    if (j < text.size() && text[j] == ';') ++j;
     char32_t cp = value;
     if (overflow || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     else if (cp >= 0x80 && cp <= 0x9F) cp = kC1Replacements[cp - 0x80];
@@ -142,14 +142,14 @@ size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::str
     return j;
   }
   size_t end = j;
-  while (end < s.size() && IsAsciiAlnum(s[end]) && end - j < 32) ++end;
+  while (end < text.size() && IsAsciiAlnum(text[end]) && end - j < 32) ++end;
   if (end == j) {
     out += '&';
-    return i + 1;
+    return pos + 1;
   }
-  std::string_view name = s.substr(j, end - j);
+  std::string_view name = text.substr(j, end - j);
   bool legacy = false;
-  if (end < s.size() && s[end] == ';') {
+  if (end < text.size() && text[end] == ';') {
     char32_t cp = LookupNamed(name, &legacy);
     if (cp) {
       AppendUtf8(out, cp);
@@ -161,12 +161,12 @@ size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::str
     char32_t cp = LookupNamed(name.substr(0, len), &legacy);
     if (!cp || !legacy) continue;
     size_t after = j + len;
-    if (inAttribute && after < s.size() && (IsAsciiAlnum(s[after]) || s[after] == '=')) break;
+    if (inAttribute && after < text.size() && (IsAsciiAlnum(text[after]) || text[after] == '=')) break;
     AppendUtf8(out, cp);
     return after;
   }
   out += '&';
-  return i + 1;
+  return pos + 1;
 }
 
 // CR LF / CR -> LF, NUL -> U+FFFD.

@@ -9,18 +9,18 @@ namespace standin {
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
-void AppendEscape(std::string& out, unsigned char b) {
+void AppendEscape(std::string& out, unsigned char byte) {
   out += '%';
-  out += kHex[b >> 4];
-  out += kHex[b & 15];
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
 }
 
 enum class Part { Path, Query, Fragment, Opaque };
 
-std::string Encode(std::string_view s, Part part) {
+std::string Encode(std::string_view text, Part part) {
   std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
+  out.reserve(text.size());
+  for (char ch : text) {
     unsigned char b = static_cast<unsigned char>(ch);
     bool escape = b < 0x20 || b >= 0x7F;
     if (part != Part::Opaque && !escape) {
@@ -35,25 +35,25 @@ std::string Encode(std::string_view s, Part part) {
 }
 
 // Trims C0 controls and spaces at both ends, removes tabs and newlines.
-std::string Clean(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+std::string Clean(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
   std::string out;
-  out.reserve(s.size());
-  for (char c : s)
+  out.reserve(text.size());
+  for (char c : text)
     if (c != '\t' && c != '\n' && c != '\r') out += c;
   return out;
 }
 
 // The length of a valid scheme at the start of s (before ':'), or 0.
-size_t SchemeLength(std::string_view s) {
-  if (s.empty() || !IsAsciiAlpha(s[0])) return 0;
+size_t SchemeLength(std::string_view text) {
+  if (text.empty() || !IsAsciiAlpha(text[0])) return 0;
   size_t i = 1;
-  while (i < s.size() && (IsAsciiAlnum(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
-  return (i < s.size() && s[i] == ':') ? i : 0;
+  while (i < text.size() && (IsAsciiAlnum(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')) ++i;
+  return (i < text.size() && text[i] == ':') ? i : 0;
 }
 
-bool IsSpecialScheme(std::string_view s) { return s == "http" || s == "https" || s == "file"; }
+bool IsSpecialScheme(std::string_view text) { return text == "http" || text == "https" || text == "file"; }
 
 int DefaultPort(std::string_view scheme) {
   if (scheme == "http") return 80;
@@ -62,16 +62,16 @@ int DefaultPort(std::string_view scheme) {
 }
 
 // In special URLs a backslash before the query reads as a slash.
-void FixBackslashes(std::string& s) {
-  for (char& c : s) {
+void FixBackslashes(std::string& text) {
+  for (char& c : text) {
     if (c == '?' || c == '#') break;
     if (c == '\\') c = '/';
   }
 }
 
-bool IsDriveLetter(std::string_view s) {
-  return s.size() >= 2 && IsAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|') &&
-         (s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#');
+bool IsDriveLetter(std::string_view text) {
+  return text.size() >= 2 && IsAsciiAlpha(text[0]) && (text[1] == ':' || text[1] == '|') &&
+         (text.size() == 2 || text[2] == '/' || text[2] == '\\' || text[2] == '?' || text[2] == '#');
 }
 
 bool ParseAuthority(std::string_view auth, Url& url) {
@@ -224,6 +224,8 @@ std::string Url::WithoutFragment() const {
     if (!userinfo.empty()) out += userinfo + "@";
     out += host;
     if (port >= 0) out += ":" + std::to_string(port);
+  } else if (path.rfind("//", 0) == 0) {
+    out += "/.";  // or the path's first segment would read back as a host
   }
   out += path;
   if (hasQuery) out += "?" + query;
@@ -302,8 +304,14 @@ Url ResolveUrl(const Url& base, std::string_view reference) {
     target += base.host;
     if (base.port >= 0) target += ":" + std::to_string(base.port);
   }
+  // Without a host, a path that starts with "//" is written after "/." (as
+  // Serialize does), or its first segment would be parsed as a host.
+  auto appendPath = [&](std::string_view targetPath) {
+    if (!base.hasAuthority && targetPath.substr(0, 2) == "//") target += "/.";
+    target += targetPath;
+  };
   if (path.empty()) {
-    target += base.path;
+    appendPath(base.path);
     if (hasQuery) target += "?" + std::string(query);
     else if (base.hasQuery) target += "?" + base.query;
   } else {
@@ -321,12 +329,12 @@ Url ResolveUrl(const Url& base, std::string_view reference) {
     }
     std::string dotted = RemoveDotSegments(merged);
     // A file URL keeps its drive letter ("/C:") whatever ".." or "/x" says.
-    auto hasDrive = [](std::string_view p) {
-      return p.size() >= 3 && p[0] == '/' && IsDriveLetter(p.substr(1));
+    auto hasDrive = [](std::string_view urlPath) {
+      return urlPath.size() >= 3 && urlPath[0] == '/' && IsDriveLetter(urlPath.substr(1));
     };
     if (base.scheme == "file" && hasDrive(base.path) && !hasDrive(dotted))
       dotted = base.path.substr(0, 3) + (dotted.empty() || dotted[0] != '/' ? "/" : "") + dotted;
-    target += dotted;
+    appendPath(dotted);
     if (hasQuery) target += "?" + std::string(query);
   }
   if (hasFragment) target += "#" + std::string(fragment);
@@ -341,34 +349,34 @@ std::string PercentEncodeUnsafe(std::string_view text, bool query) {
   return Encode(text, query ? Part::Query : Part::Path);
 }
 
-std::string PercentDecode(std::string_view s) {
+std::string PercentDecode(std::string_view text) {
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && AsciiHexValue(s[i + 1]) >= 0 && AsciiHexValue(s[i + 2]) >= 0) {
-      out += char(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && AsciiHexValue(text[i + 1]) >= 0 && AsciiHexValue(text[i + 2]) >= 0) {
+      out += char(AsciiHexValue(text[i + 1]) * 16 + AsciiHexValue(text[i + 2]));
       i += 2;
     } else {
-      out += s[i];
+      out += text[i];
     }
   }
   return out;
 }
 
-std::string FileUrlFromPath(std::string_view p) {
+std::string FileUrlFromPath(std::string_view path) {
   std::string rest;
   std::string prefix;
-  if (p.size() >= 3 && IsAsciiAlpha(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) {
+  if (path.size() >= 3 && IsAsciiAlpha(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
     prefix = "file:///";
-    prefix += char(p[0] >= 'a' && p[0] <= 'z' ? p[0] - 'a' + 'A' : p[0]);
+    prefix += char(path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]);
     prefix += ":";
-    rest = std::string(p.substr(2));
-  } else if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
+    rest = std::string(path.substr(2));
+  } else if (path.size() > 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
     prefix = "file://";
-    rest = std::string(p.substr(2));  // server\share\x
-  } else if (!p.empty() && p[0] == '/') {
+    rest = std::string(path.substr(2));  // server\share\x
+  } else if (!path.empty() && path[0] == '/') {
     prefix = "file://";
-    rest = std::string(p);
+    rest = std::string(path);
   } else {
     return "";
   }
@@ -444,8 +452,8 @@ std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>
 
 std::vector<std::pair<std::string, std::string>> FormUrlDecode(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> out;
-  auto decode = [](std::string_view s) {
-    std::string plus(s);
+  auto decode = [](std::string_view encoded) {
+    std::string plus(encoded);
     for (char& c : plus)
       if (c == '+') c = ' ';
     return PercentDecode(plus);
