@@ -1,4 +1,4 @@
-// HTML tree builder and serializer; see html_parser.h.
+// HTML tree builder; see html_parser.h.
 #include "html_parser.h"
 
 #include <algorithm>
@@ -282,8 +282,11 @@ class TreeBuilder {
   }
 
   // The fragment case: the input is parsed as the content of a context
-  // element (which is not in the tree); the nodes end up in the root html.
-  void SetContext(std::string_view name, Namespace ns) {
+  // element (which is not in the tree) that sits depth levels deep in its
+  // tree, with form as its nearest form ancestor (or itself); the nodes end
+  // up in the root html, which stands in for the context.
+  void SetContext(std::string_view name, Namespace ns, size_t depth, const Node* form) {
+    bottomDepth_ = depth;
     context_ = std::make_unique<Node>();
     context_->type = Node::Type::Element;
     context_->name = ns == Namespace::Html ? AsciiLower(name) : std::string(name);
@@ -299,7 +302,7 @@ class TreeBuilder {
     Node* root = document_->AppendChild(MakeElement("html"));
     stack_.Push(root);
     if (IsHtml(context_.get(), "template")) templateModes_.push_back(Mode::InTemplate);
-    if (IsHtml(context_.get(), "form")) form_ = context_.get();
+    form_ = IsHtml(context_.get(), "form") ? context_.get() : const_cast<Node*>(form);
     ResetInsertionMode();
   }
 
@@ -505,11 +508,12 @@ class TreeBuilder {
     return e;
   }
 
-  // Inserts an element for the token and opens it. leaf: it never holds
-  // markup (raw text or void), so it goes in even at the nesting cap; any
-  // other element at the cap is dropped (nullptr).
+  // Inserts an element for the token and opens it; nullptr (the element is
+  // dropped) when its depth in the tree it ends up in would pass
+  // kMaxHtmlDepth. A leaf (void, raw text, self-closed: it never holds
+  // markup) may go one level deeper.
   Node* InsertElement(const HtmlToken& t, Namespace ns = Namespace::Html, bool leaf = false) {
-    if (!leaf && stack_.size() >= kMaxHtmlDepth) return nullptr;
+    if (bottomDepth_ + stack_.size() > kMaxHtmlDepth + (leaf ? 1 : 0)) return nullptr;
     if (ns == Namespace::Html && t.name == "selectedcontent") sawSelectedContent_ = true;
     Node* e = InsertAt(AppropriatePlace(), CreateElement(t, ns));
     stack_.Push(e);
@@ -517,8 +521,7 @@ class TreeBuilder {
   }
   // An element that is closed as soon as it is open (void elements).
   void InsertVoid(const HtmlToken& t, Namespace ns = Namespace::Html) {
-    InsertElement(t, ns, true);
-    Pop();
+    if (InsertElement(t, ns, true)) Pop();
   }
   static HtmlToken StartTagToken(std::string_view name) {
     HtmlToken t;
@@ -529,7 +532,7 @@ class TreeBuilder {
 
   // Raw text and RCDATA elements: their text up to the end tag.
   void InsertTextElement(const HtmlToken& t, TextMode textMode) {
-    InsertElement(t, Namespace::Html, true);
+    if (!InsertElement(t, Namespace::Html, true)) return;  // too deep: its text is read as markup
     tokenizer_.SetTextMode(textMode);
     originalMode_ = mode_;
     mode_ = Mode::Text;
@@ -1021,8 +1024,7 @@ class TreeBuilder {
     }
     if (name == "plaintext") {
       CloseParagraphInButtonScope();
-      InsertElement(t, Namespace::Html, true);
-      tokenizer_.SetTextMode(TextMode::PlainText);
+      if (InsertElement(t, Namespace::Html, true)) tokenizer_.SetTextMode(TextMode::PlainText);
       return;
     }
     if (name == "button") {
@@ -1328,7 +1330,7 @@ class TreeBuilder {
     if (IsStart(t, {"form"})) {
       if (TemplateOpen() || form_) return;
       form_ = InsertElement(t, Namespace::Html, true);
-      Pop();
+      if (form_) Pop();
       return;
     }
     if (t.kind == Kind::EndOfFile) return InBody(t);
@@ -1713,6 +1715,7 @@ class TreeBuilder {
   const bool scripting_;
   std::unique_ptr<Node> document_;
   std::unique_ptr<Node> context_;  // the fragment case's context element
+  size_t bottomDepth_ = 1;         // the depth of stack_[0] in the tree it ends up in
   OpenElements stack_;
   std::vector<Formatting> formatting_;
   std::vector<Mode> templateModes_;
@@ -1730,105 +1733,19 @@ class TreeBuilder {
   bool done_ = false;
 };
 
-void EscapeInto(std::string& out, std::string_view s, bool attribute) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '&') out += "&amp;";
-    else if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') { out += "&nbsp;"; ++i; }
-    else if (attribute && c == '"') out += "&quot;";
-    else if (!attribute && c == '<') out += "&lt;";
-    else if (!attribute && c == '>') out += "&gt;";
-    else out += c;
-  }
-}
-
-void SerializeNode(std::string& out, const Node& root, bool includeRoot) {
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const Node& n) -> bool {  // true when children follow
-    switch (n.type) {
-      case Node::Type::Document:
-        return true;
-      case Node::Type::Doctype:
-        out += "<!DOCTYPE " + n.name + ">";
-        return false;
-      case Node::Type::Comment:
-        out += "<!--" + n.text + "-->";
-        return false;
-      case Node::Type::Text:
-        if (n.parent && n.parent->IsElement() && IsRawTextElement(n.parent->name)) out += n.text;
-        else EscapeInto(out, n.text, false);
-        return false;
-      case Node::Type::Element:
-        out += '<';
-        out += n.name;
-        for (const auto& a : n.attributes) {
-          out += ' ';
-          out += a.first;
-          out += "=\"";
-          EscapeInto(out, a.second, true);
-          out += '"';
-        }
-        out += '>';
-        return !IsVoidElement(n.name);
-    }
-    return false;
-  };
-  auto close = [&](const Node& n) {
-    if (n.type == Node::Type::Element) out += "</" + n.name + ">";
-  };
-  if (includeRoot) {
-    if (!open(root)) return;
-  }
-  stack.push_back({&root, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      const Node* n = f.node;
-      stack.pop_back();
-      if (!stack.empty() || includeRoot) close(*n);
-      continue;
-    }
-    const Node& child = *f.node->children[f.next++];
-    if (open(child)) stack.push_back({&child, 0});
-    else if (child.type == Node::Type::Element && !IsVoidElement(child.name)) close(child);
-  }
-}
-
-void DumpQuoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') { out += '\\'; out += c; }
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  out += '"';
-}
-
 }  // namespace
-
-bool IsVoidElement(std::string_view tag) {
-  return In(tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "hr", "img",
-                  "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-}
-
-bool IsRawTextElement(std::string_view tag) {
-  return In(tag, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript",
-                  "plaintext"});
-}
 
 std::unique_ptr<Node> ParseHtml(std::string_view utf8, bool scripting) {
   return TreeBuilder(utf8, scripting).Run();
 }
 
-std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std::string_view contextTag,
-                                                     Namespace contextNamespace, bool scripting) {
+namespace {
+
+std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, std::string_view contextTag,
+                                                 Namespace contextNamespace, size_t contextDepth,
+                                                 const Node* form, bool scripting) {
   TreeBuilder builder(utf8, scripting);
-  builder.SetContext(contextTag.empty() ? "body" : contextTag, contextNamespace);
+  builder.SetContext(contextTag.empty() ? "body" : contextTag, contextNamespace, contextDepth, form);
   std::unique_ptr<Node> document = builder.Run();
   std::vector<std::unique_ptr<Node>> out;
   if (document->children.empty()) return out;
@@ -1840,60 +1757,18 @@ std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std:
   return out;
 }
 
-std::string OuterHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, true);
-  return out;
+}  // namespace
+
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std::string_view contextTag,
+                                                     Namespace contextNamespace, bool scripting) {
+  return ParseFragment(utf8, contextTag, contextNamespace, 0, nullptr, scripting);
 }
 
-std::string InnerHtml(const Node& node) {
-  std::string out;
-  SerializeNode(out, node, false);
-  return out;
-}
-
-std::string DumpTree(const Node& root) {
-  std::string out;
-  // Each frame: node, next child index, whether anything was written inside.
-  struct Frame {
-    const Node* node;
-    size_t next;
-    bool any;
-  };
-  std::vector<Frame> stack;
-  auto head = [&](const Node& n) -> bool {  // writes the node's head; true if "(" opened
-    switch (n.type) {
-      case Node::Type::Document: out += "#document"; break;
-      case Node::Type::Doctype: out += "!doctype " + n.name; return false;
-      case Node::Type::Comment: out += "<!--" + n.text + "-->"; return false;
-      case Node::Type::Text: DumpQuoted(out, n.text); return false;
-      case Node::Type::Element: out += n.name; break;
-    }
-    if (n.attributes.empty() && n.children.empty()) return false;
-    out += '(';
-    bool first = true;
-    for (const auto& a : n.attributes) {
-      if (!first) out += ", ";
-      first = false;
-      out += '@' + a.first + '=' + a.second;
-    }
-    return true;
-  };
-  if (!head(root)) return out;
-  stack.push_back({&root, 0, !root.attributes.empty()});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      out += ')';
-      stack.pop_back();
-      continue;
-    }
-    if (f.any) out += ", ";
-    f.any = true;
-    const Node& child = *f.node->children[f.next++];
-    if (head(child)) stack.push_back({&child, 0, !child.attributes.empty()});
-  }
-  return out;
+std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, const Node& context, bool scripting) {
+  const Node* form = &context;
+  while (form && !(form->IsElement() && IsHtml(form, "form"))) form = form->parent;
+  if (!context.IsElement()) return ParseFragment(utf8, "body", Namespace::Html, NodeDepth(context), form, scripting);
+  return ParseFragment(utf8, context.name, context.ns, NodeDepth(context), form, scripting);
 }
 
 }  // namespace standin

@@ -249,8 +249,8 @@ std::string ExpectedTokens(const Json& output, bool doubleEscaped) {
       lines.push_back(TokenLine(kind, {str(a[1]), str(a[2]), str(a[3]), a[4].boolean ? "true" : "false"}));
     } else if (kind == "StartTag") {
       std::vector<std::pair<std::string, std::string>> attributes;
-      for (const auto& [name, value] : a[2].object)
-        attributes.emplace_back(doubleEscaped ? Unescape(name) : name, str(value));
+      for (const JsonMember& member : a[2].object)
+        attributes.emplace_back(doubleEscaped ? Unescape(member.name) : member.name, str(member.value));
       std::sort(attributes.begin(), attributes.end());
       std::string list;
       for (const auto& [name, value] : attributes) list += name + "=" + value + " ";

@@ -142,8 +142,8 @@ class Reader {
       if (!String(key)) return false;
       SkipSpace();
       if (pos_ >= s_.size() || s_[pos_++] != ':') return false;
-      out.object.emplace_back(std::move(key), Json());
-      if (!Value(out.object.back().second, depth + 1)) return false;
+      out.object.push_back({std::move(key), Json()});
+      if (!Value(out.object.back().value, depth + 1)) return false;
       SkipSpace();
       if (pos_ >= s_.size()) return false;
       char c = s_[pos_++];
@@ -166,8 +166,8 @@ int HexDigit(char c) {
 }
 
 const Json* Json::Find(std::string_view key) const {
-  for (const auto& [name, value] : object)
-    if (name == key) return &value;
+  for (const JsonMember& member : object)
+    if (member.name == key) return &member.value;
   return nullptr;
 }
 

@@ -6,10 +6,11 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace conformance {
+
+struct JsonMember;
 
 struct Json {
   enum class Type { Null, Bool, Number, String, Array, Object };
@@ -18,11 +19,16 @@ struct Json {
   double number = 0;
   std::string string;
   std::vector<Json> array;
-  std::vector<std::pair<std::string, Json>> object;  // in source order
+  std::vector<JsonMember> object;  // in source order
 
   // The member named key of an object, or nullptr.
   const Json* Find(std::string_view key) const;
   bool IsNull() const { return type == Type::Null; }
+};
+
+struct JsonMember {
+  std::string name;
+  Json value;
 };
 
 // Parses a whole JSON text; false (and out unspecified) when it is malformed.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "cookies.h"
 
@@ -187,6 +188,39 @@ TEST(Cookies, Persistence) {
   EXPECT_EQ(jar.CookieHeader("http://ok.com/", kNow), "good=1");
   EXPECT_FALSE(jar.Save("/nonexistent-dir/x/cookies.txt", kNow));
   std::remove(path.c_str());
+}
+
+// A jar file's expiry column, read in full: past 9999-12-31 (even past what
+// 64 bits hold) it is that day; anything but digits drops the line.
+TEST(Cookies, JarFileExpiriesOfAnyLength) {
+  constexpr int64_t kLastDay = 253402300799;  // 9999-12-31T23:59:59Z
+  struct Case {
+    std::string expires;
+    bool kept;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"2000000000", true, 2000000000},
+      {"253402300799", true, kLastDay},
+      {"999999999999999999", true, kLastDay},                         // 18 digits
+      {"9223372036854775807", true, kLastDay},                        // INT64_MAX
+      {"9223372036854775808", true, kLastDay},                        // one past it
+      {"99999999999999999999999999999999999999", true, kLastDay},     // 38 digits
+      {"0", true, 0},                                                 // a session cookie
+      {"1000", false, 0},                                             // expired
+      {"-5", false, 0},
+      {"12x", false, 0},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    std::istringstream file("a.com\tFALSE\t/\tFALSE\t" + c.expires + "\tn\tv\n");
+    jar.Read(file, kNow);
+    auto all = jar.All(kNow);
+    ASSERT_EQ(all.size(), c.kept ? 1u : 0u) << c.expires;
+    if (c.kept) {
+      EXPECT_EQ(all[0].expires, c.expected) << c.expires;
+    }
+  }
 }
 
 }  // namespace

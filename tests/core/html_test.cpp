@@ -479,6 +479,41 @@ TEST(HtmlFragment, ContextsOfEveryKind) {
   EXPECT_EQ(svg[0]->ns, Namespace::Svg);
 }
 
+// The deepest element of a tree and its depth.
+std::pair<Node*, size_t> Deepest(Node& root) {
+  std::pair<Node*, size_t> deepest{&root, 0};
+  ForEachNode(root, [&](Node& node) {
+    size_t depth = NodeDepth(node);
+    if (node.IsElement() && depth > deepest.second) deepest = {&node, depth};
+    return true;
+  });
+  return deepest;
+}
+
+// A page that sets the innerHTML of its deepest element again and again:
+// the fragment parser counts the element's own depth, so the tree stops
+// growing at the cap instead of stacking a capped fragment on each level.
+TEST(HtmlFragment, RepeatedInnerHtmlOnTheDeepestElementStaysCapped) {
+  std::string nested;
+  for (int i = 0; i < 600; ++i) nested += "<div>";
+  const std::string markups[] = {nested + "x", "<br><br>", "<b><i>" + nested + "</i></b><script>s</script>"};
+  for (const std::string& markup : markups) {
+    auto doc = ParseHtml("<body>" + markup);
+    for (int round = 0; round < 20; ++round) {
+      Node* deepest = Deepest(*doc).first;
+      for (auto& child : ParseHtmlFragment(markup, *deepest)) deepest->AppendChild(std::move(child));
+    }
+    EXPECT_LE(Deepest(*doc).second, kMaxHtmlDepth + 1) << markup.substr(0, 40);
+  }
+  // Within the cap a fragment parses as it does at the top of a tree.
+  auto doc = ParseHtml("<body><div id=d></div>");
+  Node* div = FindElementById(*doc, "d");
+  auto nodes = ParseHtmlFragment("<p>a<b>b</p>c", *div);
+  std::string dump;
+  for (auto& node : nodes) dump += DumpTree(*node) + ";";
+  EXPECT_EQ(dump, "p(\"a\", b(\"b\"));b(\"c\");");
+}
+
 TEST(HtmlSerialize, OuterAndInner) {
   auto doc = ParseHtml("<!DOCTYPE html><p class='a\"b'>x &amp; &lt;y&gt;&nbsp;<br><script>a<b</script><!--c-->");
   EXPECT_EQ(OuterHtml(*doc),

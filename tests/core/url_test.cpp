@@ -225,6 +225,32 @@ TEST(Url, DotSegments) {
   EXPECT_EQ(ResolveUrl(base, "/a/b/.."), "http://x/a/");
 }
 
+// A URL without a host whose path starts with "//" (what dot segments can
+// leave) is written with "/." before its path: written bare, the path's first
+// segment would read back as a host.
+TEST(Url, PathsThatLookLikeAHostStayPaths) {
+  struct Case {
+    const char* base;
+    const char* reference;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"", "web+demo:/.//not-a-host/x", "web+demo:/.//not-a-host/x"},
+      {"", "j:/.//%C5", "j:/.//%C5"},
+      {"j:/a/b", "/..//evil.example/", "j:/.//evil.example/"},
+      {"j:/a/b", "..//x", "j:/.//x"},
+      {"http://a/b", "/..//c", "http://a//c"},  // with a host the path is written as it is
+  };
+  for (const Case& c : cases) {
+    std::string resolved = *c.base ? ResolveUrl(c.base, c.reference) : ParseUrl(c.reference).Serialize();
+    EXPECT_EQ(resolved, c.out) << c.base << " + " << c.reference;
+    Url again = ParseUrl(resolved);
+    EXPECT_EQ(again.Serialize(), resolved) << c.base << " + " << c.reference;
+    EXPECT_EQ(again.host, ParseUrl(c.out).host) << c.base << " + " << c.reference;
+  }
+  EXPECT_FALSE(ParseUrl("web+demo:/.//not-a-host/x").hasHost);
+}
+
 TEST(Url, FilePaths) {
   EXPECT_EQ(FileUrlFromPath("C:\\dir\\a.html"), "file:///C:/dir/a.html");
   EXPECT_EQ(FileUrlFromPath("C:/dir/a.html"), "file:///C:/dir/a.html");
