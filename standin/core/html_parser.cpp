@@ -14,28 +14,28 @@ using Kind = HtmlToken::Kind;
 using TextMode = HtmlTokenizer::TextMode;
 
 bool In(std::string_view name, std::initializer_list<std::string_view> set) {
-  for (std::string_view s : set)
-    if (name == s) return true;
+  for (std::string_view entry : set)
+    if (name == entry) return true;
   return false;
 }
 
-bool IsHtml(const Node* n, std::string_view name) { return n->ns == Namespace::Html && n->name == name; }
-bool IsHtmlOneOf(const Node* n, std::initializer_list<std::string_view> names) {
-  return n->ns == Namespace::Html && In(n->name, names);
+bool IsHtml(const Node* node, std::string_view name) { return node->ns == Namespace::Html && node->name == name; }
+bool IsHtmlOneOf(const Node* node, std::initializer_list<std::string_view> names) {
+  return node->ns == Namespace::Html && In(node->name, names);
 }
 
-bool IsHeading(std::string_view n) { return In(n, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
+bool IsHeading(std::string_view name) { return In(name, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
 
-bool IsFormatting(std::string_view n) {
-  return In(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+bool IsFormatting(std::string_view name) {
+  return In(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
 }
 
 // The special category: elements that end the search of list items and of
 // "any other end tag", and that the adoption agency stops at.
-bool IsSpecial(const Node* n) {
-  switch (n->ns) {
+bool IsSpecial(const Node* node) {
+  switch (node->ns) {
     case Namespace::Html:
-      return In(n->name, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
+      return In(node->name, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
                           "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd",
                           "details", "dir", "div", "dl", "dt", "embed", "fieldset", "figcaption", "figure",
                           "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head",
@@ -45,27 +45,27 @@ bool IsSpecial(const Node* n) {
                           "source", "style", "summary", "table", "tbody", "td", "template",
                           "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"});
     case Namespace::MathMl:
-      return In(n->name, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
+      return In(node->name, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
     case Namespace::Svg:
-      return In(n->name, {"foreignObject", "desc", "title"});
+      return In(node->name, {"foreignObject", "desc", "title"});
   }
   return false;
 }
 
-bool IsMathTextIntegrationPoint(const Node* n) {
-  return n->ns == Namespace::MathMl && In(n->name, {"mi", "mo", "mn", "ms", "mtext"});
+bool IsMathTextIntegrationPoint(const Node* node) {
+  return node->ns == Namespace::MathMl && In(node->name, {"mi", "mo", "mn", "ms", "mtext"});
 }
 
-bool IsHtmlIntegrationPoint(const Node* n) {
-  if (n->ns == Namespace::Svg) return In(n->name, {"foreignObject", "desc", "title"});
-  if (n->ns != Namespace::MathMl || n->name != "annotation-xml") return false;
-  const std::string* encoding = n->Attribute("encoding");
+bool IsHtmlIntegrationPoint(const Node* node) {
+  if (node->ns == Namespace::Svg) return In(node->name, {"foreignObject", "desc", "title"});
+  if (node->ns != Namespace::MathMl || node->name != "annotation-xml") return false;
+  const std::string* encoding = node->Attribute("encoding");
   return encoding && (EqualsIgnoringAsciiCase(*encoding, "text/html") ||
                       EqualsIgnoringAsciiCase(*encoding, "application/xhtml+xml"));
 }
 
-bool IsAllSpace(std::string_view s) {
-  for (char c : s)
+bool IsAllSpace(std::string_view text) {
+  for (char c : text)
     if (!IsAsciiSpace(c)) return false;
   return true;
 }
@@ -121,12 +121,12 @@ void Adjust(std::string& name, const NameFix (&table)[N]) {
     }
 }
 
-void AdjustSvgAttributes(HtmlToken& t) {
-  for (auto& attribute : t.attributes) Adjust(attribute.first, kSvgAttributeNames);
+void AdjustSvgAttributes(HtmlToken& token) {
+  for (auto& attribute : token.attributes) Adjust(attribute.first, kSvgAttributeNames);
 }
 
-void AdjustMathMlAttributes(HtmlToken& t) {
-  for (auto& attribute : t.attributes)
+void AdjustMathMlAttributes(HtmlToken& token) {
+  for (auto& attribute : token.attributes)
     if (attribute.first == "definitionurl") attribute.first = "definitionURL";
 }
 
@@ -224,16 +224,16 @@ enum : unsigned char {
   kSpecial = 1u << 4,
 };
 
-unsigned char Classify(const Node* n) {
+unsigned char Classify(const Node* node) {
   unsigned char flags = 0;
-  if (IsHtmlOneOf(n, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}) ||
-      (n->ns == Namespace::MathMl && In(n->name, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"})) ||
-      (n->ns == Namespace::Svg && In(n->name, {"foreignObject", "desc", "title"})))
+  if (IsHtmlOneOf(node, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}) ||
+      (node->ns == Namespace::MathMl && In(node->name, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"})) ||
+      (node->ns == Namespace::Svg && In(node->name, {"foreignObject", "desc", "title"})))
     flags |= kDefaultScope | kListScope | kButtonScope;
-  if (IsHtmlOneOf(n, {"ol", "ul"})) flags |= kListScope;
-  if (IsHtml(n, "button")) flags |= kButtonScope;
-  if (IsHtmlOneOf(n, {"html", "table", "template"})) flags |= kTableScope;
-  if (IsSpecial(n)) flags |= kSpecial;
+  if (IsHtmlOneOf(node, {"ol", "ul"})) flags |= kListScope;
+  if (IsHtml(node, "button")) flags |= kButtonScope;
+  if (IsHtmlOneOf(node, {"html", "table", "template"})) flags |= kTableScope;
+  if (IsSpecial(node)) flags |= kSpecial;
   return flags;
 }
 
@@ -245,29 +245,29 @@ class OpenElements {
   Node* operator[](size_t i) const { return nodes_[i]; }
   Node* back() const { return nodes_.back(); }
   unsigned char Flags(size_t i) const { return flags_[i]; }
-  // The index of n, or size() when it is not open.
-  size_t Find(const Node* n) const { return size_t(std::find(nodes_.begin(), nodes_.end(), n) - nodes_.begin()); }
+  // The index of node, or size() when it is not open.
+  size_t Find(const Node* node) const { return size_t(std::find(nodes_.begin(), nodes_.end(), node) - nodes_.begin()); }
 
-  void Push(Node* n) { Insert(nodes_.size(), n); }
+  void Push(Node* node) { Insert(nodes_.size(), node); }
   void Pop() {
     nodes_.pop_back();
     flags_.pop_back();
   }
-  void Insert(size_t i, Node* n) {
-    nodes_.insert(nodes_.begin() + long(i), n);
-    flags_.insert(flags_.begin() + long(i), Classify(n));
+  void Insert(size_t i, Node* node) {
+    nodes_.insert(nodes_.begin() + long(i), node);
+    flags_.insert(flags_.begin() + long(i), Classify(node));
   }
   void Erase(size_t i) {
     nodes_.erase(nodes_.begin() + long(i));
     flags_.erase(flags_.begin() + long(i));
   }
-  void Replace(size_t i, Node* n) {
-    nodes_[i] = n;
-    flags_[i] = Classify(n);
+  void Replace(size_t i, Node* node) {
+    nodes_[i] = node;
+    flags_[i] = Classify(node);
   }
-  void Truncate(size_t n) {
-    nodes_.resize(n);
-    flags_.resize(n);
+  void Truncate(size_t count) {
+    nodes_.resize(count);
+    flags_.resize(count);
   }
 
  private:
@@ -292,12 +292,12 @@ class TreeBuilder {
     context_->name = ns == Namespace::Html ? AsciiLower(name) : std::string(name);
     context_->ns = ns;
     if (ns == Namespace::Html) {
-      const std::string& n = context_->name;
-      if (n == "title" || n == "textarea") tokenizer_.SetTextMode(TextMode::RcData);
-      else if (In(n, {"style", "xmp", "iframe", "noembed", "noframes"}) || (n == "noscript" && scripting_))
+      const std::string& node = context_->name;
+      if (node == "title" || node == "textarea") tokenizer_.SetTextMode(TextMode::RcData);
+      else if (In(node, {"style", "xmp", "iframe", "noembed", "noframes"}) || (node == "noscript" && scripting_))
         tokenizer_.SetTextMode(TextMode::RawText);
-      else if (n == "script") tokenizer_.SetTextMode(TextMode::ScriptData);
-      else if (n == "plaintext") tokenizer_.SetTextMode(TextMode::PlainText);
+      else if (node == "script") tokenizer_.SetTextMode(TextMode::ScriptData);
+      else if (node == "plaintext") tokenizer_.SetTextMode(TextMode::PlainText);
     }
     Node* root = document_->AppendChild(MakeElement("html"));
     stack_.Push(root);
@@ -369,13 +369,13 @@ class TreeBuilder {
     stack_.Pop();
     if (IsHtml(popped, "option")) OptionPopped(popped);
   }
-  bool IsOpen(const Node* n) const { return stack_.Find(n) < stack_.size(); }
+  bool IsOpen(const Node* node) const { return stack_.Find(node) < stack_.size(); }
   // Both keep the root element: what they look for is always above it.
-  void PopUntil(const Node* n) {
+  void PopUntil(const Node* node) {
     while (stack_.size() > 1) {
       Node* top = stack_.back();
       Pop();
-      if (top == n) return;
+      if (top == node) return;
     }
   }
   void PopUntilTag(std::initializer_list<std::string_view> names) {
@@ -385,8 +385,8 @@ class TreeBuilder {
       if (match) return;
     }
   }
-  void RemoveFromStack(const Node* n) {
-    size_t i = stack_.Find(n);
+  void RemoveFromStack(const Node* node) {
+    size_t i = stack_.Find(node);
     if (i < stack_.size()) stack_.Erase(i);
   }
   bool TemplateOpen() const {
@@ -409,8 +409,8 @@ class TreeBuilder {
   Node* InScope(std::initializer_list<std::string_view> names, Scope scope = Scope::Default) const {
     const unsigned char boundary = ScopeFlag(scope);
     for (size_t i = stack_.size(); i-- > 0;) {
-      Node* n = stack_[i];
-      if (IsHtmlOneOf(n, names)) return n;
+      Node* node = stack_[i];
+      if (IsHtmlOneOf(node, names)) return node;
       if (stack_.Flags(i) & boundary) return nullptr;
     }
     return nullptr;
@@ -494,17 +494,17 @@ class TreeBuilder {
     InsertAt(at, MakeText(data));
   }
 
-  void InsertComment(const HtmlToken& t, Node* parent = nullptr) {
-    if (parent) parent->AppendChild(MakeComment(t.data));
-    else InsertAt(AppropriatePlace(), MakeComment(t.data));
+  void InsertComment(const HtmlToken& token, Node* parent = nullptr) {
+    if (parent) parent->AppendChild(MakeComment(token.data));
+    else InsertAt(AppropriatePlace(), MakeComment(token.data));
   }
 
-  static std::unique_ptr<Node> CreateElement(const HtmlToken& t, Namespace ns) {
+  static std::unique_ptr<Node> CreateElement(const HtmlToken& token, Namespace ns) {
     auto e = std::make_unique<Node>();
     e->type = Node::Type::Element;
     e->ns = ns;
-    e->name = t.name;
-    e->attributes = t.attributes;
+    e->name = token.name;
+    e->attributes = token.attributes;
     return e;
   }
 
@@ -512,27 +512,27 @@ class TreeBuilder {
   // dropped) when its depth in the tree it ends up in would pass
   // kMaxHtmlDepth. A leaf (void, raw text, self-closed: it never holds
   // markup) may go one level deeper.
-  Node* InsertElement(const HtmlToken& t, Namespace ns = Namespace::Html, bool leaf = false) {
+  Node* InsertElement(const HtmlToken& token, Namespace ns = Namespace::Html, bool leaf = false) {
     if (bottomDepth_ + stack_.size() > kMaxHtmlDepth + (leaf ? 1 : 0)) return nullptr;
-    if (ns == Namespace::Html && t.name == "selectedcontent") sawSelectedContent_ = true;
-    Node* e = InsertAt(AppropriatePlace(), CreateElement(t, ns));
+    if (ns == Namespace::Html && token.name == "selectedcontent") sawSelectedContent_ = true;
+    Node* e = InsertAt(AppropriatePlace(), CreateElement(token, ns));
     stack_.Push(e);
     return e;
   }
   // An element that is closed as soon as it is open (void elements).
-  void InsertVoid(const HtmlToken& t, Namespace ns = Namespace::Html) {
-    if (InsertElement(t, ns, true)) Pop();
+  void InsertVoid(const HtmlToken& token, Namespace ns = Namespace::Html) {
+    if (InsertElement(token, ns, true)) Pop();
   }
   static HtmlToken StartTagToken(std::string_view name) {
-    HtmlToken t;
-    t.kind = Kind::StartTag;
-    t.name.assign(name);
-    return t;
+    HtmlToken token;
+    token.kind = Kind::StartTag;
+    token.name.assign(name);
+    return token;
   }
 
   // Raw text and RCDATA elements: their text up to the end tag.
-  void InsertTextElement(const HtmlToken& t, TextMode textMode) {
-    if (!InsertElement(t, Namespace::Html, true)) return;  // too deep: its text is read as markup
+  void InsertTextElement(const HtmlToken& token, TextMode textMode) {
+    if (!InsertElement(token, Namespace::Html, true)) return;  // too deep: its text is read as markup
     tokenizer_.SetTextMode(textMode);
     originalMode_ = mode_;
     mode_ = Mode::Text;
@@ -542,13 +542,13 @@ class TreeBuilder {
 
   void PushMarker() { formatting_.push_back(Formatting{}); }
 
-  void PushFormatting(Node* element, const HtmlToken& t) {
+  void PushFormatting(Node* element, const HtmlToken& token) {
     // At most three equal entries after the last marker: the earliest goes.
     auto sorted = [](std::vector<std::pair<std::string, std::string>> a) {
       std::sort(a.begin(), a.end());
       return a;
     };
-    const auto attributes = sorted(t.attributes);
+    const auto attributes = sorted(token.attributes);
     int same = 0;
     size_t earliest = 0;
     for (size_t i = formatting_.size(); i-- > 0;) {
@@ -561,7 +561,7 @@ class TreeBuilder {
       }
     }
     if (same >= 3) formatting_.erase(formatting_.begin() + long(earliest));
-    formatting_.push_back(Formatting{element, t});
+    formatting_.push_back(Formatting{element, token});
     if (formatting_.size() > kMaxFormattingEntries) {
       auto oldest = std::find_if(formatting_.begin(), formatting_.end(), [](const Formatting& f) { return f.element; });
       if (oldest != formatting_.end()) formatting_.erase(oldest);
@@ -612,8 +612,8 @@ class TreeBuilder {
   // The adoption agency: closes a formatting element that other elements
   // have been opened in, moving them out so that the tree stays a tree.
   // False when the token is to be handled as "any other end tag".
-  bool AdoptionAgency(const HtmlToken& t) {
-    const std::string& subject = t.name;
+  bool AdoptionAgency(const HtmlToken& token) {
+    const std::string& subject = token.name;
     if (IsHtml(Current(), subject) && FindFormatting(Current()) < 0) {
       Pop();
       return true;
@@ -690,10 +690,10 @@ class TreeBuilder {
 
   // Takes a node out of its parent, or out of the builder's keeping when it
   // has no parent yet.
-  std::unique_ptr<Node> Detach(Node* n) {
-    if (n->parent) return n->parent->RemoveChild(n);
+  std::unique_ptr<Node> Detach(Node* node) {
+    if (node->parent) return node->parent->RemoveChild(node);
     for (auto it = detached_.begin(); it != detached_.end(); ++it)
-      if (it->get() == n) {
+      if (it->get() == node) {
         std::unique_ptr<Node> out = std::move(*it);
         detached_.erase(it);
         return out;
@@ -712,77 +712,77 @@ class TreeBuilder {
         if (last) break;
         continue;
       }
-      const std::string& n = node->name;
-      if ((n == "td" || n == "th") && !last) { mode_ = Mode::InCell; return; }
-      if (n == "tr") { mode_ = Mode::InRow; return; }
-      if (n == "tbody" || n == "thead" || n == "tfoot") { mode_ = Mode::InTableBody; return; }
-      if (n == "caption") { mode_ = Mode::InCaption; return; }
-      if (n == "colgroup") { mode_ = Mode::InColumnGroup; return; }
-      if (n == "table") { mode_ = Mode::InTable; return; }
-      if (n == "template") { mode_ = templateModes_.empty() ? Mode::InBody : templateModes_.back(); return; }
-      if (n == "head" && !last) { mode_ = Mode::InHead; return; }
-      if (n == "body") { mode_ = Mode::InBody; return; }
-      if (n == "frameset") { mode_ = Mode::InFrameset; return; }
-      if (n == "html") { mode_ = head_ ? Mode::AfterHead : Mode::BeforeHead; return; }
+      const std::string& name = node->name;
+      if ((name == "td" || name == "th") && !last) { mode_ = Mode::InCell; return; }
+      if (name == "tr") { mode_ = Mode::InRow; return; }
+      if (name == "tbody" || name == "thead" || name == "tfoot") { mode_ = Mode::InTableBody; return; }
+      if (name == "caption") { mode_ = Mode::InCaption; return; }
+      if (name == "colgroup") { mode_ = Mode::InColumnGroup; return; }
+      if (name == "table") { mode_ = Mode::InTable; return; }
+      if (name == "template") { mode_ = templateModes_.empty() ? Mode::InBody : templateModes_.back(); return; }
+      if (name == "head" && !last) { mode_ = Mode::InHead; return; }
+      if (name == "body") { mode_ = Mode::InBody; return; }
+      if (name == "frameset") { mode_ = Mode::InFrameset; return; }
+      if (name == "html") { mode_ = head_ ? Mode::AfterHead : Mode::BeforeHead; return; }
       if (last) break;
     }
     mode_ = Mode::InBody;
   }
 
   // The tree construction dispatcher: HTML rules, or those of foreign content.
-  void Dispatch(HtmlToken& t) {
-    if (UsesHtmlRules(t)) Process(mode_, t);
-    else ProcessForeign(t);
+  void Dispatch(HtmlToken& token) {
+    if (UsesHtmlRules(token)) Process(mode_, token);
+    else ProcessForeign(token);
   }
 
-  bool UsesHtmlRules(const HtmlToken& t) const {
-    if (stack_.empty() || t.kind == Kind::EndOfFile) return true;
-    const Node* n = AdjustedCurrent();
-    if (n->ns == Namespace::Html) return true;
-    const bool start = t.kind == Kind::StartTag, characters = t.kind == Kind::Character;
-    if (IsMathTextIntegrationPoint(n) && ((start && t.name != "mglyph" && t.name != "malignmark") || characters))
-      return true;
-    if (n->ns == Namespace::MathMl && n->name == "annotation-xml" && start && t.name == "svg") return true;
-    return IsHtmlIntegrationPoint(n) && (start || characters);
+  bool UsesHtmlRules(const HtmlToken& token) const {
+    if (stack_.empty() || token.kind == Kind::EndOfFile) return true;
+    const Node* node = AdjustedCurrent();
+    if (node->ns == Namespace::Html) return true;
+    const bool start = token.kind == Kind::StartTag, characters = token.kind == Kind::Character;
+    const bool mathText = start ? token.name != "mglyph" && token.name != "malignmark" : characters;
+    if (IsMathTextIntegrationPoint(node) && mathText) return true;
+    if (node->ns == Namespace::MathMl && node->name == "annotation-xml" && start && token.name == "svg") return true;
+    return IsHtmlIntegrationPoint(node) && (start || characters);
   }
 
-  static bool IsSpaceToken(const HtmlToken& t) { return t.kind == Kind::Character && IsAllSpace(t.data); }
-  static bool IsStart(const HtmlToken& t, std::initializer_list<std::string_view> names) {
-    return t.kind == Kind::StartTag && In(t.name, names);
+  static bool IsSpaceToken(const HtmlToken& token) { return token.kind == Kind::Character && IsAllSpace(token.data); }
+  static bool IsStart(const HtmlToken& token, std::initializer_list<std::string_view> names) {
+    return token.kind == Kind::StartTag && In(token.name, names);
   }
-  static bool IsEnd(const HtmlToken& t, std::initializer_list<std::string_view> names) {
-    return t.kind == Kind::EndTag && In(t.name, names);
+  static bool IsEnd(const HtmlToken& token, std::initializer_list<std::string_view> names) {
+    return token.kind == Kind::EndTag && In(token.name, names);
   }
 
-  void Process(Mode mode, HtmlToken& t) {
+  void Process(Mode mode, HtmlToken& token) {
     switch (mode) {
-      case Mode::Initial: return Initial(t);
-      case Mode::BeforeHtml: return BeforeHtml(t);
-      case Mode::BeforeHead: return BeforeHead(t);
-      case Mode::InHead: return InHead(t);
-      case Mode::InHeadNoscript: return InHeadNoscript(t);
-      case Mode::AfterHead: return AfterHead(t);
-      case Mode::InBody: return InBody(t);
-      case Mode::Text: return InText(t);
-      case Mode::InTable: return InTable(t);
-      case Mode::InTableText: return InTableText(t);
-      case Mode::InCaption: return InCaption(t);
-      case Mode::InColumnGroup: return InColumnGroup(t);
-      case Mode::InTableBody: return InTableBody(t);
-      case Mode::InRow: return InRow(t);
-      case Mode::InCell: return InCell(t);
-      case Mode::InTemplate: return InTemplate(t);
-      case Mode::AfterBody: return AfterBody(t);
-      case Mode::InFrameset: return InFrameset(t);
-      case Mode::AfterFrameset: return AfterFrameset(t);
-      case Mode::AfterAfterBody: return AfterAfterBody(t);
-      case Mode::AfterAfterFrameset: return AfterAfterFrameset(t);
+      case Mode::Initial: return Initial(token);
+      case Mode::BeforeHtml: return BeforeHtml(token);
+      case Mode::BeforeHead: return BeforeHead(token);
+      case Mode::InHead: return InHead(token);
+      case Mode::InHeadNoscript: return InHeadNoscript(token);
+      case Mode::AfterHead: return AfterHead(token);
+      case Mode::InBody: return InBody(token);
+      case Mode::Text: return InText(token);
+      case Mode::InTable: return InTable(token);
+      case Mode::InTableText: return InTableText(token);
+      case Mode::InCaption: return InCaption(token);
+      case Mode::InColumnGroup: return InColumnGroup(token);
+      case Mode::InTableBody: return InTableBody(token);
+      case Mode::InRow: return InRow(token);
+      case Mode::InCell: return InCell(token);
+      case Mode::InTemplate: return InTemplate(token);
+      case Mode::AfterBody: return AfterBody(token);
+      case Mode::InFrameset: return InFrameset(token);
+      case Mode::AfterFrameset: return AfterFrameset(token);
+      case Mode::AfterAfterBody: return AfterAfterBody(token);
+      case Mode::AfterAfterFrameset: return AfterAfterFrameset(token);
     }
   }
 
-  void Reprocess(Mode mode, HtmlToken& t) {
+  void Reprocess(Mode mode, HtmlToken& token) {
     mode_ = mode;
-    Process(mode, t);
+    Process(mode, token);
   }
 
   void StopParsing() {
@@ -790,77 +790,77 @@ class TreeBuilder {
     done_ = true;
   }
 
-  void Initial(HtmlToken& t) {
-    if (IsSpaceToken(t)) return;
-    if (t.kind == Kind::Comment) return InsertComment(t, document_.get());
-    if (t.kind == Kind::Doctype) {
-      auto doctype = MakeDoctype(t.name);
-      if (t.publicId) doctype->attributes.emplace_back("publicId", *t.publicId);
-      if (t.systemId) doctype->attributes.emplace_back("systemId", *t.systemId);
+  void Initial(HtmlToken& token) {
+    if (IsSpaceToken(token)) return;
+    if (token.kind == Kind::Comment) return InsertComment(token, document_.get());
+    if (token.kind == Kind::Doctype) {
+      auto doctype = MakeDoctype(token.name);
+      if (token.publicId) doctype->attributes.emplace_back("publicId", *token.publicId);
+      if (token.systemId) doctype->attributes.emplace_back("systemId", *token.systemId);
       document_->AppendChild(std::move(doctype));
-      document_->quirksMode = QuirksModeFor(t);
+      document_->quirksMode = QuirksModeFor(token);
       mode_ = Mode::BeforeHtml;
       return;
     }
     document_->quirksMode = QuirksMode::Quirks;
-    Reprocess(Mode::BeforeHtml, t);
+    Reprocess(Mode::BeforeHtml, token);
   }
 
-  void BeforeHtml(HtmlToken& t) {
-    if (t.kind == Kind::Doctype || IsSpaceToken(t)) return;
-    if (t.kind == Kind::Comment) return InsertComment(t, document_.get());
-    if (IsStart(t, {"html"})) {
-      stack_.Push(document_->AppendChild(CreateElement(t, Namespace::Html)));
+  void BeforeHtml(HtmlToken& token) {
+    if (token.kind == Kind::Doctype || IsSpaceToken(token)) return;
+    if (token.kind == Kind::Comment) return InsertComment(token, document_.get());
+    if (IsStart(token, {"html"})) {
+      stack_.Push(document_->AppendChild(CreateElement(token, Namespace::Html)));
       mode_ = Mode::BeforeHead;
       return;
     }
-    if (t.kind == Kind::EndTag && !In(t.name, {"head", "body", "html", "br"})) return;
+    if (token.kind == Kind::EndTag && !In(token.name, {"head", "body", "html", "br"})) return;
     stack_.Push(document_->AppendChild(MakeElement("html")));
-    Reprocess(Mode::BeforeHead, t);
+    Reprocess(Mode::BeforeHead, token);
   }
 
-  void BeforeHead(HtmlToken& t) {
-    if (IsSpaceToken(t) || t.kind == Kind::Doctype) return;
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsStart(t, {"head"})) {
-      head_ = InsertElement(t);
+  void BeforeHead(HtmlToken& token) {
+    if (IsSpaceToken(token) || token.kind == Kind::Doctype) return;
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsStart(token, {"head"})) {
+      head_ = InsertElement(token);
       mode_ = Mode::InHead;
       return;
     }
-    if (t.kind == Kind::EndTag && !In(t.name, {"head", "body", "html", "br"})) return;
+    if (token.kind == Kind::EndTag && !In(token.name, {"head", "body", "html", "br"})) return;
     head_ = InsertElement(StartTagToken("head"));
-    Reprocess(Mode::InHead, t);
+    Reprocess(Mode::InHead, token);
   }
 
-  void InHead(HtmlToken& t) {
-    if (IsSpaceToken(t)) return InsertCharacters(t.data);
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsStart(t, {"base", "basefont", "bgsound", "link", "meta"})) return InsertVoid(t);
-    if (IsStart(t, {"title"})) return InsertTextElement(t, TextMode::RcData);
-    if (IsStart(t, {"noframes", "style"}) || (IsStart(t, {"noscript"}) && scripting_))
-      return InsertTextElement(t, TextMode::RawText);
-    if (IsStart(t, {"noscript"})) {
-      if (InsertElement(t)) mode_ = Mode::InHeadNoscript;
+  void InHead(HtmlToken& token) {
+    if (IsSpaceToken(token)) return InsertCharacters(token.data);
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsStart(token, {"base", "basefont", "bgsound", "link", "meta"})) return InsertVoid(token);
+    if (IsStart(token, {"title"})) return InsertTextElement(token, TextMode::RcData);
+    if (IsStart(token, {"noframes", "style"}) || (IsStart(token, {"noscript"}) && scripting_))
+      return InsertTextElement(token, TextMode::RawText);
+    if (IsStart(token, {"noscript"})) {
+      if (InsertElement(token)) mode_ = Mode::InHeadNoscript;
       return;
     }
-    if (IsStart(t, {"script"})) return InsertTextElement(t, TextMode::ScriptData);
-    if (IsEnd(t, {"head"})) {
+    if (IsStart(token, {"script"})) return InsertTextElement(token, TextMode::ScriptData);
+    if (IsEnd(token, {"head"})) {
       Pop();
       mode_ = Mode::AfterHead;
       return;
     }
-    if (IsStart(t, {"template"})) {
-      if (!InsertElement(t)) return;
+    if (IsStart(token, {"template"})) {
+      if (!InsertElement(token)) return;
       PushMarker();
       framesetOk_ = false;
       mode_ = Mode::InTemplate;
       templateModes_.push_back(Mode::InTemplate);
       return;
     }
-    if (IsEnd(t, {"template"})) {
+    if (IsEnd(token, {"template"})) {
       if (!TemplateOpen()) return;
       GenerateAllImpliedEndTags();
       PopUntilTag({"template"});
@@ -869,106 +869,106 @@ class TreeBuilder {
       ResetInsertionMode();
       return;
     }
-    if (IsStart(t, {"head"}) || (t.kind == Kind::EndTag && !In(t.name, {"body", "html", "br"}))) return;
+    if (IsStart(token, {"head"}) || (token.kind == Kind::EndTag && !In(token.name, {"body", "html", "br"}))) return;
     Pop();
-    Reprocess(Mode::AfterHead, t);
+    Reprocess(Mode::AfterHead, token);
   }
 
-  void InHeadNoscript(HtmlToken& t) {
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsEnd(t, {"noscript"})) {
+  void InHeadNoscript(HtmlToken& token) {
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsEnd(token, {"noscript"})) {
       Pop();
       mode_ = Mode::InHead;
       return;
     }
-    if (IsSpaceToken(t) || t.kind == Kind::Comment ||
-        IsStart(t, {"basefont", "bgsound", "link", "meta", "noframes", "style"}))
-      return InHead(t);
-    if (IsStart(t, {"head", "noscript"}) || (t.kind == Kind::EndTag && t.name != "br")) return;
+    if (IsSpaceToken(token) || token.kind == Kind::Comment ||
+        IsStart(token, {"basefont", "bgsound", "link", "meta", "noframes", "style"}))
+      return InHead(token);
+    if (IsStart(token, {"head", "noscript"}) || (token.kind == Kind::EndTag && token.name != "br")) return;
     Pop();
-    Reprocess(Mode::InHead, t);
+    Reprocess(Mode::InHead, token);
   }
 
-  void AfterHead(HtmlToken& t) {
-    if (IsSpaceToken(t)) return InsertCharacters(t.data);
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsStart(t, {"body"})) {
-      InsertElement(t);
+  void AfterHead(HtmlToken& token) {
+    if (IsSpaceToken(token)) return InsertCharacters(token.data);
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsStart(token, {"body"})) {
+      InsertElement(token);
       framesetOk_ = false;
       mode_ = Mode::InBody;
       return;
     }
-    if (IsStart(t, {"frameset"})) {
-      InsertElement(t);
+    if (IsStart(token, {"frameset"})) {
+      InsertElement(token);
       mode_ = Mode::InFrameset;
       return;
     }
-    if (IsStart(t, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template",
+    if (IsStart(token, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template",
                     "title"})) {
       if (!head_) return;
       stack_.Push(head_);
-      InHead(t);
+      InHead(token);
       RemoveFromStack(head_);
       return;
     }
-    if (IsEnd(t, {"template"})) return InHead(t);
-    if (IsStart(t, {"head"}) || (t.kind == Kind::EndTag && !In(t.name, {"body", "html", "br"}))) return;
+    if (IsEnd(token, {"template"})) return InHead(token);
+    if (IsStart(token, {"head"}) || (token.kind == Kind::EndTag && !In(token.name, {"body", "html", "br"}))) return;
     InsertElement(StartTagToken("body"));
-    Reprocess(Mode::InBody, t);
+    Reprocess(Mode::InBody, token);
   }
 
-  void InText(HtmlToken& t) {
-    if (t.kind == Kind::Character) return InsertCharacters(t.data);
-    if (t.kind == Kind::EndOfFile) {
+  void InText(HtmlToken& token) {
+    if (token.kind == Kind::Character) return InsertCharacters(token.data);
+    if (token.kind == Kind::EndOfFile) {
       Pop();
-      return Reprocess(originalMode_, t);
+      return Reprocess(originalMode_, token);
     }
-    if (t.kind == Kind::EndTag) {
+    if (token.kind == Kind::EndTag) {
       Pop();
       mode_ = originalMode_;
     }
   }
 
   // The in-body start tags and end tags, each a rule of its own.
-  void InBody(HtmlToken& t) {
-    switch (t.kind) {
+  void InBody(HtmlToken& token) {
+    switch (token.kind) {
       case Kind::Character:
-        if (t.data[0] == '\0') return;
+        if (token.data[0] == '\0') return;
         ReconstructFormatting();
-        InsertCharacters(t.data);
-        if (!IsAllSpace(t.data)) framesetOk_ = false;
+        InsertCharacters(token.data);
+        if (!IsAllSpace(token.data)) framesetOk_ = false;
         return;
       case Kind::Comment:
-        return InsertComment(t);
+        return InsertComment(token);
       case Kind::Doctype:
         return;
       case Kind::EndOfFile:
-        if (!templateModes_.empty()) return InTemplate(t);
+        if (!templateModes_.empty()) return InTemplate(token);
         return StopParsing();
       case Kind::StartTag:
-        return InBodyStartTag(t);
+        return InBodyStartTag(token);
       case Kind::EndTag:
-        return InBodyEndTag(t);
+        return InBodyEndTag(token);
     }
   }
 
-  void InBodyStartTag(HtmlToken& t) {
-    const std::string& name = t.name;
+  void InBodyStartTag(HtmlToken& token) {
+    const std::string& name = token.name;
     if (name == "html") {
       if (TemplateOpen()) return;
-      MergeAttributes(stack_[0], t);
+      MergeAttributes(stack_[0], token);
       return;
     }
     if (In(name, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template",
                   "title"}))
-      return InHead(t);
+      return InHead(token);
     if (name == "body") {
       if (stack_.size() < 2 || !IsHtml(stack_[1], "body") || TemplateOpen()) return;
       framesetOk_ = false;
-      MergeAttributes(stack_[1], t);
+      MergeAttributes(stack_[1], token);
       return;
     }
     if (name == "frameset") {
@@ -976,7 +976,7 @@ class TreeBuilder {
       Node* body = stack_[1];
       Discard(body->parent->RemoveChild(body));
       stack_.Truncate(1);
-      InsertElement(t);
+      InsertElement(token);
       mode_ = Mode::InFrameset;
       return;
     }
@@ -984,25 +984,25 @@ class TreeBuilder {
                   "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
                   "p", "search", "section", "summary", "ul"})) {
       CloseParagraphInButtonScope();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (IsHeading(name)) {
       CloseParagraphInButtonScope();
       if (IsHtmlOneOf(Current(), {"h1", "h2", "h3", "h4", "h5", "h6"})) Pop();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "pre" || name == "listing") {
       CloseParagraphInButtonScope();
-      if (InsertElement(t)) skipNewline_ = true;
+      if (InsertElement(token)) skipNewline_ = true;
       framesetOk_ = false;
       return;
     }
     if (name == "form") {
       if (form_ && !TemplateOpen()) return;
       CloseParagraphInButtonScope();
-      Node* form = InsertElement(t);
+      Node* form = InsertElement(token);
       if (!TemplateOpen()) form_ = form;
       return;
     }
@@ -1019,12 +1019,12 @@ class TreeBuilder {
         if ((stack_.Flags(i) & kSpecial) && !IsHtmlOneOf(node, {"address", "div", "p"})) break;
       }
       CloseParagraphInButtonScope();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "plaintext") {
       CloseParagraphInButtonScope();
-      if (InsertElement(t, Namespace::Html, true)) tokenizer_.SetTextMode(TextMode::PlainText);
+      if (InsertElement(token, Namespace::Html, true)) tokenizer_.SetTextMode(TextMode::PlainText);
       return;
     }
     if (name == "button") {
@@ -1033,7 +1033,7 @@ class TreeBuilder {
         PopUntilTag({"button"});
       }
       ReconstructFormatting();
-      InsertElement(t);
+      InsertElement(token);
       framesetOk_ = false;
       return;
     }
@@ -1047,7 +1047,7 @@ class TreeBuilder {
         RemoveFromStack(a);
       }
       ReconstructFormatting();
-      if (Node* e = InsertElement(t)) PushFormatting(e, t);
+      if (Node* e = InsertElement(token)) PushFormatting(e, token);
       return;
     }
     if (name == "nobr") {
@@ -1059,54 +1059,54 @@ class TreeBuilder {
         if (!AdoptionAgency(end)) AnyOtherEndTag(end);
         ReconstructFormatting();
       }
-      if (Node* e = InsertElement(t)) PushFormatting(e, t);
+      if (Node* e = InsertElement(token)) PushFormatting(e, token);
       return;
     }
     if (IsFormatting(name)) {
       ReconstructFormatting();
-      if (Node* e = InsertElement(t)) PushFormatting(e, t);
+      if (Node* e = InsertElement(token)) PushFormatting(e, token);
       return;
     }
     if (In(name, {"applet", "marquee", "object"})) {
       ReconstructFormatting();
-      if (InsertElement(t)) PushMarker();
+      if (InsertElement(token)) PushMarker();
       framesetOk_ = false;
       return;
     }
     if (name == "table") {
       if (document_->quirksMode != QuirksMode::Quirks) CloseParagraphInButtonScope();
-      if (InsertElement(t)) mode_ = Mode::InTable;
+      if (InsertElement(token)) mode_ = Mode::InTable;
       framesetOk_ = false;
       return;
     }
     if (In(name, {"area", "br", "embed", "img", "keygen", "wbr"})) {
       ReconstructFormatting();
-      InsertVoid(t);
+      InsertVoid(token);
       framesetOk_ = false;
       return;
     }
     if (name == "input") {
       if (!CloseSelectFor()) return;
       ReconstructFormatting();
-      InsertVoid(t);
-      const std::string* type = FindAttribute(t, "type");
+      InsertVoid(token);
+      const std::string* type = FindAttribute(token, "type");
       if (!type || !EqualsIgnoringAsciiCase(*type, "hidden")) framesetOk_ = false;
       return;
     }
-    if (In(name, {"param", "source", "track"})) return InsertVoid(t);
+    if (In(name, {"param", "source", "track"})) return InsertVoid(token);
     if (name == "hr") {
       CloseParagraphInButtonScope();
       if (InScope("select")) GenerateImpliedEndTags();
-      InsertVoid(t);
+      InsertVoid(token);
       framesetOk_ = false;
       return;
     }
     if (name == "image") {
-      t.name = "img";
-      return InBodyStartTag(t);
+      token.name = "img";
+      return InBodyStartTag(token);
     }
     if (name == "textarea") {
-      InsertTextElement(t, TextMode::RcData);
+      InsertTextElement(token, TextMode::RcData);
       skipNewline_ = true;
       framesetOk_ = false;
       return;
@@ -1115,13 +1115,13 @@ class TreeBuilder {
       CloseParagraphInButtonScope();
       ReconstructFormatting();
       framesetOk_ = false;
-      return InsertTextElement(t, TextMode::RawText);
+      return InsertTextElement(token, TextMode::RawText);
     }
     if (name == "iframe") {
       framesetOk_ = false;
-      return InsertTextElement(t, TextMode::RawText);
+      return InsertTextElement(token, TextMode::RawText);
     }
-    if (name == "noembed" || (name == "noscript" && scripting_)) return InsertTextElement(t, TextMode::RawText);
+    if (name == "noembed" || (name == "noscript" && scripting_)) return InsertTextElement(token, TextMode::RawText);
     if (name == "select") {
       if (context_ && IsHtml(context_.get(), "select")) return;
       if (InScope("select")) {
@@ -1129,7 +1129,7 @@ class TreeBuilder {
         return;
       }
       ReconstructFormatting();
-      InsertElement(t);
+      InsertElement(token);
       framesetOk_ = false;
       return;
     }
@@ -1137,43 +1137,43 @@ class TreeBuilder {
       if (InScope("select")) GenerateImpliedEndTags("optgroup");
       else if (IsHtml(Current(), "option")) Pop();
       ReconstructFormatting();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "optgroup") {
       if (InScope("select")) GenerateImpliedEndTags();
       else if (IsHtml(Current(), "option")) Pop();
       ReconstructFormatting();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "rb" || name == "rtc") {
       if (InScope("ruby")) GenerateImpliedEndTags();
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "rp" || name == "rt") {
       if (InScope("ruby")) GenerateImpliedEndTags("rtc");
-      InsertElement(t);
+      InsertElement(token);
       return;
     }
     if (name == "math" || name == "svg") {
       ReconstructFormatting();
       const Namespace ns = name == "math" ? Namespace::MathMl : Namespace::Svg;
-      if (ns == Namespace::MathMl) AdjustMathMlAttributes(t);
-      else AdjustSvgAttributes(t);
-      if (t.selfClosing) InsertVoid(t, ns);
-      else InsertElement(t, ns);
+      if (ns == Namespace::MathMl) AdjustMathMlAttributes(token);
+      else AdjustSvgAttributes(token);
+      if (token.selfClosing) InsertVoid(token, ns);
+      else InsertElement(token, ns);
       return;
     }
     if (In(name, {"caption", "col", "colgroup", "frame", "head", "tbody", "td", "tfoot", "th", "thead", "tr"}))
       return;
     ReconstructFormatting();
-    InsertElement(t);
+    InsertElement(token);
   }
 
-  static const std::string* FindAttribute(const HtmlToken& t, std::string_view name) {
-    for (const auto& a : t.attributes)
+  static const std::string* FindAttribute(const HtmlToken& token, std::string_view name) {
+    for (const auto& a : token.attributes)
       if (a.first == name) return &a.second;
     return nullptr;
   }
@@ -1186,18 +1186,18 @@ class TreeBuilder {
     return true;
   }
 
-  static void MergeAttributes(Node* into, const HtmlToken& t) {
-    for (const auto& a : t.attributes)
+  static void MergeAttributes(Node* into, const HtmlToken& token) {
+    for (const auto& a : token.attributes)
       if (!into->Attribute(a.first)) into->attributes.push_back(a);
   }
 
-  void InBodyEndTag(HtmlToken& t) {
-    const std::string& name = t.name;
-    if (name == "template") return InHead(t);
+  void InBodyEndTag(HtmlToken& token) {
+    const std::string& name = token.name;
+    if (name == "template") return InHead(token);
     if (name == "body" || name == "html") {
       if (!InScope("body")) return;
       mode_ = Mode::AfterBody;
-      if (name == "html") Process(Mode::AfterBody, t);
+      if (name == "html") Process(Mode::AfterBody, token);
       return;
     }
     if (In(name, {"address", "article", "aside", "blockquote", "button", "center", "details", "dialog", "dir",
@@ -1246,7 +1246,7 @@ class TreeBuilder {
       return;
     }
     if (IsFormatting(name)) {
-      if (!AdoptionAgency(t)) AnyOtherEndTag(t);
+      if (!AdoptionAgency(token)) AnyOtherEndTag(token);
       return;
     }
     if (In(name, {"applet", "marquee", "object"})) {
@@ -1260,14 +1260,14 @@ class TreeBuilder {
       HtmlToken br = StartTagToken("br");
       return InBodyStartTag(br);
     }
-    AnyOtherEndTag(t);
+    AnyOtherEndTag(token);
   }
 
-  void AnyOtherEndTag(const HtmlToken& t) {
+  void AnyOtherEndTag(const HtmlToken& token) {
     for (size_t i = stack_.size(); i-- > 0;) {
       Node* node = stack_[i];
-      if (IsHtml(node, t.name)) {
-        GenerateImpliedEndTags(t.name);
+      if (IsHtml(node, token.name)) {
+        GenerateImpliedEndTags(token.name);
         PopUntil(node);
         return;
       }
@@ -1275,73 +1275,75 @@ class TreeBuilder {
     }
   }
 
-  void InTable(HtmlToken& t) {
-    if (t.kind == Kind::Character && IsHtmlOneOf(Current(), {"table", "tbody", "template", "tfoot", "thead", "tr"})) {
+  void InTable(HtmlToken& token) {
+    if (token.kind == Kind::Character &&
+        IsHtmlOneOf(Current(), {"table", "tbody", "template", "tfoot", "thead", "tr"})) {
       pendingTableText_.clear();
       originalMode_ = mode_;
-      return Reprocess(Mode::InTableText, t);
+      return Reprocess(Mode::InTableText, token);
     }
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"caption"})) {
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"caption"})) {
       ClearStackBackTo({"table"});
       PushMarker();
-      if (InsertElement(t)) mode_ = Mode::InCaption;
+      if (InsertElement(token)) mode_ = Mode::InCaption;
       return;
     }
-    if (IsStart(t, {"colgroup"})) {
+    if (IsStart(token, {"colgroup"})) {
       ClearStackBackTo({"table"});
-      if (InsertElement(t)) mode_ = Mode::InColumnGroup;
+      if (InsertElement(token)) mode_ = Mode::InColumnGroup;
       return;
     }
-    if (IsStart(t, {"col"})) {
+    if (IsStart(token, {"col"})) {
       ClearStackBackTo({"table"});
       if (!InsertElement(StartTagToken("colgroup"))) return;
-      return Reprocess(Mode::InColumnGroup, t);
+      return Reprocess(Mode::InColumnGroup, token);
     }
-    if (IsStart(t, {"tbody", "tfoot", "thead"})) {
+    if (IsStart(token, {"tbody", "tfoot", "thead"})) {
       ClearStackBackTo({"table"});
-      if (InsertElement(t)) mode_ = Mode::InTableBody;
+      if (InsertElement(token)) mode_ = Mode::InTableBody;
       return;
     }
-    if (IsStart(t, {"td", "th", "tr"})) {
+    if (IsStart(token, {"td", "th", "tr"})) {
       ClearStackBackTo({"table"});
       if (!InsertElement(StartTagToken("tbody"))) return;
-      return Reprocess(Mode::InTableBody, t);
+      return Reprocess(Mode::InTableBody, token);
     }
-    if (IsStart(t, {"table"})) {
+    if (IsStart(token, {"table"})) {
       if (!InScope("table", Scope::Table)) return;
       PopUntilTag({"table"});
       ResetInsertionMode();
-      return Process(mode_, t);
+      return Process(mode_, token);
     }
-    if (IsEnd(t, {"table"})) {
+    if (IsEnd(token, {"table"})) {
       if (!InScope("table", Scope::Table)) return;
       PopUntilTag({"table"});
       ResetInsertionMode();
       return;
     }
-    if (IsEnd(t, {"body", "caption", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr"})) return;
-    if (IsStart(t, {"style", "script", "template"}) || IsEnd(t, {"template"})) return InHead(t);
-    if (IsStart(t, {"input"})) {
-      const std::string* type = FindAttribute(t, "type");
-      if (type && EqualsIgnoringAsciiCase(*type, "hidden")) return InsertVoid(t);
+    if (IsEnd(token, {"body", "caption", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr"}))
+      return;
+    if (IsStart(token, {"style", "script", "template"}) || IsEnd(token, {"template"})) return InHead(token);
+    if (IsStart(token, {"input"})) {
+      const std::string* type = FindAttribute(token, "type");
+      if (type && EqualsIgnoringAsciiCase(*type, "hidden")) return InsertVoid(token);
     }
-    if (IsStart(t, {"form"})) {
+    if (IsStart(token, {"form"})) {
       if (TemplateOpen() || form_) return;
-      form_ = InsertElement(t, Namespace::Html, true);
+      form_ = InsertElement(token, Namespace::Html, true);
       if (form_) Pop();
       return;
     }
-    if (t.kind == Kind::EndOfFile) return InBody(t);
+    if (token.kind == Kind::EndOfFile) return InBody(token);
     fosterParenting_ = true;
-    InBody(t);
+    InBody(token);
     fosterParenting_ = false;
   }
 
-  void InTableText(HtmlToken& t) {
-    if (t.kind == Kind::Character) {
-      if (t.data[0] != '\0') pendingTableText_ += t.data;
+  void InTableText(HtmlToken& token) {
+    if (token.kind == Kind::Character) {
+      if (token.data[0] != '\0') pendingTableText_ += token.data;
       return;
     }
     if (!IsAllSpace(pendingTableText_)) {
@@ -1356,103 +1358,103 @@ class TreeBuilder {
       InsertCharacters(pendingTableText_);
     }
     pendingTableText_.clear();
-    Reprocess(originalMode_, t);
+    Reprocess(originalMode_, token);
   }
 
-  void InCaption(HtmlToken& t) {
-    if (IsEnd(t, {"caption"}) || IsStart(t, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead",
-                                             "tr"}) || IsEnd(t, {"table"})) {
+  void InCaption(HtmlToken& token) {
+    if (IsEnd(token, {"caption", "table"}) ||
+        IsStart(token, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"})) {
       if (!InScope("caption", Scope::Table)) return;
       GenerateImpliedEndTags();
       PopUntilTag({"caption"});
       ClearFormattingToMarker();
       mode_ = Mode::InTable;
-      if (!IsEnd(t, {"caption"})) Process(Mode::InTable, t);
+      if (!IsEnd(token, {"caption"})) Process(Mode::InTable, token);
       return;
     }
-    if (IsEnd(t, {"body", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr"})) return;
-    InBody(t);
+    if (IsEnd(token, {"body", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr"})) return;
+    InBody(token);
   }
 
-  void InColumnGroup(HtmlToken& t) {
-    if (IsSpaceToken(t)) return InsertCharacters(t.data);
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsStart(t, {"col"})) return InsertVoid(t);
-    if (IsEnd(t, {"colgroup"})) {
+  void InColumnGroup(HtmlToken& token) {
+    if (IsSpaceToken(token)) return InsertCharacters(token.data);
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsStart(token, {"col"})) return InsertVoid(token);
+    if (IsEnd(token, {"colgroup"})) {
       if (!IsHtml(Current(), "colgroup")) return;
       Pop();
       mode_ = Mode::InTable;
       return;
     }
-    if (IsEnd(t, {"col"})) return;
-    if (IsStart(t, {"template"}) || IsEnd(t, {"template"})) return InHead(t);
-    if (t.kind == Kind::EndOfFile) return InBody(t);
+    if (IsEnd(token, {"col"})) return;
+    if (IsStart(token, {"template"}) || IsEnd(token, {"template"})) return InHead(token);
+    if (token.kind == Kind::EndOfFile) return InBody(token);
     if (!IsHtml(Current(), "colgroup")) {
       // Text here is dropped, all but its white space.
-      if (t.kind == Kind::Character) {
+      if (token.kind == Kind::Character) {
         std::string space;
-        for (char c : t.data)
+        for (char c : token.data)
           if (IsAsciiSpace(c)) space += c;
         if (!space.empty()) InsertCharacters(space);
       }
       return;
     }
     Pop();
-    Reprocess(Mode::InTable, t);
+    Reprocess(Mode::InTable, token);
   }
 
-  void InTableBody(HtmlToken& t) {
-    if (IsStart(t, {"tr"})) {
+  void InTableBody(HtmlToken& token) {
+    if (IsStart(token, {"tr"})) {
       ClearStackBackTo({"tbody", "tfoot", "thead"});
-      if (InsertElement(t)) mode_ = Mode::InRow;
+      if (InsertElement(token)) mode_ = Mode::InRow;
       return;
     }
-    if (IsStart(t, {"th", "td"})) {
+    if (IsStart(token, {"th", "td"})) {
       ClearStackBackTo({"tbody", "tfoot", "thead"});
       if (!InsertElement(StartTagToken("tr"))) return;
-      return Reprocess(Mode::InRow, t);
+      return Reprocess(Mode::InRow, token);
     }
-    if (IsEnd(t, {"tbody", "tfoot", "thead"})) {
-      if (!InScope(t.name, Scope::Table)) return;
+    if (IsEnd(token, {"tbody", "tfoot", "thead"})) {
+      if (!InScope(token.name, Scope::Table)) return;
       ClearStackBackTo({"tbody", "tfoot", "thead"});
       Pop();
       mode_ = Mode::InTable;
       return;
     }
-    if (IsStart(t, {"caption", "col", "colgroup", "tbody", "tfoot", "thead"}) || IsEnd(t, {"table"})) {
+    if (IsStart(token, {"caption", "col", "colgroup", "tbody", "tfoot", "thead"}) || IsEnd(token, {"table"})) {
       if (!InScope({"tbody", "thead", "tfoot"}, Scope::Table)) return;
       ClearStackBackTo({"tbody", "tfoot", "thead"});
       Pop();
-      return Reprocess(Mode::InTable, t);
+      return Reprocess(Mode::InTable, token);
     }
-    if (IsEnd(t, {"body", "caption", "col", "colgroup", "html", "td", "th", "tr"})) return;
-    InTable(t);
+    if (IsEnd(token, {"body", "caption", "col", "colgroup", "html", "td", "th", "tr"})) return;
+    InTable(token);
   }
 
-  void InRow(HtmlToken& t) {
-    if (IsStart(t, {"th", "td"})) {
+  void InRow(HtmlToken& token) {
+    if (IsStart(token, {"th", "td"})) {
       ClearStackBackTo({"tr"});
-      if (!InsertElement(t)) return;
+      if (!InsertElement(token)) return;
       mode_ = Mode::InCell;
       PushMarker();
       return;
     }
-    const bool endRow = IsEnd(t, {"tr"});
-    const bool leaveRow = IsStart(t, {"caption", "col", "colgroup", "tbody", "tfoot", "thead", "tr"}) ||
-                          IsEnd(t, {"table", "tbody", "tfoot", "thead"});
+    const bool endRow = IsEnd(token, {"tr"});
+    const bool leaveRow = IsStart(token, {"caption", "col", "colgroup", "tbody", "tfoot", "thead", "tr"}) ||
+                          IsEnd(token, {"table", "tbody", "tfoot", "thead"});
     if (endRow || leaveRow) {
-      if (IsEnd(t, {"tbody", "tfoot", "thead"}) && !InScope(t.name, Scope::Table)) return;
+      if (IsEnd(token, {"tbody", "tfoot", "thead"}) && !InScope(token.name, Scope::Table)) return;
       if (!InScope("tr", Scope::Table)) return;
       ClearStackBackTo({"tr"});
       Pop();
       mode_ = Mode::InTableBody;
-      if (leaveRow) Process(Mode::InTableBody, t);
+      if (leaveRow) Process(Mode::InTableBody, token);
       return;
     }
-    if (IsEnd(t, {"body", "caption", "col", "colgroup", "html", "td", "th"})) return;
-    InTable(t);
+    if (IsEnd(token, {"body", "caption", "col", "colgroup", "html", "td", "th"})) return;
+    InTable(token);
   }
 
   void CloseCell() {
@@ -1462,120 +1464,121 @@ class TreeBuilder {
     mode_ = Mode::InRow;
   }
 
-  void InCell(HtmlToken& t) {
-    if (IsEnd(t, {"td", "th"})) {
-      if (!InScope(t.name, Scope::Table)) return;
+  void InCell(HtmlToken& token) {
+    if (IsEnd(token, {"td", "th"})) {
+      if (!InScope(token.name, Scope::Table)) return;
       GenerateImpliedEndTags();
-      PopUntilTag({t.name});
+      PopUntilTag({token.name});
       ClearFormattingToMarker();
       mode_ = Mode::InRow;
       return;
     }
-    if (IsStart(t, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"})) {
+    if (IsStart(token, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"})) {
       if (!InScope({"td", "th"}, Scope::Table)) return;
       CloseCell();
-      return Process(Mode::InRow, t);
+      return Process(Mode::InRow, token);
     }
-    if (IsEnd(t, {"body", "caption", "col", "colgroup", "html"})) return;
-    if (IsEnd(t, {"table", "tbody", "tfoot", "thead", "tr"})) {
-      if (!InScope(t.name, Scope::Table)) return;
+    if (IsEnd(token, {"body", "caption", "col", "colgroup", "html"})) return;
+    if (IsEnd(token, {"table", "tbody", "tfoot", "thead", "tr"})) {
+      if (!InScope(token.name, Scope::Table)) return;
       CloseCell();
-      return Process(Mode::InRow, t);
+      return Process(Mode::InRow, token);
     }
-    InBody(t);
+    InBody(token);
   }
 
-  void InTemplate(HtmlToken& t) {
-    if (t.kind == Kind::Character || t.kind == Kind::Comment || t.kind == Kind::Doctype) return InBody(t);
-    if (IsStart(t, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template",
+  void InTemplate(HtmlToken& token) {
+    if (token.kind == Kind::Character || token.kind == Kind::Comment || token.kind == Kind::Doctype)
+      return InBody(token);
+    if (IsStart(token, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template",
                     "title"}) ||
-        IsEnd(t, {"template"}))
-      return InHead(t);
-    if (t.kind == Kind::StartTag) {
+        IsEnd(token, {"template"}))
+      return InHead(token);
+    if (token.kind == Kind::StartTag) {
       Mode next = Mode::InBody;
-      if (In(t.name, {"caption", "colgroup", "tbody", "tfoot", "thead"})) next = Mode::InTable;
-      else if (t.name == "col") next = Mode::InColumnGroup;
-      else if (t.name == "tr") next = Mode::InTableBody;
-      else if (t.name == "td" || t.name == "th") next = Mode::InRow;
+      if (In(token.name, {"caption", "colgroup", "tbody", "tfoot", "thead"})) next = Mode::InTable;
+      else if (token.name == "col") next = Mode::InColumnGroup;
+      else if (token.name == "tr") next = Mode::InTableBody;
+      else if (token.name == "td" || token.name == "th") next = Mode::InRow;
       templateModes_.back() = next;
-      return Reprocess(next, t);
+      return Reprocess(next, token);
     }
-    if (t.kind == Kind::EndTag) return;
+    if (token.kind == Kind::EndTag) return;
     // The end of input.
     if (!TemplateOpen()) return StopParsing();
     PopUntilTag({"template"});
     ClearFormattingToMarker();
     templateModes_.pop_back();
     ResetInsertionMode();
-    Process(mode_, t);
+    Process(mode_, token);
   }
 
-  void AfterBody(HtmlToken& t) {
-    if (IsSpaceToken(t) || IsStart(t, {"html"})) return InBody(t);
-    if (t.kind == Kind::Comment) return InsertComment(t, stack_[0]);
-    if (t.kind == Kind::Doctype) return;
-    if (IsEnd(t, {"html"})) {
+  void AfterBody(HtmlToken& token) {
+    if (IsSpaceToken(token) || IsStart(token, {"html"})) return InBody(token);
+    if (token.kind == Kind::Comment) return InsertComment(token, stack_[0]);
+    if (token.kind == Kind::Doctype) return;
+    if (IsEnd(token, {"html"})) {
       if (!context_) mode_ = Mode::AfterAfterBody;
       return;
     }
-    if (t.kind == Kind::EndOfFile) return StopParsing();
-    Reprocess(Mode::InBody, t);
+    if (token.kind == Kind::EndOfFile) return StopParsing();
+    Reprocess(Mode::InBody, token);
   }
 
   // Frameset documents keep only frames and the white space between them.
-  void InsertSpaceOnly(const HtmlToken& t) {
+  void InsertSpaceOnly(const HtmlToken& token) {
     std::string space;
-    for (char c : t.data)
+    for (char c : token.data)
       if (IsAsciiSpace(c)) space += c;
     if (!space.empty()) InsertCharacters(space);
   }
 
-  void InFrameset(HtmlToken& t) {
-    if (t.kind == Kind::Character) return InsertSpaceOnly(t);
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsStart(t, {"frameset"})) {
-      InsertElement(t);
+  void InFrameset(HtmlToken& token) {
+    if (token.kind == Kind::Character) return InsertSpaceOnly(token);
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsStart(token, {"frameset"})) {
+      InsertElement(token);
       return;
     }
-    if (IsEnd(t, {"frameset"})) {
+    if (IsEnd(token, {"frameset"})) {
       if (stack_.size() == 1) return;
       Pop();
       if (!context_ && !IsHtml(Current(), "frameset")) mode_ = Mode::AfterFrameset;
       return;
     }
-    if (IsStart(t, {"frame"})) return InsertVoid(t);
-    if (IsStart(t, {"noframes"})) return InHead(t);
-    if (t.kind == Kind::EndOfFile) return StopParsing();
+    if (IsStart(token, {"frame"})) return InsertVoid(token);
+    if (IsStart(token, {"noframes"})) return InHead(token);
+    if (token.kind == Kind::EndOfFile) return StopParsing();
   }
 
-  void AfterFrameset(HtmlToken& t) {
-    if (t.kind == Kind::Character) return InsertSpaceOnly(t);
-    if (t.kind == Kind::Comment) return InsertComment(t);
-    if (t.kind == Kind::Doctype) return;
-    if (IsStart(t, {"html"})) return InBody(t);
-    if (IsEnd(t, {"html"})) {
+  void AfterFrameset(HtmlToken& token) {
+    if (token.kind == Kind::Character) return InsertSpaceOnly(token);
+    if (token.kind == Kind::Comment) return InsertComment(token);
+    if (token.kind == Kind::Doctype) return;
+    if (IsStart(token, {"html"})) return InBody(token);
+    if (IsEnd(token, {"html"})) {
       mode_ = Mode::AfterAfterFrameset;
       return;
     }
-    if (IsStart(t, {"noframes"})) return InHead(t);
-    if (t.kind == Kind::EndOfFile) return StopParsing();
+    if (IsStart(token, {"noframes"})) return InHead(token);
+    if (token.kind == Kind::EndOfFile) return StopParsing();
   }
 
-  void AfterAfterBody(HtmlToken& t) {
-    if (t.kind == Kind::Comment) return InsertComment(t, document_.get());
-    if (t.kind == Kind::Doctype || IsSpaceToken(t) || IsStart(t, {"html"})) return InBody(t);
-    if (t.kind == Kind::EndOfFile) return StopParsing();
-    Reprocess(Mode::InBody, t);
+  void AfterAfterBody(HtmlToken& token) {
+    if (token.kind == Kind::Comment) return InsertComment(token, document_.get());
+    if (token.kind == Kind::Doctype || IsSpaceToken(token) || IsStart(token, {"html"})) return InBody(token);
+    if (token.kind == Kind::EndOfFile) return StopParsing();
+    Reprocess(Mode::InBody, token);
   }
 
-  void AfterAfterFrameset(HtmlToken& t) {
-    if (t.kind == Kind::Comment) return InsertComment(t, document_.get());
-    if (t.kind == Kind::Doctype || IsStart(t, {"html"})) return InBody(t);
-    if (t.kind == Kind::Character) {
+  void AfterAfterFrameset(HtmlToken& token) {
+    if (token.kind == Kind::Comment) return InsertComment(token, document_.get());
+    if (token.kind == Kind::Doctype || IsStart(token, {"html"})) return InBody(token);
+    if (token.kind == Kind::Character) {
       std::string space;
-      for (char c : t.data)
+      for (char c : token.data)
         if (IsAsciiSpace(c)) space += c;
       if (space.empty()) return;
       HtmlToken spaceToken;
@@ -1583,70 +1586,72 @@ class TreeBuilder {
       spaceToken.data = std::move(space);
       return InBody(spaceToken);
     }
-    if (t.kind == Kind::EndOfFile) return StopParsing();
-    if (IsStart(t, {"noframes"})) return InHead(t);
+    if (token.kind == Kind::EndOfFile) return StopParsing();
+    if (IsStart(token, {"noframes"})) return InHead(token);
   }
 
   // --- Foreign content --------------------------------------------------------
 
-  void ProcessForeign(HtmlToken& t) {
-    switch (t.kind) {
+  void ProcessForeign(HtmlToken& token) {
+    switch (token.kind) {
       case Kind::Character:
-        if (t.data[0] == '\0') {
+        if (token.data[0] == '\0') {
           std::string replacement;
-          for (size_t i = 0; i < t.data.size(); ++i) replacement += "\xEF\xBF\xBD";
+          for (size_t i = 0; i < token.data.size(); ++i) replacement += "\xEF\xBF\xBD";
           InsertCharacters(replacement);
           return;
         }
-        InsertCharacters(t.data);
-        if (!IsAllSpace(t.data)) framesetOk_ = false;
+        InsertCharacters(token.data);
+        if (!IsAllSpace(token.data)) framesetOk_ = false;
         return;
       case Kind::Comment:
-        return InsertComment(t);
+        return InsertComment(token);
       case Kind::Doctype:
       case Kind::EndOfFile:
         return;
       case Kind::StartTag:
         break;
       case Kind::EndTag:
-        if (t.name == "br" || t.name == "p") break;
-        return ForeignEndTag(t);
+        if (token.name == "br" || token.name == "p") break;
+        return ForeignEndTag(token);
     }
-    const bool breakout = t.kind == Kind::EndTag ||
-        In(t.name, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed",
-                    "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta",
-                    "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup",
-                    "table", "tt", "u", "ul", "var"}) ||
-        (t.name == "font" && (FindAttribute(t, "color") || FindAttribute(t, "face") || FindAttribute(t, "size")));
+    const bool breakout =
+        token.kind == Kind::EndTag ||
+        In(token.name, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em",
+                        "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu",
+                        "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub",
+                        "sup", "table", "tt", "u", "ul", "var"}) ||
+        (token.name == "font" &&
+         (FindAttribute(token, "color") || FindAttribute(token, "face") || FindAttribute(token, "size")));
     if (breakout) {
       // HTML that cannot be in SVG or MathML: the foreign content ends.
       while (!IsMathTextIntegrationPoint(Current()) && !IsHtmlIntegrationPoint(Current()) &&
              Current()->ns != Namespace::Html)
         Pop();
-      return Process(mode_, t);
+      return Process(mode_, token);
     }
     const Namespace ns = AdjustedCurrent()->ns;
     if (ns == Namespace::MathMl) {
-      AdjustMathMlAttributes(t);
+      AdjustMathMlAttributes(token);
     } else {
-      Adjust(t.name, kSvgElementNames);
-      AdjustSvgAttributes(t);
+      Adjust(token.name, kSvgElementNames);
+      AdjustSvgAttributes(token);
     }
-    if (t.selfClosing) InsertVoid(t, ns);
-    else InsertElement(t, ns);
+    if (token.selfClosing) InsertVoid(token, ns);
+    else InsertElement(token, ns);
   }
 
-  void ForeignEndTag(const HtmlToken& t) {
-    if (t.name == "script" && Current()->ns == Namespace::Svg && Current()->name == "script") return Pop();
+  void ForeignEndTag(const HtmlToken& token) {
+    if (token.name == "script" && Current()->ns == Namespace::Svg && Current()->name == "script") return Pop();
     for (size_t i = stack_.size(); i-- > 0;) {
       Node* node = stack_[i];
       if (i == 0) return;
-      if (EqualsIgnoringAsciiCase(node->name, t.name)) {
+      if (EqualsIgnoringAsciiCase(node->name, token.name)) {
         PopUntil(node);
         return;
       }
       if (stack_[i - 1]->ns == Namespace::Html) {
-        HtmlToken copy = t;
+        HtmlToken copy = token;
         return Process(mode_, copy);
       }
     }
@@ -1664,12 +1669,12 @@ class TreeBuilder {
     Node* selected = nullptr;
     Node* firstOption = nullptr;
     Node* selectedContent = nullptr;
-    ForEachNode(*select, [&](Node& n) {
-      if (IsHtml(&n, "option")) {
-        if (!firstOption) firstOption = &n;
-        if (n.Attribute("selected")) selected = &n;
+    ForEachNode(*select, [&](Node& node) {
+      if (IsHtml(&node, "option")) {
+        if (!firstOption) firstOption = &node;
+        if (node.Attribute("selected")) selected = &node;
       }
-      if (IsHtml(&n, "selectedcontent") && !selectedContent) selectedContent = &n;
+      if (IsHtml(&node, "selectedcontent") && !selectedContent) selectedContent = &node;
       return true;
     });
     if (!selected) selected = firstOption;

@@ -23,9 +23,8 @@ constexpr size_t kLongestName = 32;
 
 const NamedReference* FindNamed(std::string_view name) {
   const NamedReference* end = kNamedReferences + std::size(kNamedReferences);
-  const NamedReference* it =
-      std::lower_bound(kNamedReferences, end, name,
-                       [](const NamedReference& r, std::string_view n) { return std::string_view(r.name) < n; });
+  auto before = [](const NamedReference& entry, std::string_view key) { return std::string_view(entry.name) < key; };
+  const NamedReference* it = std::lower_bound(kNamedReferences, end, name, before);
   return it != end && std::string_view(it->name) == name ? it : nullptr;
 }
 
@@ -42,52 +41,52 @@ char32_t NumericReferenceValue(uint32_t value) {
   return char32_t(value);
 }
 
-// Reads a character reference at s[i] == '&'. Appends what it stands for (or
+// Reads a character reference at text[ampersand] == '&'. Appends what it stands for (or
 // the text as it is, when it is none) and returns the position after what was
 // consumed. Text that is not a reference ("&", "&#", "&foo") is appended as
 // the '&' (and '#', 'x') alone; what follows is ordinary text.
-size_t ConsumeReference(std::string_view s, size_t i, bool inAttribute, std::string& out) {
-  size_t j = i + 1;
-  if (j < s.size() && s[j] == '#') {
+size_t ConsumeReference(std::string_view text, size_t ampersand, bool inAttribute, std::string& out) {
+  size_t j = ampersand + 1;
+  if (j < text.size() && text[j] == '#') {
     ++j;
     bool hex = false;
-    if (j < s.size() && (s[j] == 'x' || s[j] == 'X')) {
+    if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) {
       hex = true;
       ++j;
     }
     size_t start = j;
     uint32_t value = 0;
-    while (j < s.size() && (hex ? AsciiHexValue(s[j]) >= 0 : IsAsciiDigit(s[j]))) {
-      value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(AsciiHexValue(s[j])), 0x110000);
+    while (j < text.size() && (hex ? AsciiHexValue(text[j]) >= 0 : IsAsciiDigit(text[j]))) {
+      value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(AsciiHexValue(text[j])), 0x110000);
       ++j;
     }
     if (j == start) {  // "&#" or "&#x" without digits: text
-      out.append(s.substr(i, j - i));
+      out.append(text.substr(ampersand, j - ampersand));
       return j;
     }
-    if (j < s.size() && s[j] == ';') ++j;
+    if (j < text.size() && text[j] == ';') ++j;
     AppendUtf8(out, NumericReferenceValue(value));
     return j;
   }
   size_t run = 0;
-  while (j + run < s.size() && IsAsciiAlnum(s[j + run])) ++run;
+  while (j + run < text.size() && IsAsciiAlnum(text[j + run])) ++run;
   // The longest name in the table that the input starts with.
-  size_t length = std::min(run + (j + run < s.size() && s[j + run] == ';' ? 1 : 0), kLongestName);
+  size_t length = std::min(run + (j + run < text.size() && text[j + run] == ';' ? 1 : 0), kLongestName);
   for (; length > 0; --length) {
-    const NamedReference* r = FindNamed(s.substr(j, length));
-    if (!r) continue;
+    const NamedReference* reference = FindNamed(text.substr(j, length));
+    if (!reference) continue;
     size_t after = j + length;
-    bool semicolon = s[after - 1] == ';';
-    if (inAttribute && !semicolon && after < s.size() && (IsAsciiAlnum(s[after]) || s[after] == '=')) {
-      out.append(s.substr(i, after - i));  // "&copy=" in a URL's query stays as it is
+    bool semicolon = text[after - 1] == ';';
+    if (inAttribute && !semicolon && after < text.size() && (IsAsciiAlnum(text[after]) || text[after] == '=')) {
+      out.append(text.substr(ampersand, after - ampersand));  // "&copy=" in a URL's query stays as it is
       return after;
     }
-    AppendUtf8(out, r->first);
-    if (r->second) AppendUtf8(out, r->second);
+    AppendUtf8(out, reference->first);
+    if (reference->second) AppendUtf8(out, reference->second);
     return after;
   }
   out += '&';
-  return i + 1;
+  return ampersand + 1;
 }
 
 // CR LF and CR -> LF.
@@ -109,9 +108,9 @@ std::string NormalizeNewlines(std::string_view in) {
 constexpr int kEof = -1;
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-bool IsSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
-bool IsAlpha(int c) { return c != kEof && IsAsciiAlpha(char(c)); }
-char Lower(int c) { return AsciiLower(char(c)); }
+bool IsSpace(int ch) { return ch == '\t' || ch == '\n' || ch == '\f' || ch == ' '; }
+bool IsAlpha(int ch) { return ch != kEof && IsAsciiAlpha(char(ch)); }
+char Lower(int ch) { return AsciiLower(char(ch)); }
 
 }  // namespace
 
@@ -246,21 +245,21 @@ void HtmlTokenizer::AppendRun(std::string& out, std::string_view stops) {
   pos_ = end;
 }
 
-void HtmlTokenizer::EndTagNameStep(int c, State textState) {
-  if ((IsSpace(c) || c == '/' || c == '>') && IsAppropriateEndTag()) {
-    if (c == '>') EmitCurrentTag();
-    else state_ = c == '/' ? State::SelfClosingStartTag : State::BeforeAttributeName;
+void HtmlTokenizer::EndTagNameStep(int ch, State textState) {
+  if ((IsSpace(ch) || ch == '/' || ch == '>') && IsAppropriateEndTag()) {
+    if (ch == '>') EmitCurrentTag();
+    else state_ = ch == '/' ? State::SelfClosingStartTag : State::BeforeAttributeName;
     return;
   }
-  if (IsAlpha(c)) {
-    current_.name += Lower(c);
-    temporary_ += char(c);
+  if (IsAlpha(ch)) {
+    current_.name += Lower(ch);
+    temporary_ += char(ch);
     return;
   }
   text_ += "</";
   text_ += temporary_;
   state_ = textState;
-  if (c != kEof) --pos_;
+  if (ch != kEof) --pos_;
 }
 
 // One step of the state machine: one input character, or a run of them
@@ -803,9 +802,11 @@ void HtmlTokenizer::Step() {
         (system ? current_.systemId : current_.publicId) = std::string();
         const bool doubleQuoted = c == '"';
         if (system)
-          state_ = doubleQuoted ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
+          state_ = doubleQuoted ? State::DoctypeSystemIdentifierDoubleQuoted
+                                : State::DoctypeSystemIdentifierSingleQuoted;
         else
-          state_ = doubleQuoted ? State::DoctypePublicIdentifierDoubleQuoted : State::DoctypePublicIdentifierSingleQuoted;
+          state_ = doubleQuoted ? State::DoctypePublicIdentifierDoubleQuoted
+                                : State::DoctypePublicIdentifierSingleQuoted;
       } else if (c == '>') {
         emitBrokenDoctype();
       } else if (c == kEof) {

@@ -75,7 +75,7 @@ class HtmlTokenizer {
   bool IsAppropriateEndTag() const;
   // The end-tag-name states of RCDATA, RAWTEXT and script data share their
   // logic; textState is where a name that is not the end goes back to.
-  void EndTagNameStep(int c, State textState);
+  void EndTagNameStep(int ch, State textState);
   // Appends a run of text up to the next byte in stops (or the end).
   void AppendRun(std::string& out, std::string_view stops);
 

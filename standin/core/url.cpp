@@ -27,9 +27,9 @@ void AppendEscape(std::string& out, unsigned char b) {
 // everywhere.
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
-bool InSet(unsigned char b, EncodeSet set) {
-  if (b < 0x20 || b > 0x7E) return true;
-  auto any = [b](std::string_view chars) { return chars.find(char(b)) != std::string_view::npos; };
+bool InSet(unsigned char byte, EncodeSet set) {
+  if (byte < 0x20 || byte > 0x7E) return true;
+  auto any = [byte](std::string_view chars) { return chars.find(char(byte)) != std::string_view::npos; };
   switch (set) {
     case EncodeSet::C0Control: return false;
     case EncodeSet::Fragment: return any(" \"<>`");
@@ -41,16 +41,16 @@ bool InSet(unsigned char b, EncodeSet set) {
   return false;
 }
 
-void AppendEncoded(std::string& out, char c, EncodeSet set) {
-  unsigned char b = static_cast<unsigned char>(c);
-  if (InSet(b, set)) AppendEscape(out, b);
-  else out += c;
+void AppendEncoded(std::string& out, char ch, EncodeSet set) {
+  unsigned char byte = static_cast<unsigned char>(ch);
+  if (InSet(byte, set)) AppendEscape(out, byte);
+  else out += ch;
 }
 
-std::string Encoded(std::string_view s, EncodeSet set) {
+std::string Encoded(std::string_view text, EncodeSet set) {
   std::string out;
-  out.reserve(s.size());
-  for (char c : s) AppendEncoded(out, c, set);
+  out.reserve(text.size());
+  for (char ch : text) AppendEncoded(out, ch, set);
   return out;
 }
 
@@ -76,61 +76,61 @@ int DefaultPort(std::string_view scheme) {
 }
 
 // Trims C0 controls and spaces at both ends, removes tabs and newlines.
-std::string Clean(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+std::string Clean(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
   std::string out;
-  out.reserve(s.size());
-  for (char c : s)
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  out.reserve(text.size());
+  for (char ch : text)
+    if (ch != '\t' && ch != '\n' && ch != '\r') out += ch;
   return out;
 }
 
 // The length of a valid scheme at the start of s (before ':'), or 0.
-size_t SchemeLength(std::string_view s) {
-  if (s.empty() || !IsAsciiAlpha(s[0])) return 0;
+size_t SchemeLength(std::string_view text) {
+  if (text.empty() || !IsAsciiAlpha(text[0])) return 0;
   size_t i = 1;
-  while (i < s.size() && (IsAsciiAlnum(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
-  return (i < s.size() && s[i] == ':') ? i : 0;
+  while (i < text.size() && (IsAsciiAlnum(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')) ++i;
+  return (i < text.size() && text[i] == ':') ? i : 0;
 }
 
 // "C:" or "C|" (normalized: only "C:").
-bool IsDriveLetter(std::string_view s, bool normalized = false) {
-  return s.size() == 2 && IsAsciiAlpha(s[0]) && (s[1] == ':' || (!normalized && s[1] == '|'));
+bool IsDriveLetter(std::string_view text, bool normalized = false) {
+  return text.size() == 2 && IsAsciiAlpha(text[0]) && (text[1] == ':' || (!normalized && text[1] == '|'));
 }
 
 // Whether s starts with a drive letter that is all of s or followed by / \ ? #.
-bool StartsWithDriveLetter(std::string_view s) {
-  return s.size() >= 2 && IsDriveLetter(s.substr(0, 2)) &&
-         (s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#');
+bool StartsWithDriveLetter(std::string_view text) {
+  return text.size() >= 2 && IsDriveLetter(text.substr(0, 2)) &&
+         (text.size() == 2 || text[2] == '/' || text[2] == '\\' || text[2] == '?' || text[2] == '#');
 }
 
 // --- Hosts ------------------------------------------------------------------
 
-bool IsForbiddenHostByte(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\r' ||
-         std::string_view(" #/:<>?@[\\]^|").find(c) != std::string_view::npos;
+bool IsForbiddenHostByte(char ch) {
+  return ch == '\0' || ch == '\t' || ch == '\n' || ch == '\r' ||
+         std::string_view(" #/:<>?@[\\]^|").find(ch) != std::string_view::npos;
 }
 
-bool IsForbiddenDomainByte(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  return IsForbiddenHostByte(c) || b < 0x20 || c == '%' || b == 0x7F;
+bool IsForbiddenDomainByte(char ch) {
+  unsigned char byte = static_cast<unsigned char>(ch);
+  return IsForbiddenHostByte(ch) || byte < 0x20 || ch == '%' || byte == 0x7F;
 }
 
 // IPv4 number: decimal, 0x hexadecimal or 0 octal. nullopt when it is not one.
-std::optional<uint64_t> ParseIpv4Number(std::string_view s) {
-  if (s.empty()) return std::nullopt;
+std::optional<uint64_t> ParseIpv4Number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   int radix = 10;
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     radix = 16;
-    s.remove_prefix(2);
-  } else if (s.size() >= 2 && s[0] == '0') {
+    text.remove_prefix(2);
+  } else if (text.size() >= 2 && text[0] == '0') {
     radix = 8;
-    s.remove_prefix(1);
+    text.remove_prefix(1);
   }
   uint64_t value = 0;
-  for (char c : s) {
-    int digit = AsciiHexValue(c);
+  for (char ch : text) {
+    int digit = AsciiHexValue(ch);
     if (digit < 0 || digit >= radix) return std::nullopt;
     // Saturate well above every valid address; the range check refuses it.
     value = std::min<uint64_t>(value * uint64_t(radix) + uint64_t(digit), uint64_t(1) << 40);
@@ -138,16 +138,16 @@ std::optional<uint64_t> ParseIpv4Number(std::string_view s) {
   return value;
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator) {
+std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (true) {
-    size_t end = s.find(separator, start);
+    size_t end = text.find(separator, start);
     if (end == std::string_view::npos) {
-      parts.push_back(s.substr(start));
+      parts.push_back(text.substr(start));
       return parts;
     }
-    parts.push_back(s.substr(start, end - start));
+    parts.push_back(text.substr(start, end - start));
     start = end + 1;
   }
 }
@@ -188,51 +188,51 @@ std::optional<std::string> ParseIpv4(std::string_view domain) {
 // The inside of "[...]": eight 16-bit pieces, "::" once, an IPv4 tail.
 // Serialized in the shortest form: lower-case hex, the first longest run of
 // two or more zero pieces as "::".
-std::optional<std::string> ParseIpv6(std::string_view s) {
+std::optional<std::string> ParseIpv6(std::string_view text) {
   std::array<uint16_t, 8> address{};
   int pieceIndex = 0;
   int compress = -1;
-  size_t p = 0;
-  auto at = [&](size_t i) -> int { return i < s.size() ? static_cast<unsigned char>(s[i]) : -1; };
-  if (at(p) == ':') {
-    if (at(p + 1) != ':') return std::nullopt;
-    p += 2;
+  size_t pointer = 0;
+  auto at = [&](size_t i) -> int { return i < text.size() ? static_cast<unsigned char>(text[i]) : -1; };
+  if (at(pointer) == ':') {
+    if (at(pointer + 1) != ':') return std::nullopt;
+    pointer += 2;
     compress = ++pieceIndex;
   }
-  while (at(p) != -1) {
+  while (at(pointer) != -1) {
     if (pieceIndex == 8) return std::nullopt;
-    if (at(p) == ':') {
+    if (at(pointer) == ':') {
       if (compress != -1) return std::nullopt;
-      ++p;
+      ++pointer;
       compress = ++pieceIndex;
       continue;
     }
     unsigned value = 0;
     int length = 0;
-    while (length < 4 && at(p) != -1 && AsciiHexValue(char(at(p))) >= 0) {
-      value = value * 16 + unsigned(AsciiHexValue(char(at(p))));
-      ++p;
+    while (length < 4 && at(pointer) != -1 && AsciiHexValue(char(at(pointer))) >= 0) {
+      value = value * 16 + unsigned(AsciiHexValue(char(at(pointer))));
+      ++pointer;
       ++length;
     }
-    if (at(p) == '.') {
+    if (at(pointer) == '.') {
       if (length == 0) return std::nullopt;
-      p -= size_t(length);
+      pointer -= size_t(length);
       if (pieceIndex > 6) return std::nullopt;
       int numbersSeen = 0;
-      while (at(p) != -1) {
+      while (at(pointer) != -1) {
         int piece = -1;
         if (numbersSeen > 0) {
-          if (at(p) == '.' && numbersSeen < 4) ++p;
+          if (at(pointer) == '.' && numbersSeen < 4) ++pointer;
           else return std::nullopt;
         }
-        if (at(p) == -1 || !IsAsciiDigit(char(at(p)))) return std::nullopt;
-        while (at(p) != -1 && IsAsciiDigit(char(at(p)))) {
-          int number = at(p) - '0';
+        if (at(pointer) == -1 || !IsAsciiDigit(char(at(pointer)))) return std::nullopt;
+        while (at(pointer) != -1 && IsAsciiDigit(char(at(pointer)))) {
+          int number = at(pointer) - '0';
           if (piece == -1) piece = number;
           else if (piece == 0) return std::nullopt;
           else piece = piece * 10 + number;
           if (piece > 255) return std::nullopt;
-          ++p;
+          ++pointer;
         }
         address[size_t(pieceIndex)] = uint16_t(address[size_t(pieceIndex)] * 0x100 + piece);
         ++numbersSeen;
@@ -241,10 +241,10 @@ std::optional<std::string> ParseIpv6(std::string_view s) {
       if (numbersSeen != 4) return std::nullopt;
       break;
     }
-    if (at(p) == ':') {
-      ++p;
-      if (at(p) == -1) return std::nullopt;
-    } else if (at(p) != -1) {
+    if (at(pointer) == ':') {
+      ++pointer;
+      if (at(pointer) == -1) return std::nullopt;
+    } else if (at(pointer) != -1) {
       return std::nullopt;
     }
     address[size_t(pieceIndex++)] = uint16_t(value);
@@ -301,7 +301,7 @@ uint32_t Adapt(uint32_t delta, uint32_t numPoints, bool firstTime) {
   return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
 }
 
-char PunycodeDigit(uint32_t d) { return char(d < 26 ? 'a' + d : '0' + (d - 26)); }
+char PunycodeDigit(uint32_t digit) { return char(digit < 26 ? 'a' + digit : '0' + (digit - 26)); }
 
 std::optional<std::string> PunycodeEncode(const std::u32string& input) {
   std::string out;
@@ -385,30 +385,30 @@ struct Mapping {
   std::u32string to;
 };
 
-Mapping MapCodePoint(char32_t c) {
+Mapping MapCodePoint(char32_t ch) {
   using Kind = Mapping::Kind;
   auto to = [](std::u32string s) { return Mapping{Kind::Mapped, std::move(s)}; };
-  auto one = [&](char32_t m) { return to(std::u32string(1, m)); };
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? one(c + 0x20) : Mapping{};
-  if (c == 0xAD || c == 0x34F || (c >= 0x180B && c <= 0x180D) || c == 0x180F || c == 0x200B || c == 0x2060 ||
-      c == 0x2064 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0100 && c <= 0xE01EF))
+  auto one = [&](char32_t mapped) { return to(std::u32string(1, mapped)); };
+  if (ch < 0x80) return ch >= 'A' && ch <= 'Z' ? one(ch + 0x20) : Mapping{};
+  if (ch == 0xAD || ch == 0x34F || (ch >= 0x180B && ch <= 0x180D) || ch == 0x180F || ch == 0x200B || ch == 0x2060 ||
+      ch == 0x2064 || (ch >= 0xFE00 && ch <= 0xFE0F) || ch == 0xFEFF || (ch >= 0xE0100 && ch <= 0xE01EF))
     return {Kind::Ignored, {}};
-  if (c < 0xA0) return {Kind::Refused, {}};
-  if (c == 0xA0 || c == 0x3000) return one(' ');
-  if (c == 0x3002 || c == 0xFF61) return one('.');
-  if (c >= 0xFF01 && c <= 0xFF5E) {  // full-width ASCII
-    char32_t ascii = c - 0xFEE0;
+  if (ch < 0xA0) return {Kind::Refused, {}};
+  if (ch == 0xA0 || ch == 0x3000) return one(' ');
+  if (ch == 0x3002 || ch == 0xFF61) return one('.');
+  if (ch >= 0xFF01 && ch <= 0xFF5E) {  // full-width ASCII
+    char32_t ascii = ch - 0xFEE0;
     return one(ascii >= 'A' && ascii <= 'Z' ? ascii + 0x20 : ascii);
   }
-  if (c >= 0x1D400 && c <= 0x1D6A3) {  // mathematical letters, A..Z a..z in each style
-    char32_t letter = (c - 0x1D400) % 52;
+  if (ch >= 0x1D400 && ch <= 0x1D6A3) {  // mathematical letters, A..Z a..z in each style
+    char32_t letter = (ch - 0x1D400) % 52;
     return one(letter < 26 ? 'a' + letter : 'a' + letter - 26);
   }
-  if (c >= 0x1D7CE && c <= 0x1D7FF) return one('0' + (c - 0x1D7CE) % 10);  // mathematical digits
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return one(c + 0x20);
-  if (c >= 0xA1 && c <= 0xBF) return {Kind::Refused, {}};  // Latin-1 signs: mapped or disallowed
-  if (c >= 0x100 && c <= 0x17F) {  // Latin Extended-A: capitals before their small letters
-    switch (c) {
+  if (ch >= 0x1D7CE && ch <= 0x1D7FF) return one('0' + (ch - 0x1D7CE) % 10);  // mathematical digits
+  if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) return one(ch + 0x20);
+  if (ch >= 0xA1 && ch <= 0xBF) return {Kind::Refused, {}};  // Latin-1 signs: mapped or disallowed
+  if (ch >= 0x100 && ch <= 0x17F) {  // Latin Extended-A: capitals before their small letters
+    switch (ch) {
       case 0x130: return to(U"i\u0307");
       case 0x132: case 0x133: return to(U"ij");
       case 0x13F: case 0x140: return to(U"l\u00B7");
@@ -417,28 +417,28 @@ Mapping MapCodePoint(char32_t c) {
       case 0x17F: return one('s');
       default: break;
     }
-    bool evenCapital = (c < 0x138 || (c >= 0x14A && c < 0x178)) && c % 2 == 0;
-    bool oddCapital = ((c >= 0x139 && c < 0x149) || (c >= 0x179 && c < 0x17F)) && c % 2 == 1;
-    return evenCapital || oddCapital ? one(c + 1) : Mapping{};
+    bool evenCapital = (ch < 0x138 || (ch >= 0x14A && ch < 0x178)) && ch % 2 == 0;
+    bool oddCapital = ((ch >= 0x139 && ch < 0x149) || (ch >= 0x179 && ch < 0x17F)) && ch % 2 == 1;
+    return evenCapital || oddCapital ? one(ch + 1) : Mapping{};
   }
-  if (c >= 0x370 && c <= 0x3FF) {  // Greek
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return one(c + 0x20);
-    if (c == 0x386) return one(0x3AC);
-    if (c >= 0x388 && c <= 0x38A) return one(c + 0x25);
-    if (c == 0x38C) return one(0x3CC);
-    if (c == 0x38E || c == 0x38F) return one(c + 0x3F);
-    if ((c >= 0x3AC && c <= 0x3CE)) return Mapping{};
+  if (ch >= 0x370 && ch <= 0x3FF) {  // Greek
+    if (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) return one(ch + 0x20);
+    if (ch == 0x386) return one(0x3AC);
+    if (ch >= 0x388 && ch <= 0x38A) return one(ch + 0x25);
+    if (ch == 0x38C) return one(0x3CC);
+    if (ch == 0x38E || ch == 0x38F) return one(ch + 0x3F);
+    if ((ch >= 0x3AC && ch <= 0x3CE)) return Mapping{};
     return {Kind::Refused, {}};
   }
-  if (c >= 0x1E00 && c <= 0x1EFF) {  // Latin Extended Additional (Vietnamese)
-    if (c == 0x1E9E) return one(0xDF);
-    if (c == 0x1E9B) return one(0x1E61);
-    if (c >= 0x1E96 && c <= 0x1E9F) return c == 0x1E9A ? Mapping{Kind::Refused, {}} : Mapping{};
-    return c % 2 == 0 ? one(c + 1) : Mapping{};
+  if (ch >= 0x1E00 && ch <= 0x1EFF) {  // Latin Extended Additional (Vietnamese)
+    if (ch == 0x1E9E) return one(0xDF);
+    if (ch == 0x1E9B) return one(0x1E61);
+    if (ch >= 0x1E96 && ch <= 0x1E9F) return ch == 0x1E9A ? Mapping{Kind::Refused, {}} : Mapping{};
+    return ch % 2 == 0 ? one(ch + 1) : Mapping{};
   }
-  if (c >= 0x400 && c <= 0x40F) return one(c + 0x50);  // Cyrillic
-  if (c >= 0x410 && c <= 0x42F) return one(c + 0x20);
-  if (c >= 0x430 && c <= 0x45F) return Mapping{};
+  if (ch >= 0x400 && ch <= 0x40F) return one(ch + 0x50);  // Cyrillic
+  if (ch >= 0x410 && ch <= 0x42F) return one(ch + 0x20);
+  if (ch >= 0x430 && ch <= 0x45F) return Mapping{};
   // Blocks made of compatibility forms, spaces, punctuation, format
   // characters or private and unassigned code points.
   struct Range {
@@ -452,9 +452,9 @@ Mapping MapCodePoint(char32_t c) {
       {0xFE10, 0xFE6F},   {0xFF00, 0xFFFF},   {0x10400, 0x104FF}, {0x1D400, 0x1D7FF}, {0x1E900, 0x1E95F},
       {0xE0000, 0xE0FFF}, {0xF0000, 0x10FFFF},
   };
-  for (const Range& r : kRefused)
-    if (c >= r.first && c <= r.last) return {Kind::Refused, {}};
-  if ((c & 0xFFFE) == 0xFFFE) return {Kind::Refused, {}};  // noncharacters
+  for (const Range& range : kRefused)
+    if (ch >= range.first && ch <= range.last) return {Kind::Refused, {}};
+  if ((ch & 0xFFFE) == 0xFFFE) return {Kind::Refused, {}};  // noncharacters
   return Mapping{};
 }
 
@@ -568,15 +568,15 @@ class UrlParser {
   };
   static constexpr int kEof = -1;
 
-  int At(long i) const {
-    return i >= 0 && size_t(i) < input_.size() ? static_cast<unsigned char>(input_[size_t(i)]) : kEof;
+  int At(long index) const {
+    return index >= 0 && size_t(index) < input_.size() ? static_cast<unsigned char>(input_[size_t(index)]) : kEof;
   }
   std::string_view Remaining() const {
     size_t from = size_t(pointer_ + 1);
     return from <= input_.size() ? std::string_view(input_).substr(from) : std::string_view();
   }
   bool Special() const { return FindSpecial(url_.scheme) != nullptr; }
-  bool IsSlash(int c) const { return c == '/' || (c == '\\' && Special()); }
+  bool IsSlash(int ch) const { return ch == '/' || (ch == '\\' && Special()); }
 
   // Copies the base's credentials, host and port.
   void TakeBaseAuthority() {
@@ -599,10 +599,12 @@ class UrlParser {
     if (!segments_.empty()) segments_.pop_back();
   }
 
-  static bool IsSingleDot(std::string_view s) { return s == "." || EqualsIgnoringAsciiCase(s, "%2e"); }
-  static bool IsDoubleDot(std::string_view s) {
-    return s == ".." || EqualsIgnoringAsciiCase(s, ".%2e") || EqualsIgnoringAsciiCase(s, "%2e.") ||
-           EqualsIgnoringAsciiCase(s, "%2e%2e");
+  static bool IsSingleDot(std::string_view segment) {
+    return segment == "." || EqualsIgnoringAsciiCase(segment, "%2e");
+  }
+  static bool IsDoubleDot(std::string_view segment) {
+    return segment == ".." || EqualsIgnoringAsciiCase(segment, ".%2e") || EqualsIgnoringAsciiCase(segment, "%2e.") ||
+           EqualsIgnoringAsciiCase(segment, "%2e%2e");
   }
 
   void StartQuery() {
@@ -625,11 +627,11 @@ class UrlParser {
   }
 
   // One step of the state machine on c (kEof past the end). False: failure.
-  bool Step(int c) {
+  bool Step(int ch) {
     switch (state_) {
       case State::SchemeStart:
-        if (c != kEof && IsAsciiAlpha(char(c))) {
-          buffer_ += AsciiLower(char(c));
+        if (ch != kEof && IsAsciiAlpha(char(ch))) {
+          buffer_ += AsciiLower(char(ch));
           state_ = State::Scheme;
         } else {
           state_ = State::NoScheme;
@@ -638,9 +640,9 @@ class UrlParser {
         return true;
 
       case State::Scheme:
-        if (c != kEof && (IsAsciiAlnum(char(c)) || c == '+' || c == '-' || c == '.')) {
-          buffer_ += AsciiLower(char(c));
-        } else if (c == ':') {
+        if (ch != kEof && (IsAsciiAlnum(char(ch)) || ch == '+' || ch == '-' || ch == '.')) {
+          buffer_ += AsciiLower(char(ch));
+        } else if (ch == ':') {
           url_.scheme = buffer_;
           buffer_.clear();
           if (url_.scheme == "file") {
@@ -664,7 +666,7 @@ class UrlParser {
         return true;
 
       case State::NoScheme:
-        if (!base_ || (base_->opaquePath && c != '#')) return false;
+        if (!base_ || (base_->opaquePath && ch != '#')) return false;
         if (base_->opaquePath) {
           url_.scheme = base_->scheme;
           url_.opaquePath = true;
@@ -679,7 +681,7 @@ class UrlParser {
         return true;
 
       case State::SpecialRelativeOrAuthority:
-        if (c == '/' && Remaining().substr(0, 1) == "/") {
+        if (ch == '/' && Remaining().substr(0, 1) == "/") {
           state_ = State::SpecialAuthorityIgnoreSlashes;
           ++pointer_;
         } else {
@@ -689,7 +691,7 @@ class UrlParser {
         return true;
 
       case State::PathOrAuthority:
-        if (c == '/') {
+        if (ch == '/') {
           state_ = State::Authority;
         } else {
           state_ = State::Path;
@@ -699,7 +701,7 @@ class UrlParser {
 
       case State::Relative:
         url_.scheme = base_->scheme;
-        if (IsSlash(c)) {
+        if (IsSlash(ch)) {
           state_ = State::RelativeSlash;
           return true;
         }
@@ -707,11 +709,11 @@ class UrlParser {
         TakeBasePath();
         url_.hasQuery = base_->hasQuery;
         url_.query = base_->query;
-        if (c == '?') {
+        if (ch == '?') {
           StartQuery();
-        } else if (c == '#') {
+        } else if (ch == '#') {
           StartFragment();
-        } else if (c != kEof) {
+        } else if (ch != kEof) {
           url_.hasQuery = false;
           url_.query.clear();
           ShortenPath();
@@ -721,9 +723,9 @@ class UrlParser {
         return true;
 
       case State::RelativeSlash:
-        if (Special() && (c == '/' || c == '\\')) {
+        if (Special() && (ch == '/' || ch == '\\')) {
           state_ = State::SpecialAuthorityIgnoreSlashes;
-        } else if (c == '/') {
+        } else if (ch == '/') {
           state_ = State::Authority;
         } else {
           TakeBaseAuthority();
@@ -734,64 +736,64 @@ class UrlParser {
 
       case State::SpecialAuthoritySlashes:
         state_ = State::SpecialAuthorityIgnoreSlashes;
-        if (c == '/' && Remaining().substr(0, 1) == "/") ++pointer_;
+        if (ch == '/' && Remaining().substr(0, 1) == "/") ++pointer_;
         else --pointer_;
         return true;
 
       case State::SpecialAuthorityIgnoreSlashes:
-        if (c != '/' && c != '\\') {
+        if (ch != '/' && ch != '\\') {
           state_ = State::Authority;
           --pointer_;
         }
         return true;
 
       case State::Authority:
-        if (c == '@') {
+        if (ch == '@') {
           if (atSignSeen_) buffer_ = "%40" + buffer_;
           atSignSeen_ = true;
-          for (char b : buffer_) {
-            if (b == ':' && !passwordTokenSeen_) {
+          for (char byte : buffer_) {
+            if (byte == ':' && !passwordTokenSeen_) {
               passwordTokenSeen_ = true;
               continue;
             }
-            AppendEncoded(passwordTokenSeen_ ? url_.password : url_.username, b, EncodeSet::Userinfo);
+            AppendEncoded(passwordTokenSeen_ ? url_.password : url_.username, byte, EncodeSet::Userinfo);
           }
           buffer_.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+        } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (Special() && ch == '\\')) {
           if (atSignSeen_ && buffer_.empty()) return false;
           pointer_ -= long(buffer_.size()) + 1;
           buffer_.clear();
           state_ = State::Host;
         } else {
-          buffer_ += char(c);
+          buffer_ += char(ch);
         }
         return true;
 
       case State::Host:
-        if (c == ':' && !insideBrackets_) {
+        if (ch == ':' && !insideBrackets_) {
           if (buffer_.empty()) return false;
           if (!SetHost()) return false;
           state_ = State::Port;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+        } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (Special() && ch == '\\')) {
           --pointer_;
           if (Special() && buffer_.empty()) return false;
           if (!SetHost()) return false;
           state_ = State::PathStart;
         } else {
-          if (c == '[') insideBrackets_ = true;
-          if (c == ']') insideBrackets_ = false;
-          buffer_ += char(c);
+          if (ch == '[') insideBrackets_ = true;
+          if (ch == ']') insideBrackets_ = false;
+          buffer_ += char(ch);
         }
         return true;
 
       case State::Port:
-        if (c != kEof && IsAsciiDigit(char(c))) {
-          buffer_ += char(c);
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+        if (ch != kEof && IsAsciiDigit(char(ch))) {
+          buffer_ += char(ch);
+        } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (Special() && ch == '\\')) {
           if (!buffer_.empty()) {
             long port = 0;
-            for (char d : buffer_) {
-              port = port * 10 + (d - '0');
+            for (char digit : buffer_) {
+              port = port * 10 + (digit - '0');
               if (port > 65535) return false;
             }
             url_.port = port == DefaultPort(url_.scheme) ? -1 : int(port);
@@ -808,18 +810,18 @@ class UrlParser {
         url_.scheme = "file";
         url_.hasHost = true;
         url_.host.clear();
-        if (c == '/' || c == '\\') {
+        if (ch == '/' || ch == '\\') {
           state_ = State::FileSlash;
         } else if (base_ && base_->scheme == "file") {
           url_.host = base_->host;
           TakeBasePath();
           url_.hasQuery = base_->hasQuery;
           url_.query = base_->query;
-          if (c == '?') {
+          if (ch == '?') {
             StartQuery();
-          } else if (c == '#') {
+          } else if (ch == '#') {
             StartFragment();
-          } else if (c != kEof) {
+          } else if (ch != kEof) {
             url_.hasQuery = false;
             url_.query.clear();
             if (!StartsWithDriveLetter(std::string_view(input_).substr(size_t(pointer_)))) ShortenPath();
@@ -834,7 +836,7 @@ class UrlParser {
         return true;
 
       case State::FileSlash:
-        if (c == '/' || c == '\\') {
+        if (ch == '/' || ch == '\\') {
           state_ = State::FileHost;
         } else {
           if (base_ && base_->scheme == "file") {
@@ -850,7 +852,7 @@ class UrlParser {
         return true;
 
       case State::FileHost:
-        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+        if (ch == kEof || ch == '/' || ch == '\\' || ch == '?' || ch == '#') {
           --pointer_;
           if (IsDriveLetter(buffer_)) {
             state_ = State::Path;  // the buffer is the path's first segment
@@ -863,27 +865,27 @@ class UrlParser {
             state_ = State::PathStart;
           }
         } else {
-          buffer_ += char(c);
+          buffer_ += char(ch);
         }
         return true;
 
       case State::PathStart:
         if (Special()) {
           state_ = State::Path;
-          if (c != '/' && c != '\\') --pointer_;
-        } else if (c == '?') {
+          if (ch != '/' && ch != '\\') --pointer_;
+        } else if (ch == '?') {
           StartQuery();
-        } else if (c == '#') {
+        } else if (ch == '#') {
           StartFragment();
-        } else if (c != kEof) {
+        } else if (ch != kEof) {
           state_ = State::Path;
-          if (c != '/') --pointer_;
+          if (ch != '/') --pointer_;
         }
         return true;
 
       case State::Path:
-        if (c == kEof || IsSlash(c) || c == '?' || c == '#') {
-          bool slash = IsSlash(c);
+        if (ch == kEof || IsSlash(ch) || ch == '?' || ch == '#') {
+          bool slash = IsSlash(ch);
           if (IsDoubleDot(buffer_)) {
             ShortenPath();
             if (!slash) segments_.emplace_back();
@@ -894,40 +896,40 @@ class UrlParser {
             segments_.push_back(buffer_);
           }
           buffer_.clear();
-          if (c == '?') StartQuery();
-          if (c == '#') StartFragment();
+          if (ch == '?') StartQuery();
+          if (ch == '#') StartFragment();
         } else {
-          AppendEncoded(buffer_, char(c), EncodeSet::Path);
+          AppendEncoded(buffer_, char(ch), EncodeSet::Path);
         }
         return true;
 
       case State::OpaquePath:
-        if (c == '?') {
+        if (ch == '?') {
           StartQuery();
-        } else if (c == '#') {
+        } else if (ch == '#') {
           StartFragment();
-        } else if (c == ' ') {
+        } else if (ch == ' ') {
           // A space right before the query or fragment would be lost as
           // trailing space; it is kept encoded.
           std::string_view rest = Remaining();
           opaque_ += !rest.empty() && (rest[0] == '?' || rest[0] == '#') ? "%20" : " ";
-        } else if (c != kEof) {
-          AppendEncoded(opaque_, char(c), EncodeSet::C0Control);
+        } else if (ch != kEof) {
+          AppendEncoded(opaque_, char(ch), EncodeSet::C0Control);
         }
         return true;
 
       case State::Query:
-        if (c == '#' || c == kEof) {
+        if (ch == '#' || ch == kEof) {
           url_.query += Encoded(buffer_, Special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
           buffer_.clear();
-          if (c == '#') StartFragment();
+          if (ch == '#') StartFragment();
         } else {
-          buffer_ += char(c);
+          buffer_ += char(ch);
         }
         return true;
 
       case State::Fragment:
-        if (c != kEof) AppendEncoded(url_.fragment, char(c), EncodeSet::Fragment);
+        if (ch != kEof) AppendEncoded(url_.fragment, char(ch), EncodeSet::Fragment);
         return true;
     }
     return false;
@@ -1009,45 +1011,45 @@ std::string Url::Origin() const {
   return out;
 }
 
-std::string PercentDecode(std::string_view s) {
+std::string PercentDecode(std::string_view text) {
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && AsciiHexValue(s[i + 1]) >= 0 && AsciiHexValue(s[i + 2]) >= 0) {
-      out += char(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && AsciiHexValue(text[i + 1]) >= 0 && AsciiHexValue(text[i + 2]) >= 0) {
+      out += char(AsciiHexValue(text[i + 1]) * 16 + AsciiHexValue(text[i + 2]));
       i += 2;
     } else {
-      out += s[i];
+      out += text[i];
     }
   }
   return out;
 }
 
-std::string FileUrlFromPath(std::string_view p) {
+std::string FileUrlFromPath(std::string_view path) {
   std::string rest;
   std::string prefix;
-  if (p.size() >= 3 && IsAsciiAlpha(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) {
+  if (path.size() >= 3 && IsAsciiAlpha(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
     prefix = "file:///";
-    prefix += char(p[0] >= 'a' && p[0] <= 'z' ? p[0] - 'a' + 'A' : p[0]);
+    prefix += char(path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]);
     prefix += ":";
-    rest = std::string(p.substr(2));
-  } else if (p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
+    rest = std::string(path.substr(2));
+  } else if (path.size() > 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
     prefix = "file://";
-    rest = std::string(p.substr(2));  // server\share\x
-  } else if (!p.empty() && p[0] == '/') {
+    rest = std::string(path.substr(2));  // server\share\x
+  } else if (!path.empty() && path[0] == '/') {
     prefix = "file://";
-    rest = std::string(p);
+    rest = std::string(path);
   } else {
     return "";
   }
   std::string out = prefix;
   for (char ch : rest) {
-    unsigned char b = static_cast<unsigned char>(ch);
+    unsigned char byte = static_cast<unsigned char>(ch);
     if (ch == '\\') out += '/';
-    else if (IsAsciiAlnum(ch) || (b < 0x80 && std::string_view("/:!$&'()*+,;=@~-._").find(ch) !=
+    else if (IsAsciiAlnum(ch) || (byte < 0x80 && std::string_view("/:!$&'()*+,;=@~-._").find(ch) !=
                                              std::string_view::npos))
       out += ch;
-    else AppendEscape(out, b);
+    else AppendEscape(out, byte);
   }
   return out;
 }
@@ -1111,8 +1113,8 @@ std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>
 
 std::vector<std::pair<std::string, std::string>> FormUrlDecode(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> out;
-  auto decode = [](std::string_view s) {
-    std::string plus(s);
+  auto decode = [](std::string_view part) {
+    std::string plus(part);
     for (char& c : plus)
       if (c == '+') c = ' ';
     return PercentDecode(plus);

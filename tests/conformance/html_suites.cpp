@@ -190,14 +190,14 @@ std::string Parse(const TreeTest& test) {
 // --- Tokenizer --------------------------------------------------------------
 
 // "\uHHHH" escapes of doubly escaped tests turned into the characters.
-std::string Unescape(const std::string& s) {
+std::string Unescape(const std::string& text) {
   std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 5 < s.size() && s[i + 1] == 'u') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
       unsigned value = 0;
       bool ok = true;
       for (size_t k = i + 2; k < i + 6 && ok; ++k) {
-        int digit = HexDigit(s[k]);
+        int digit = HexDigit(text[k]);
         ok = digit >= 0;
         value = value * 16 + unsigned(digit);
       }
@@ -207,7 +207,7 @@ std::string Unescape(const std::string& s) {
         continue;
       }
     }
-    out += s[i];
+    out += text[i];
   }
   return out;
 }
@@ -219,7 +219,7 @@ std::string TokenLine(const std::string& kind, const std::vector<std::string>& p
   return out;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 // The expected tokens of a test, one line each, adjacent characters joined.
 std::string ExpectedTokens(const Json& output, bool doubleEscaped) {

@@ -35,7 +35,7 @@ struct JsonMember {
 bool ParseJson(std::string_view text, Json& out);
 
 // The value of a hexadecimal digit, or -1.
-int HexDigit(char c);
+int HexDigit(char ch);
 
 // Appends the UTF-8 form of a code point; surrogates get their three-byte form.
 void AppendCodePoint(std::string& out, unsigned codePoint);
