@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/module.h"
 #include "platform/owner.h"
 
 namespace standin {
@@ -24,13 +25,6 @@ struct EngineState {
 EngineState& State() {
   static EngineState state;
   return state;
-}
-
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
 }
 
 // Runs the tasks queued so far.

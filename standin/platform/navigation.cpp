@@ -10,21 +10,6 @@
 namespace standin {
 namespace {
 
-// Escapes text for the error page.
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string ErrorPage(std::string_view url, std::string_view reason) {
   return "<html><head><title>Page not available</title></head><body>"
          "<h1>This page could not be loaded</h1><p>" +

@@ -19,6 +19,7 @@
 #include "core/ascii.h"
 #include "core/charset.h"
 #include "core/url.h"
+#include "platform/module.h"
 #include "platform/text.h"
 
 namespace standin::net {
@@ -34,14 +35,6 @@ int liveClients = 0;  // on the UI thread; the window class lives while one does
 
 inline void CloseInternetHandle(HINTERNET handle) { WinHttpCloseHandle(handle); }
 using InternetHandle = Owned<HINTERNET, CloseInternetHandle>;
-
-// This code's module (node.dll, or a test program linking this library).
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
 
 // WinHTTP widens header bytes one to one; this narrows them back, and
 // anything beyond a byte becomes UTF-8.

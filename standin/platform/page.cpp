@@ -4,23 +4,21 @@
 #include "core/html_parser.h"
 
 namespace standin {
-namespace {
 
-std::string EscapeText(std::string_view text) {
+std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else
-      out += c;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
   }
   return out;
 }
-
-}  // namespace
 
 Page::Page(TextMeasurer& measurer)
     : measurer_(measurer),
@@ -35,7 +33,7 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
   url_ = url;
-  document_ = ParseHtml(plainText ? "<pre>" + EscapeText(source_) + "</pre>" : std::string_view(source_));
+  document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
   baseUrl_ = url_;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -14,6 +15,9 @@
 #include "core/url.h"
 
 namespace standin {
+
+// HTML source that shows the text as it is (&, <, > and " escaped).
+std::string EscapeHtml(std::string_view text);
 
 class Page {
  public:

@@ -63,9 +63,6 @@ std::wstring StringLiteral(std::wstring_view code) {
   return literal + L"\"";
 }
 
-// FindFirstElement for a document that may be gone.
-Node* FirstElement(Node* root, std::string_view tag) { return root ? FindFirstElement(*root, tag) : nullptr; }
-
 }  // namespace
 
 // ---- The site ------------------------------------------------------------
@@ -242,6 +239,11 @@ void ScriptContext::ReleaseThread() {
 }
 
 Node* ScriptContext::document() const { return host_ ? page_->document() : nullptr; }
+
+Node* ScriptContext::FirstElement(std::string_view tag) const {
+  Node* root = document();
+  return root ? FindFirstElement(*root, tag) : nullptr;
+}
 
 bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, unsigned line) {
   if (!parser_ || !host_) return false;
@@ -476,7 +478,7 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
 
   // The path, fixed before any handler runs (handlers may change the tree):
   // the targets with something to run, so that most input costs no more.
-  Node* body = load ? FirstElement(document(), "body") : nullptr;
+  Node* body = load ? FirstElement("body") : nullptr;
   std::vector<Com<EventTarget>> path;
   if (load) {
     if (window_->HasHandlers(type) || (body && body->Attribute(attribute))) path.push_back(window_);

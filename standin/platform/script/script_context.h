@@ -70,6 +70,9 @@ class ScriptContext {
   // The page and its document while the context is open, else null.
   Page* page() const { return host_ ? page_ : nullptr; }
   Node* document() const;
+  // The document's first element named tag; null when there is none or the
+  // context has closed.
+  Node* FirstElement(std::string_view tag) const;
 
   // Runs code; errors go to the console callback. False on an error.
   bool Run(std::wstring_view code, CodeKind kind, VARIANT* result = nullptr, unsigned line = 1);

@@ -112,9 +112,6 @@ class WindowObject : public EventTarget {
   bool lookingUp_ = false;
 };
 
-// FindFirstElement for a document that may be gone.
-Node* FirstElement(Node* root, std::string_view tag) { return root ? FindFirstElement(*root, tag) : nullptr; }
-
 class DocumentObject : public EventTarget {
  public:
   using EventTarget::EventTarget;
@@ -133,13 +130,12 @@ class DocumentObject : public EventTarget {
 
   HRESULT Get(size_t index, VARIANT* result) override {
     Page* page = context_->page();
-    Node* document = context_->document();
     Variant value;
     switch (index) {
       case kTitle: value = TextVariant(page ? page->title() : std::string()); break;
-      case kBody: value = ElementValue(FirstElement(document, "body")); break;
-      case kHead: value = ElementValue(FirstElement(document, "head")); break;
-      case kDocumentElement: value = ElementValue(FirstElement(document, "html")); break;
+      case kBody: value = ElementValue(context_->FirstElement("body")); break;
+      case kHead: value = ElementValue(context_->FirstElement("head")); break;
+      case kDocumentElement: value = ElementValue(context_->FirstElement("html")); break;
       case kUrl: value = TextVariant(page ? page->url().Serialize() : std::string()); break;
     }
     value.MoveTo(result);
