@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css.h"
+#include "form_controls.h"
 #include "text_metrics.h"
 
 namespace standin {
@@ -36,8 +37,6 @@ inline Rect Rect::Union(const Rect& o) const {
   int r = Right() > o.Right() ? Right() : o.Right(), b = Bottom() > o.Bottom() ? Bottom() : o.Bottom();
   return Rect{l, t, r - l, b - t};
 }
-
-enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
 
 struct DisplayItem {
   enum class Kind {

@@ -17,23 +17,6 @@ std::string LowerAttr(const Node& e, std::string_view name) {
   return v ? AsciiLower(TrimAscii(*v)) : std::string();
 }
 
-std::string InputTypeOf(const Node& e) {
-  std::string t = LowerAttr(e, "type");
-  return t.empty() ? "text" : t;
-}
-
-bool IsSubmitButton(const Node& e) {
-  if (e.IsElement("button")) {
-    std::string t = LowerAttr(e, "type");
-    return t.empty() || t == "submit";
-  }
-  if (e.IsElement("input")) {
-    std::string t = InputTypeOf(e);
-    return t == "submit" || t == "image";
-  }
-  return false;
-}
-
 Node* Mutable(const Node* n) { return const_cast<Node*>(n); }  // nodes of the caller's mutable tree
 
 const Node* FormOf(const Node* n) {
@@ -60,21 +43,7 @@ void Walk(const Node& root, F&& f) {
   }
 }
 
-std::string OptionValue(const Node& option) {
-  const std::string* v = option.Attribute("value");
-  if (v) return *v;
-  return CollapseWhitespace(option.TextContent());
-}
-
 }  // namespace
-
-std::string& ControlValue(Node& control) {
-  if (!control.valueInitialized) {
-    control.value = ControlText(control);
-    control.valueInitialized = true;
-  }
-  return control.value;
-}
 
 FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter) {
   FormSubmission s;
@@ -96,7 +65,7 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     if (!namePtr || namePtr->empty()) return;
     const std::string& name = *namePtr;
     if (e.name == "input") {
-      std::string t = InputTypeOf(e);
+      std::string t = InputType(e);
       if (t == "checkbox" || t == "radio") {
         if (!e.Attribute("checked")) return;
         const std::string* v = e.Attribute("value");
@@ -112,16 +81,7 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     } else if (e.name == "textarea") {
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
-      const Node* chosen = nullptr;
-      for (const auto& c : e.children)
-        if (c->IsElement("option")) {
-          if (!chosen) chosen = c.get();
-          if (c->Attribute("selected")) {
-            chosen = c.get();
-            break;
-          }
-        }
-      if (chosen) s.fields.emplace_back(name, OptionValue(*chosen));
+      if (const Node* chosen = SelectedOption(e)) s.fields.emplace_back(name, OptionValue(*chosen));
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");
@@ -428,7 +388,7 @@ void Interaction::Activate(Node* e, Events& ev) {
       while (root->parent) root = root->parent;
       if (name) {
         Walk(scope ? *scope : *root, [&](const Node& other) {
-          if (&other != e && other.IsElement("input") && InputTypeOf(other) == "radio" &&
+          if (&other != e && other.IsElement("input") && InputType(other) == "radio" &&
               other.Attribute("name") && *other.Attribute("name") == *name && FormOf(&other) == scope)
             Mutable(&other)->RemoveAttribute("checked");
         });
@@ -440,10 +400,9 @@ void Interaction::Activate(Node* e, Events& ev) {
   } else if (kind == ControlKind::Button) {
     const Node* form = FormOf(e);
     if (form && IsSubmitButton(*e)) ev.submit = CollectForm(*form, e);
-    else if (form && ((e->IsElement("input") && InputTypeOf(*e) == "reset") ||
-                      (e->IsElement("button") && LowerAttr(*e, "type") == "reset"))) {
+    else if (form && IsResetButton(*e)) {
       Walk(*form, [&](const Node& c) {
-        if (c.IsElement("input") || c.IsElement("textarea")) Mutable(&c)->valueInitialized = false;
+        if (HasLiveValue(c)) Mutable(&c)->valueInitialized = false;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));
       FullRepaint(ev);

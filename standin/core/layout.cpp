@@ -46,11 +46,6 @@ int PercentAttr(const Node& e, std::string_view name) {
   return n;
 }
 
-std::string InputType(const Node& e) {
-  const std::string* t = e.Attribute("type");
-  return t ? AsciiLower(TrimAscii(*t)) : std::string("text");
-}
-
 
 int Collapse(int a, int b) {
   if (a >= 0 && b >= 0) return std::max(a, b);
@@ -216,7 +211,7 @@ class Engine {
       case ControlKind::Select: {
         int w = 0;
         for (const auto& c : e.children)
-          if (c->IsElement("option")) w = std::max(w, W(CollapseWhitespace(c->TextContent()), f));
+          if (c->IsElement("option")) w = std::max(w, W(OptionLabel(*c), f));
         it->width = w + inset + 16;
         it->height = mt.lineHeight + inset;
         it->ascent = kControlInset + mt.ascent;
@@ -792,25 +787,6 @@ const Node* ChildElement(const Node* n, std::string_view tag) {
 
 }  // namespace
 
-bool ControlKindOf(const Node& e, ControlKind* kind) {
-  if (!e.IsElement()) return false;
-  if (e.name == "textarea") *kind = ControlKind::TextArea;
-  else if (e.name == "button") *kind = ControlKind::Button;
-  else if (e.name == "select") *kind = ControlKind::Select;
-  else if (e.name == "input") {
-    std::string t = InputType(e);
-    if (t == "hidden") return false;
-    if (t == "password") *kind = ControlKind::Password;
-    else if (t == "checkbox") *kind = ControlKind::CheckBox;
-    else if (t == "radio") *kind = ControlKind::Radio;
-    else if (t == "submit" || t == "button" || t == "reset" || t == "image") *kind = ControlKind::Button;
-    else *kind = ControlKind::TextField;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 std::string CollapseWhitespace(std::string_view s) {
   std::string out;
   bool space = false;
@@ -824,41 +800,6 @@ std::string CollapseWhitespace(std::string_view s) {
     out += c;
   }
   return out;
-}
-
-std::string ControlText(const Node& e) {
-  if (e.IsElement("input")) {
-    std::string t = InputType(e);
-    const std::string* v = e.Attribute("value");
-    if (t == "submit" || t == "button" || t == "reset" || t == "image") {
-      if (v) return *v;
-      if (t == "submit") return "Submit";
-      if (t == "reset") return "Reset";
-      if (t == "image") {
-        const std::string* alt = e.Attribute("alt");
-        return alt ? *alt : "Submit";
-      }
-      return "";
-    }
-    if (e.valueInitialized) return e.value;
-    return v ? *v : std::string();
-  }
-  if (e.IsElement("textarea")) {
-    if (e.valueInitialized) return e.value;
-    std::string t = e.TextContent();
-    return t;
-  }
-  if (e.IsElement("button")) return CollapseWhitespace(e.TextContent());
-  if (e.IsElement("select")) {
-    const Node* first = nullptr;
-    for (const auto& c : e.children)
-      if (c->IsElement("option")) {
-        if (!first) first = c.get();
-        if (c->Attribute("selected")) return CollapseWhitespace(c->TextContent());
-      }
-    return first ? CollapseWhitespace(first->TextContent()) : std::string();
-  }
-  return "";
 }
 
 Rect LayoutResult::BoundsOf(const Node* element) const {

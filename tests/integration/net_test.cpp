@@ -188,6 +188,16 @@ TEST(NetCookies, CookiesSetOnARedirectAreReportedAndSentOnward) {
   EXPECT_NE(response->body.find("<p id=\"cookie\">old=1; login=42</p>"), std::string::npos) << response->body;
 }
 
+TEST(NetCookies, AJarThatTakesNoCookiesSendsNoneOnward) {
+  Request request = Get(ServerUrl("/redirect?to=/echo&cookie=login%3D42"));
+  request.cookies.SetCookie(ServerUrl("/"), "old=1", request.now);
+  request.cookies.SetEnabled(false);
+  auto response = Load(request);
+  ASSERT_TRUE(response && response->ok);
+  ASSERT_EQ(response->cookies.size(), 1u);  // reported all the same: the caller's jar decides
+  EXPECT_NE(response->body.find("<p id=\"cookie\"></p>"), std::string::npos) << response->body;
+}
+
 TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
   struct Case {
     const char* what;

@@ -9,6 +9,7 @@
 #include "core/ascii.h"
 #include "core/css.h"
 #include "core/html_parser.h"
+#include "core/form_controls.h"
 #include "core/interaction.h"
 #include "platform/script/script_context.h"
 
@@ -301,7 +302,7 @@ class ElementObject : public EventTarget {
         case kTextContent:
         case kInnerText: value = TextVariant(node_->TextContent()); break;
         case kValue:
-          value = IsControl() ? TextVariant(ControlValue(*node_)) : TextVariant(AttributeText("value"));
+          value = HasLiveValue(*node_) ? TextVariant(ControlValue(*node_)) : TextVariant(AttributeText("value"));
           break;
         case kStyle:
           value = DispatchVariant(MakeCounted<StyleObject>(context_, Com<EventTarget>(this)).get());
@@ -333,7 +334,7 @@ class ElementObject : public EventTarget {
         break;
       }
       case kValue:
-        if (IsControl())
+        if (HasLiveValue(*node_))
           ControlValue(*node_) = text;
         else
           node_->SetAttribute("value", text);
@@ -375,8 +376,6 @@ class ElementObject : public EventTarget {
     const std::string* attribute = node_->Attribute(name);
     return attribute ? *attribute : std::string();
   }
-
-  bool IsControl() const { return node_->IsElement("input") || node_->IsElement("textarea"); }
 
   Variant ParentValue() const {
     Node* parent = node_->parent;
