@@ -5,7 +5,6 @@
 
 #include "core/ascii.h"
 #include "core/charset.h"
-#include "platform/fetch.h"
 
 namespace standin {
 namespace {
@@ -129,7 +128,7 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
 }
 
 void Navigation::LoadFile(const LoadRequest& request) {
-  FetchResult file = ReadFileUrl(request.url);
+  FetchResult file = host_.ReadFile(request.url);
   if (!file.ok) {
     Fail(request, request.url, file.error);
     return;

@@ -47,6 +47,8 @@ class NavigationHost {
   // An http(s) fetch with the view's user agent and proxy; done runs from
   // the message loop while the view lives.
   virtual std::unique_ptr<PendingFetch> Fetch(const LoadRequest& request, std::function<void(FetchResult)> done) = 0;
+  // The bytes of a file: URL, read at once.
+  virtual FetchResult ReadFile(const Url& url) = 0;
   // Runs task from the message loop, unless the view has gone by then.
   virtual void Post(std::function<void()> task) = 0;
   virtual bool Gone() const = 0;

@@ -179,6 +179,8 @@ std::unique_ptr<PendingFetch> wkeWebViewObject::Fetch(const LoadRequest& request
   });
 }
 
+FetchResult wkeWebViewObject::ReadFile(const Url& url) { return ReadFileUrl(url); }
+
 void wkeWebViewObject::Post(std::function<void()> task) {
   PostViewTask(this, [task = std::move(task)](wkeWebView) { task(); });
 }
@@ -243,8 +245,6 @@ void wkeWebViewObject::ContextCreated(jsExecState es) {
 void wkeWebViewObject::ContextReleasing(jsExecState es) {
   Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
 }
-
-FetchResult wkeWebViewObject::ReadFile(const Url& url) { return ReadFileUrl(url); }
 
 // ---- What input asks -------------------------------------------------------
 

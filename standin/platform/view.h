@@ -120,6 +120,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void RepaintAll() override;
   std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,
                                                std::function<void(standin::FetchResult)> done) override;
+  standin::FetchResult ReadFile(const standin::Url& url) override;
   void Post(std::function<void()> task) override;
   bool Gone() const override { return destroyed; }
 
@@ -133,7 +134,6 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   std::string Platform() const override;
   void ContextCreated(jsExecState es) override;
   void ContextReleasing(jsExecState es) override;
-  standin::FetchResult ReadFile(const standin::Url& url) override;
 
   void Repaint(const standin::Rect& area) override;
   void HoverLinkChanged(const std::string& url) override;

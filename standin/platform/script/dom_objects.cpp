@@ -305,7 +305,7 @@ class ElementObject : public EventTarget {
           value = HasLiveValue(*node_) ? TextVariant(ControlValue(*node_)) : TextVariant(AttributeText("value"));
           break;
         case kStyle:
-          value = DispatchVariant(MakeCounted<StyleObject>(context_, Com<EventTarget>(this)).get());
+          value = DispatchVariant(MakeCounted<StyleObject>(context_.get(), Com<EventTarget>(this)).get());
           break;
         case kParentNode: value = ParentValue(); break;
       }
@@ -359,7 +359,7 @@ class ElementObject : public EventTarget {
           context_->DocumentChanged();
         }
         break;
-      case kGetElementsByTagName: value = DispatchVariant(ElementsByTag(context_, node_, args.Text(0)).get()); break;
+      case kGetElementsByTagName: value = DispatchVariant(ElementsByTag(context_.get(), node_, args.Text(0)).get()); break;
       case kAddEventListener:
       case kRemoveEventListener: ListenerCall(index == kAddEventListener, args); break;
       case kFocus: Focus(); break;

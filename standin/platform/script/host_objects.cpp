@@ -7,8 +7,8 @@
 
 namespace standin {
 
-HostObject::HostObject(ScriptContext* context) : context_(context) { context_->AddRef(); }
-HostObject::~HostObject() { context_->Release(); }
+HostObject::HostObject(ScriptContext* context) : context_(context) {}
+HostObject::~HostObject() = default;
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
@@ -150,7 +150,7 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
       if (flags & DISPATCH_METHOD) {
         status = Call(index, args, out.Out(), exception);
       } else if (flags & DISPATCH_PROPERTYGET) {
-        out = DispatchVariant(MakeCounted<MethodObject>(context_, this, index).get());
+        out = DispatchVariant(MakeCounted<MethodObject>(context_.get(), this, index).get());
         status = S_OK;
       }
     } else if (flags & DISPATCH_PROPERTYGET) {
@@ -158,7 +158,7 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
     } else if (flags & DISPATCH_METHOD) {
       Variant function;
       status = Get(index, function.Out());
-      if (SUCCEEDED(status)) status = CallValue(context_, function.v, args, out.Out(), exception);
+      if (SUCCEEDED(status)) status = CallValue(context_.get(), function.v, args, out.Out(), exception);
     }
   } else if (id >= kExpandoBase && static_cast<size_t>(id - kExpandoBase) < expandos_.size()) {
     Variant& slot = expandos_[id - kExpandoBase].second;
@@ -170,7 +170,7 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
       status = S_OK;
     } else if (flags & DISPATCH_METHOD) {
       Variant function = slot;
-      status = CallValue(context_, function.v, args, out.Out(), exception);
+      status = CallValue(context_.get(), function.v, args, out.Out(), exception);
     }
   } else {
     return InvokeDynamic(id, lcid, flags, params, result, exception, caller);

@@ -77,7 +77,7 @@ class HostObject : public IDispatchEx {
   virtual HRESULT InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                 EXCEPINFO* exception, IServiceProvider* caller);
 
-  ScriptContext* context_;  // kept alive by the reference this object holds
+  Com<ScriptContext> context_;  // the context lives as long as its objects
 
  private:
   ULONG references_ = 1;

@@ -118,10 +118,7 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
 
 // ---- The context ---------------------------------------------------------
 
-ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
-  context_->AddRef();
-  ++context_->running_;
-}
+ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++context_->running_; }
 
 ScriptContext::Running::~Running() {
   if (--context_->running_ == 0) {
@@ -132,7 +129,6 @@ ScriptContext::Running::~Running() {
       context_->page_->EnsureLayout();
     }
   }
-  context_->Release();
 }
 
 ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}

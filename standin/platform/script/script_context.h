@@ -149,7 +149,7 @@ class ScriptContext {
     Running& operator=(const Running&) = delete;
 
    private:
-    ScriptContext* context_;
+    Com<ScriptContext> context_;
   };
 
   // Runs the scripts from nextScript_ on, until one must be fetched first.

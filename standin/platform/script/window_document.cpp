@@ -32,11 +32,11 @@ class WindowObject : public EventTarget {
       case kSelf: value = DispatchVariant(this); break;
       case kDocument: value = DispatchVariant(context_->documentObject()); break;
       case kNavigator:
-        if (!navigator_) navigator_ = MakeNavigatorObject(context_);
+        if (!navigator_) navigator_ = MakeNavigatorObject(context_.get());
         value = DispatchVariant(navigator_.get());
         break;
       case kConsole:
-        if (!console_) console_ = MakeConsoleObject(context_);
+        if (!console_) console_ = MakeConsoleObject(context_.get());
         value = DispatchVariant(console_.get());
         break;
       case kOnLoad: value = PropertyHandlerValue("load"); break;
@@ -154,7 +154,7 @@ class DocumentObject : public EventTarget {
       case kGetElementById:
         value = ElementValue(document ? FindElementById(*document, args.Text(0)) : nullptr);
         break;
-      case kGetElementsByTagName: value = DispatchVariant(ElementsByTag(context_, document, args.Text(0)).get()); break;
+      case kGetElementsByTagName: value = DispatchVariant(ElementsByTag(context_.get(), document, args.Text(0)).get()); break;
       case kAddEventListener:
       case kRemoveEventListener: ListenerCall(index == kAddEventListener, args); break;
     }
