@@ -357,11 +357,9 @@ class Fetch {
 };
 
 DWORD WINAPI WorkerMain(void* parameter) {
-  HMODULE module = nullptr;
+  HMODULE module = ThisModule();
   {
     std::unique_ptr<std::shared_ptr<HttpClient::Job>> job(static_cast<std::shared_ptr<HttpClient::Job>*>(parameter));
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&WorkerMain), &module);
     Fetch(**job).Run();
     if (!(*job)->cancelled) PostMessageW((*job)->window, kRequestDone, (*job)->id, 0);
   }

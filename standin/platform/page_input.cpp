@@ -2,6 +2,7 @@
 #include "platform/page_input.h"
 
 #include "core/charset.h"
+#include "platform/text.h"
 
 namespace standin {
 namespace {
@@ -62,16 +63,16 @@ bool PageInput::Character(unsigned charCode) {
     highSurrogate_ = unit;
     return true;
   }
-  std::u16string text;
+  std::wstring text;
   if (unit >= 0xDC00 && unit < 0xE000) {
     if (!highSurrogate_) return false;
-    text = {char16_t(highSurrogate_), char16_t(unit)};
+    text = {highSurrogate_, unit};
   } else {
-    text = {char16_t(unit)};
+    text = {unit};
   }
   highSurrogate_ = 0;
   if (unit < 0x20 || unit == 0x7F) return false;  // Enter, Tab and Backspace arrive as key downs
-  return Apply(Ready().InsertText(Utf16ToUtf8(text)));
+  return Apply(Ready().InsertText(Utf8(text)));
 }
 
 void PageInput::SetFocus(bool focused) {

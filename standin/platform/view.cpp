@@ -19,10 +19,19 @@ namespace {
 constexpr const char* kDefaultUserAgent =
     "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/69.0.3497.100 Safari/537.36";
 
-// Every view object, live or waiting for its last frame to end.
+// Every view object, live or waiting for its last frame to end. A view the
+// program never destroyed is left to the process's end: its scripts' COM
+// objects cannot be released while the process unloads its modules.
+struct ViewList {
+  std::vector<std::unique_ptr<wkeWebViewObject>> views;
+  ~ViewList() {
+    for (std::unique_ptr<wkeWebViewObject>& view : views) view.release();
+  }
+};
+
 std::vector<std::unique_ptr<wkeWebViewObject>>& Views() {
-  static std::vector<std::unique_ptr<wkeWebViewObject>> views;
-  return views;
+  static ViewList list;
+  return list.views;
 }
 
 void DeleteView(wkeWebView view) {

@@ -8,8 +8,8 @@
 
 #include "core/ascii.h"
 #include "core/css.h"
-#include "core/html_parser.h"
 #include "core/form_controls.h"
+#include "core/html_parser.h"
 #include "core/interaction.h"
 #include "platform/script/script_context.h"
 
