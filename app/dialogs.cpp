@@ -162,7 +162,22 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return FALSE;
 }
 
+BOOL CALLBACK EndDialogWindow(HWND window, LPARAM) {
+  wchar_t className[8] = {};
+  ::GetClassNameW(window, className, 8);
+  if (wcscmp(className, L"#32770") != 0) return TRUE;
+  for (int button : {IDCANCEL, IDNO, IDOK}) {
+    if (HWND control = ::GetDlgItem(window, button)) {
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+      break;
+    }
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+void EndOpenDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), EndDialogWindow, 0); }
 
 int ShowMessageBox(const char* text, MessageBoxButtons buttons) {
   UINT type = MB_TASKMODAL | (buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK);

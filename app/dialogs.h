@@ -21,4 +21,9 @@ int ShowMessageBox(const char* text, MessageBoxButtons buttons);
 // return false and leave `entered` as it was.
 bool ShowInputBox(HWND owner, const char* prompt, const char* initialText, engine::ProgramText& entered);
 
+// Ends every dialog open on this thread as the first of its Cancel, No and OK
+// buttons would: the input box as Cancel, a Yes/No box as No, an OK box as OK.
+// Each returns once its modal loop next looks.
+void EndOpenDialogs();
+
 }  // namespace app
