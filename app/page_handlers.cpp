@@ -17,8 +17,8 @@ namespace {
 // runs the page's timers, whose scripts may ask for another.
 int openPageDialogs = 0;
 
-// The window to close once the last open page dialog has returned; set by a
-// close that came while one was open, and kept from then on.
+// The window to close once the last open page dialog has returned: set by a
+// close that came while one was open, until the window closes.
 HWND closeAfterDialogs = nullptr;
 
 // One page dialog, from the handler's start to its return to the engine.
@@ -42,7 +42,10 @@ class PageDialog {
 }  // namespace
 
 bool DeferCloseForPageDialogs(HWND window) {
-  if (openPageDialogs == 0) return false;
+  if (openPageDialogs == 0) {
+    closeAfterDialogs = nullptr;
+    return false;
+  }
   closeAfterDialogs = window;
   EndOpenDialogs();
   return true;
