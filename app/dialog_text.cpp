@@ -75,8 +75,7 @@ class MadeFont {
   HFONT font_;
 };
 
-// The text wrapped into lines, up to one line more than fit, so that what
-// follows is seen to be there.
+// The text wrapped into lines, as many as fit.
 struct Wrapped {
   std::vector<std::wstring_view> lines;
   bool brokeWord = false;  // a word wider than a line was broken
@@ -89,7 +88,7 @@ Wrapped Wrap(const TextMeasure& measure, std::wstring_view text, size_t maxLines
     size_t end = text.find_first_of(L"\r\n");
     std::wstring_view line = text.substr(0, end);
     do {
-      if (wrapped.lines.size() > maxLines) {
+      if (wrapped.lines.size() == maxLines) {
         wrapped.more = true;
         return wrapped;
       }
@@ -125,12 +124,11 @@ std::wstring FitTextToDialog(const std::wstring& text, HFONT font, int maxWidth,
   if (!more && !wrapped.brokeWord) return text;
 
   std::wstring shown;
-  size_t count = std::min(wrapped.lines.size(), lineLimit);
-  for (size_t i = 0; i + 1 < count; ++i) {
+  for (size_t i = 0; i + 1 < wrapped.lines.size(); ++i) {
     shown += wrapped.lines[i];
     shown += L"\r\n";
   }
-  std::wstring_view last = wrapped.lines[count - 1];
+  std::wstring_view last = wrapped.lines.back();
   if (more) {
     int room = maxWidth - measure.Width(kEllipsis);
     last = last.substr(0, measure.Fitting(last, room));

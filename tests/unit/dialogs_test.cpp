@@ -297,7 +297,8 @@ class FittedText : public ::testing::Test {
 };
 
 TEST_F(FittedText, ATextThatFitsIsLeftAsItIs) {
-  for (const wchar_t* text : {L"", L"你好", L"a & b\tc", L"one\ntwo\r\nthree", L"short words that wrap in the box"})
+  for (const wchar_t* text :
+       {L"", L"你好", L"a & b\tc", L"one\ntwo\r\nthree", L"1\n2\r3\r\n4", L"short words that wrap in the box"})
     EXPECT_EQ(Fit(text), text);
 }
 
@@ -309,6 +310,7 @@ TEST_F(FittedText, ALongerTextIsWrappedAndCutToTheBoxEndingInAnEllipsis) {
   } cases[] = {
       {"one long word", std::wstring(50, L'W'), false},
       {"a longer word", std::wstring(5000, L'W'), true},
+      {"a line more than fits", L"1\n2\n3\n4\n5", true},
       {"many lines", std::wstring(1000, L'\n'), true},
       {"many words", [] {
          std::wstring words;
@@ -341,6 +343,7 @@ TEST_F(FittedText, ALongerTextIsWrappedAndCutToTheBoxEndingInAnEllipsis) {
       EXPECT_EQ(joined, c.text) << "nothing left out";
     }
   }
+  EXPECT_EQ(Fit(L"1\n2\n3\n4\n5"), L"1\r\n2\r\n3\r\n4…") << "the lines that fit, the last with the ellipsis";
 }
 
 }  // namespace
