@@ -2,14 +2,15 @@
 // open, a page that asks for alerts without end, and page texts of a megabyte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "tests/e2e/process_driver.h"
 
 namespace {
 
 const std::wstring kSuffix = L" by  Velmora  Quastrelin";
-const std::wstring kEllipsis = L"…";
 
 // The trials of the trials page, one character each in its first line, 40
 // pixels wide: a click runs the trial's script.
@@ -87,10 +88,10 @@ TEST_F(DialogTrials, AMegabyteAlertShowsItsBeginningInABoxOnTheScreen) {
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(OffScreen(ok), 0);
   std::wstring shown = e2e::MessageBoxText(box);
-  EXPECT_GT(shown.size(), 10u);
+  ASSERT_GT(shown.size(), 10u);
   EXPECT_LT(shown.size(), 20000u);
   EXPECT_EQ(shown.substr(0, 3), L"长长长");
-  EXPECT_EQ(shown.substr(shown.size() - 1), kEllipsis);
+  EXPECT_EQ(shown.back(), L'…');
   e2e::PressOk(box);
   ASSERT_TRUE(e2e::WaitForGone(box));
   CloseAndExpectNormalEnd();
@@ -105,8 +106,9 @@ TEST_F(DialogTrials, AMegabytePromptKeepsItsWholeDefault) {
   HWND label = ::FindWindowExW(dialog, ::GetWindow(dialog, GW_CHILD), L"Static", nullptr);
   ASSERT_NE(label, nullptr);
   std::wstring shown = e2e::WindowText(label);
+  ASSERT_GT(shown.size(), 2u);
   EXPECT_EQ(shown.substr(0, 2), L"问题");
-  EXPECT_EQ(shown.substr(shown.size() - 1), kEllipsis);
+  EXPECT_EQ(shown.back(), L'…');
   HWND edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
   ASSERT_NE(edit, nullptr);
   DWORD_PTR length = 0;
