@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css.h"
+#include "form_controls.h"
 #include "text_metrics.h"
 
 namespace standin {
@@ -37,8 +38,6 @@ inline Rect Rect::Union(const Rect& other) const {
   int r = Right() > other.Right() ? Right() : other.Right(), b = Bottom() > other.Bottom() ? Bottom() : other.Bottom();
   return Rect{l, t, r - l, b - t};
 }
-
-enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
 
 struct DisplayItem {
   enum class Kind {

@@ -17,23 +17,6 @@ std::string LowerAttr(const Node& e, std::string_view name) {
   return v ? AsciiLower(TrimAscii(*v)) : std::string();
 }
 
-std::string InputTypeOf(const Node& e) {
-  std::string t = LowerAttr(e, "type");
-  return t.empty() ? "text" : t;
-}
-
-bool IsSubmitButton(const Node& e) {
-  if (e.IsElement("button")) {
-    std::string t = LowerAttr(e, "type");
-    return t.empty() || t == "submit";
-  }
-  if (e.IsElement("input")) {
-    std::string t = InputTypeOf(e);
-    return t == "submit" || t == "image";
-  }
-  return false;
-}
-
 Node* Mutable(const Node* node) { return const_cast<Node*>(node); }  // nodes of the caller's mutable tree
 
 const Node* FormOf(const Node* node) {
@@ -48,21 +31,7 @@ bool Inside(const Node* node, const Node* root) {
   return false;
 }
 
-std::string OptionValue(const Node& option) {
-  const std::string* v = option.Attribute("value");
-  if (v) return *v;
-  return CollapseWhitespace(option.TextContent());
-}
-
 }  // namespace
-
-std::string& ControlValue(Node& control) {
-  if (!control.valueInitialized) {
-    control.value = ControlText(control);
-    control.valueInitialized = true;
-  }
-  return control.value;
-}
 
 FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter) {
   FormSubmission s;
@@ -84,7 +53,7 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     if (!namePtr || namePtr->empty()) return true;
     const std::string& name = *namePtr;
     if (e.name == "input") {
-      std::string t = InputTypeOf(e);
+      std::string t = InputType(e);
       if (t == "checkbox" || t == "radio") {
         if (!e.Attribute("checked")) return true;
         const std::string* v = e.Attribute("value");
@@ -100,16 +69,7 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     } else if (e.name == "textarea") {
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
-      const Node* chosen = nullptr;
-      for (const auto& c : e.children)
-        if (c->IsElement("option")) {
-          if (!chosen) chosen = c.get();
-          if (c->Attribute("selected")) {
-            chosen = c.get();
-            break;
-          }
-        }
-      if (chosen) s.fields.emplace_back(name, OptionValue(*chosen));
+      if (const Node* chosen = SelectedOption(e)) s.fields.emplace_back(name, OptionValue(*chosen));
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");
@@ -417,7 +377,7 @@ void Interaction::Activate(Node* element, Events& ev) {
       while (root->parent) root = root->parent;
       if (name) {
         ForEachNode(scope ? *scope : *root, [&](const Node& other) {
-          if (&other != element && other.IsElement("input") && InputTypeOf(other) == "radio" &&
+          if (&other != element && other.IsElement("input") && InputType(other) == "radio" &&
               other.Attribute("name") && *other.Attribute("name") == *name && FormOf(&other) == scope)
             Mutable(&other)->RemoveAttribute("checked");
           return true;
@@ -430,10 +390,9 @@ void Interaction::Activate(Node* element, Events& ev) {
   } else if (kind == ControlKind::Button) {
     const Node* form = FormOf(element);
     if (form && IsSubmitButton(*element)) ev.submit = CollectForm(*form, element);
-    else if (form && ((element->IsElement("input") && InputTypeOf(*element) == "reset") ||
-                      (element->IsElement("button") && LowerAttr(*element, "type") == "reset"))) {
+    else if (form && IsResetButton(*element)) {
       ForEachNode(*form, [&](const Node& control) {
-        if (control.IsElement("input") || control.IsElement("textarea")) Mutable(&control)->valueInitialized = false;
+        if (HasLiveValue(control)) Mutable(&control)->valueInitialized = false;
         return true;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));

@@ -175,8 +175,4 @@ class Interaction {
   Cursor cursor_ = Cursor::Arrow;
 };
 
-// The live value of a control, initialized from the value attribute (a
-// textarea: its text) on first use; editing changes it.
-std::string& ControlValue(Node& control);
-
 }  // namespace standin

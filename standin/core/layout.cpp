@@ -47,11 +47,6 @@ int PercentAttr(const Node& element, std::string_view name) {
   return value;
 }
 
-std::string InputType(const Node& e) {
-  const std::string* t = e.Attribute("type");
-  return t ? AsciiLower(TrimAscii(*t)) : std::string("text");
-}
-
 // Two adjoining vertical margins as one: the larger of two positive ones,
 // the more negative of two negative ones, the sum of one of each.
 int CollapseMargins(int first, int second) {
@@ -145,7 +140,7 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
       int widest = 0;
       for (const auto& child : element.children)
         if (child->IsElement("option"))
-          widest = std::max(widest, WidthOf(CollapseWhitespace(child->TextContent()), font));
+          widest = std::max(widest, WidthOf(OptionLabel(*child), font));
       item->width = widest + inset + 16;
       item->height = metrics.lineHeight + inset;
       item->ascent = kControlInset + metrics.ascent;
@@ -488,25 +483,6 @@ const Node* ChildElement(const Node* parent, std::string_view tag) {
 
 }  // namespace
 
-bool ControlKindOf(const Node& e, ControlKind* kind) {
-  if (!e.IsElement()) return false;
-  if (e.name == "textarea") *kind = ControlKind::TextArea;
-  else if (e.name == "button") *kind = ControlKind::Button;
-  else if (e.name == "select") *kind = ControlKind::Select;
-  else if (e.name == "input") {
-    std::string t = InputType(e);
-    if (t == "hidden") return false;
-    if (t == "password") *kind = ControlKind::Password;
-    else if (t == "checkbox") *kind = ControlKind::CheckBox;
-    else if (t == "radio") *kind = ControlKind::Radio;
-    else if (t == "submit" || t == "button" || t == "reset" || t == "image") *kind = ControlKind::Button;
-    else *kind = ControlKind::TextField;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 std::string CollapseWhitespace(std::string_view text) {
   std::string out;
   bool space = false;
@@ -520,41 +496,6 @@ std::string CollapseWhitespace(std::string_view text) {
     out += c;
   }
   return out;
-}
-
-std::string ControlText(const Node& e) {
-  if (e.IsElement("input")) {
-    std::string t = InputType(e);
-    const std::string* v = e.Attribute("value");
-    if (t == "submit" || t == "button" || t == "reset" || t == "image") {
-      if (v) return *v;
-      if (t == "submit") return "Submit";
-      if (t == "reset") return "Reset";
-      if (t == "image") {
-        const std::string* alt = e.Attribute("alt");
-        return alt ? *alt : "Submit";
-      }
-      return "";
-    }
-    if (e.valueInitialized) return e.value;
-    return v ? *v : std::string();
-  }
-  if (e.IsElement("textarea")) {
-    if (e.valueInitialized) return e.value;
-    std::string t = e.TextContent();
-    return t;
-  }
-  if (e.IsElement("button")) return CollapseWhitespace(e.TextContent());
-  if (e.IsElement("select")) {
-    const Node* first = nullptr;
-    for (const auto& c : e.children)
-      if (c->IsElement("option")) {
-        if (!first) first = c.get();
-        if (c->Attribute("selected")) return CollapseWhitespace(c->TextContent());
-      }
-    return first ? CollapseWhitespace(first->TextContent()) : std::string();
-  }
-  return "";
 }
 
 Rect LayoutResult::BoundsOf(const Node* element) const {

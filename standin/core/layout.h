@@ -110,16 +110,8 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
                         int viewportHeight, TextMeasurer& measurer);
 
-// The live text of a control: input value (Node::value once initialized,
-// else the value attribute), textarea text (value, else its text content),
-// button label (value attribute / text content / "Submit" / "Reset"), the
-// selected option's text of a select.
-std::string ControlText(const Node& control);
-
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);
-// The kind of control an element is, false if it is none (input hidden too).
-bool ControlKindOf(const Node& element, ControlKind* kind);
 
 // What the display list shows of the interaction state (interaction.h
 // produces it; a default PaintState shows none).
