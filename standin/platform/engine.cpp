@@ -18,6 +18,8 @@ struct EngineState {
   OwnedWindow taskWindow;
   std::deque<std::function<void()>> tasks;
   bool tasksPosted = false;
+  std::map<unsigned, std::function<void()>> timers;  // by the id given to SetTimer
+  unsigned nextTimerId = 1;
   std::map<unsigned, wkeWebView> views;
   unsigned nextViewId = 1;
 };
@@ -39,6 +41,15 @@ void RunTasks() {
 LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunTasks) {
     RunTasks();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(window, wParam);
+    auto found = State().timers.find(static_cast<unsigned>(wParam));
+    if (found == State().timers.end()) return 0;
+    std::function<void()> task = std::move(found->second);
+    State().timers.erase(found);
+    task();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -66,6 +77,7 @@ void FinalizeEngine() {
   state.taskWindow.reset();
   state.tasks.clear();
   state.tasksPosted = false;
+  state.timers.clear();
   state.initialized = false;
 }
 
@@ -74,6 +86,20 @@ void PostTask(std::function<void()> task) {
   state.tasks.push_back(std::move(task));
   if (!state.tasksPosted && state.taskWindow)
     state.tasksPosted = PostMessageW(state.taskWindow.get(), kRunTasks, 0, 0);
+}
+
+unsigned StartTimer(unsigned delayMs, std::function<void()> task) {
+  EngineState& state = State();
+  if (!state.taskWindow) return 0;
+  unsigned id = state.nextTimerId++;
+  if (!SetTimer(state.taskWindow.get(), id, delayMs, nullptr)) return 0;
+  state.timers[id] = std::move(task);
+  return id;
+}
+
+void StopTimer(unsigned id) {
+  EngineState& state = State();
+  if (state.timers.erase(id) && state.taskWindow) KillTimer(state.taskWindow.get(), id);
 }
 
 unsigned RegisterView(wkeWebView view) {

@@ -1,6 +1,6 @@
 // The stand-in engine's process-wide state: whether it is initialized, the
-// queue of work posted to the UI thread (run from the engine's message-only
-// window) and the registry of live views.
+// queue of work posted to the UI thread and the timers (both run from the
+// engine's message-only window), and the registry of live views.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,13 @@ void FinalizeEngine();
 // Runs task on the UI thread from the message loop, after the work posted
 // before it. Work posted while queued work runs waits for the next message.
 void PostTask(std::function<void()> task);
+
+// Runs task on the UI thread from the message loop once delayMs have passed
+// (a one-shot timer of the engine's window); 0 when no timer could be set.
+// Ids are never reused.
+unsigned StartTimer(unsigned delayMs, std::function<void()> task);
+// The timer's task will not run. Unknown or finished ids are ignored.
+void StopTimer(unsigned id);
 
 // Views by id. Ids are never reused, so work posted for a view finds a
 // destroyed one gone.

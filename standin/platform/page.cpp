@@ -32,17 +32,34 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
-  url_ = url;
   document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
+  SetUrl(url);
+  Restyle();
+}
+
+void Page::SetUrl(const Url& url) {
+  url_ = url;
   baseUrl_ = url_;
   if (Node* base = FindFirstElement(*document_, "base"))
     if (const std::string* href = base->Attribute("href")) {
       Url resolved = ResolveUrl(url_, *href);
       if (resolved.valid) baseUrl_ = resolved;
     }
-  Restyle();
+}
+
+Node* Page::FragmentTarget(std::string_view fragment) {
+  std::string name = PercentDecode(fragment);
+  if (name.empty()) return nullptr;
+  if (Node* byId = FindElementById(*document_, name)) return byId;
+  Node* anchor = nullptr;
+  ForEachNode(*document_, [&](Node& node) {
+    const std::string* given = node.IsElement("a") ? node.Attribute("name") : nullptr;
+    if (given && *given == name) anchor = &node;
+    return anchor == nullptr;
+  });
+  return anchor;
 }
 
 void Page::SetViewportSize(int width, int height) {

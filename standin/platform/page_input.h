@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/interaction.h"
+#include "platform/dom_event.h"
 #include "platform/page.h"
 #include "platform/request.h"
 
@@ -23,7 +24,9 @@ class InputHost {
   // The mouse-over-url callback: the link under the mouse ("" for none).
   virtual void HoverLinkChanged(const std::string& url) = 0;
   // A page event for the scripts; false when a handler cancelled its default action.
-  virtual bool FireDomEvent(const Node* target, std::string_view type, unsigned keyCode) = 0;
+  virtual bool FireDomEvent(const Node* target, const DomEvent& event) = 0;
+  // The page scrolled (the wheel, keys, the scroll bar).
+  virtual void PageScrolled() = 0;
   // A link's navigation; newWindow when the link asks for a new window.
   virtual void FollowLink(LoadRequest request, bool newWindow) = 0;
   // A form's submission, in this view.
@@ -44,7 +47,12 @@ class PageInput {
   bool Mouse(unsigned message, int x, int y);  // WM_MOUSEMOVE, WM_LBUTTON*, WM_MOUSELEAVE
   bool Wheel(int delta);                       // true only when the page scrolled
   bool KeyDown(unsigned virtualKey);           // shortcuts (Ctrl, Alt) are the program's
+  bool KeyUp(unsigned virtualKey);             // true when a handler cancelled it
   bool Character(unsigned charCode);           // a UTF-16 unit; surrogate pairs come in two
+
+  // Sends a form's fields by GET (as the query) or POST (as the body), in the
+  // page's own charset as browsers do.
+  void SubmitForm(const FormSubmission& form);
 
   // The view's focus: the caret shows only while it has it.
   void SetFocus(bool focused);
@@ -57,17 +65,22 @@ class PageInput {
   int CursorType() const;
 
  private:
-  bool Apply(const Events& events);
+  bool Apply(const Events& events, int x = 0, int y = 0);
   Interaction& Ready();
   const Node* KeyTarget();
   void FollowLink(const NavigationRequest& link);
-  void SubmitForm(const FormSubmission& form);
+  // The page events of the mouse over an element and of its buttons.
+  DomEvent MouseEvent(const char* type, int x, int y, const Node* related = nullptr) const;
+  DomEvent KeyEvent(const char* type, unsigned keyCode, unsigned charCode) const;
+  void HoverChanged(const Node* left, const Node* entered, int x, int y);
 
   InputHost& host_;
   Page& page_;
   bool focused_ = false;
   Cursor cursor_ = Cursor::Arrow;
   wchar_t highSurrogate_ = 0;  // the first half of a character typed in two key presses
+  int buttons_ = 0;            // the mouse buttons held (1: left)
+  int clicks_ = 1;             // clicks in a row: 2 after a double click's second press
 };
 
 }  // namespace standin

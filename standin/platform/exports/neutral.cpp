@@ -20,7 +20,6 @@ void wkeEditorPaste(wkeWebView view) {}
 void wkeEditorDelete(wkeWebView view) {}
 void wkeEditorUndo(wkeWebView view) {}
 void wkeEditorRedo(wkeWebView view) {}
-void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {}
 void wkeSetEditable(wkeWebView view, bool editable) {}
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
@@ -28,6 +27,5 @@ void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}
 void wkeGC(wkeWebView view, long intervalSec) {}
 void wkeAddPluginDirectory(wkeWebView view, const wchar_t* path) {}
 void wkeSetResourceGc(wkeWebView view, long intervalSec) {}
-bool wkeIsProcessingUserGesture(wkeWebView view) { return false; }
 void wkeShowDevtools(wkeWebView view, const wchar_t* path, wkeOnShowDevtoolsCallback callback, void* param) {}
 int wkeNetGetFavicon(wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param) { return 0; }
