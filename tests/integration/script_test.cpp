@@ -9,52 +9,10 @@
 #include <fstream>
 
 #include "engine/script_bridge.h"
-#include "tests/integration/engine_fixture.h"
+#include "tests/integration/script_fixture.h"
 
 namespace integration {
 namespace {
-
-struct ConsoleMessage {
-  int level;
-  std::string message;
-  std::string source;
-  unsigned line;
-};
-
-class Scripts : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    api::wkeOnConsole(view, &OnConsole, this);
-  }
-
-  // Runs a script's body in the page and gives back the title it leaves.
-  std::string TitleAfter(const char* script) {
-    api::wkeRunJS(view, script);
-    return Title();
-  }
-
-  // A script value the page computed, as the page itself reads it back
-  // through a global: "type:value".
-  std::string Described(jsValue value) {
-    api::jsSetGlobal(api::wkeGlobalExec(view), "given", value);
-    return TitleAfter("document.title = typeof given + ':' + given;");
-  }
-
-  size_t CountPixels(uint32_t color) {
-    std::vector<uint32_t> pixels = Snapshot();
-    return size_t(std::count(pixels.begin(), pixels.end(), color));
-  }
-
-  std::vector<ConsoleMessage> console;
-
- private:
-  static void OnConsole(wkeWebView, void* param, int level, wkeString message, wkeString source, unsigned line,
-                        wkeString) {
-    static_cast<Scripts*>(param)->console.push_back(
-        {level, Narrow(api::wkeGetStringW(message)), Narrow(api::wkeGetStringW(source)), line});
-  }
-};
 
 TEST_F(Scripts, InlineScriptsRunInDocumentOrderAndSetTheTitle) {
   ASSERT_TRUE(LoadHtml(L"<title>first</title><script>var seen = document.title;</script>"

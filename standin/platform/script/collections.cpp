@@ -48,6 +48,13 @@ class ListObject : public TableObject<Self> {
                result = list.Named(args.Text(0));
                return S_OK;
              }},
+        // The attributes' name for it.
+        {.name = L"getNamedItem",
+         .call =
+             [](Self& list, const Args& args, Variant& result, EXCEPINFO*) {
+               result = list.Named(args.Text(0));
+               return S_OK;
+             }},
     };
     return kTable;
   }

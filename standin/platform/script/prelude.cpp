@@ -17,17 +17,21 @@ const wchar_t kPrelude[] = LR"js((function (host) {
   };
   var generic = ['slice', 'forEach', 'map', 'filter', 'some', 'every', 'indexOf', 'lastIndexOf',
                  'reduce', 'reduceRight', 'join'];
+  var replace = function (owner, name, f) {
+    Object.defineProperty(owner, name, {value: f, writable: true, configurable: true, enumerable: false});
+  };
   var wrap = function (name) {
     var original = Array.prototype[name];
-    Array.prototype[name] = function () {
+    if (typeof original !== 'function') return;
+    replace(Array.prototype, name, function () {
       return original.apply(isHost(this) ? toArray(this) : this, arguments);
-    };
+    });
   };
   for (var i = 0; i < generic.length; i++) wrap(generic[i]);
   var apply = Function.prototype.apply;
-  Function.prototype.apply = function (self, args) {
+  replace(Function.prototype, 'apply', function (self, args) {
     return apply.call(this, self, isHost(args) ? toArray(args) : args);
-  };
+  });
 
   var native = function (name, f) {
     f.toString = function () { return 'function ' + name + '() { [native code] }'; };

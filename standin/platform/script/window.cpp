@@ -418,7 +418,7 @@ class PreludeHost : public TableObject<PreludeHost> {
                ScriptContext& context = *host.context_;
                if (kind == "XMLHttpRequest")
                  result = DispatchVariant(MakeRequestObject(&context).get());
-               else if (kind.size() > 5 && kind.substr(kind.size() - 5) == "Event")
+               else if (kind.size() >= 5 && kind.substr(kind.size() - 5) == "Event")
                  result = MakeEvent(context, kind, given.args());
                else if (kind == "Image" || kind == "Option")
                  result = MakeElementOf(context, kind, given.args());
