@@ -223,17 +223,17 @@ TEST_F(Scripts, ScriptsThatScriptsInsertRunOnceAndThoseOfInnerHtmlNever) {
        "inserted"},
       {"document.body.appendChild(d); document.title = log.join()", "inserted,detached"},
   });
-  // An external one runs once it has come, then its element hears load.
+  // An external one runs once it has come, then its element hears load;
+  // one that cannot be loaded, error.
   api::wkeRunJS(view, ("var x = document.createElement('script'); x.src = '" + ServerUrl("/page/script-part") +
-                       "'; x.onload = function() { log.push('loaded:' + document.title); document.title = log.join() };"
+                       "'; x.onload = function() { log.push('loaded:' + document.title);"
+                       "  var y = document.createElement('script'); y.src = '" + ServerUrl("/status/404") + "';"
+                       "  y.onerror = function() { log.push('error'); document.title = log.join(); };"
+                       "  document.head.appendChild(y); };"
                        "document.title = 'waiting'; document.head.appendChild(x);")
                           .c_str());
   EXPECT_EQ(Title(), "waiting") << "an inserted external script runs later";
-  api::wkeRunJS(view, ("var y = document.createElement('script'); y.src = '" + ServerUrl("/status/404") +
-                       "'; y.onerror = function() { log.push('error') }; document.head.appendChild(y);")
-                          .c_str());
-  EXPECT_TRUE(WaitForTitle("inserted,detached,loaded:waiting,external")) << Title();
-  EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = log.join()").find("error") != std::string::npos; }));
+  EXPECT_TRUE(WaitForTitle("inserted,detached,loaded:waiting,external,error")) << Title();
 }
 
 TEST_F(Scripts, DocumentWriteWritesWhereTheParserIsAndItsScriptsRun) {

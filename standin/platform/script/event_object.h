@@ -21,8 +21,10 @@ class EventObject : public TableObject<EventObject> {
   static EventObject* From(IDispatch* object);
 
   // Raised by the engine (isTrusted), with what the view gave; related is
-  // the wrapper of its related element.
+  // the wrapper of its related element. SetFields: the same fields from a
+  // script's constructor (not trusted).
   void SetInfo(const DomEvent& info, IDispatch* related);
+  void SetFields(const DomEvent& info, IDispatch* related);
   // document.createEvent's events wait for initEvent before a dispatch.
   void MarkUninitialized() { initialized_ = false; }
   // initEvent and its kin: a new type and flags before a dispatch.
@@ -72,5 +74,10 @@ class EventObject : public TableObject<EventObject> {
   Com<IDispatch> related_;
   double timeStamp_;
 };
+
+// dispatchEvent(event) of a script at target: its result, or the DOM's error
+// for what is not an initialized event on no other way.
+HRESULT DispatchFromScript(ScriptContext& context, EventTarget* target, const Args& args, Variant& result,
+                           EXCEPINFO* exception);
 
 }  // namespace standin

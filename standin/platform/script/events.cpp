@@ -53,10 +53,24 @@ EventObject::EventObject(ScriptContext* context, std::string type, bool bubbles,
 EventObject* EventObject::From(IDispatch* object) { return dynamic_cast<EventObject*>(HostObject::From(object)); }
 
 void EventObject::SetInfo(const DomEvent& info, IDispatch* related) {
+  SetFields(info, related);
+  trusted_ = true;
+}
+
+void EventObject::SetFields(const DomEvent& info, IDispatch* related) {
   info_ = info;
   info_.type = type_;
   related_ = Com<IDispatch>(related);
-  trusted_ = true;
+}
+
+HRESULT DispatchFromScript(ScriptContext& context, EventTarget* target, const Args& args, Variant& result,
+                           EXCEPINFO* exception) {
+  EventObject* event = EventObject::From(args.Object(0));
+  if (!event) return ThrowScriptError(exception, "dispatchEvent needs an event.");
+  if (event->dispatching() || !event->initialized())
+    return ThrowDomError(exception, "InvalidStateError", "The event is being dispatched or was not initialized.");
+  result = BoolVariant(context.Dispatch(target, *event));
+  return S_OK;
 }
 
 void EventObject::Init(std::string type, bool bubbles, bool cancelable) {
@@ -112,8 +126,16 @@ std::span<const TableEntry<EventObject>> EventObject::Table() {
            }},
       {.name = L"timeStamp", .get = [](EventObject& e) { return NumberVariant(e.timeStamp_); }},
       {.name = L"isTrusted", .get = [](EventObject& e) { return BoolVariant(e.trusted_); }},
+      // A CustomEvent's detail; the click count of mouse events; nothing on others.
       {.name = L"detail",
-       .get = [](EventObject& e) { return e.detail.v.vt == VT_EMPTY ? IntVariant(info(e).detail) : e.detail; }},
+       .get =
+           [](EventObject& e) {
+             if (e.detail.v.vt != VT_EMPTY) return e.detail;
+             const EventType* type = FindEventType(e.type_);
+             bool counts = type && (type->kind == EventKind::Mouse || type->kind == EventKind::Ui ||
+                                    type->kind == EventKind::Keyboard || type->kind == EventKind::Focus);
+             return counts ? IntVariant(info(e).detail) : Variant();
+           }},
       {.name = L"view", .get = [](EventObject& e) { return DispatchVariant(e.context_->window()); }},
       {.name = L"which",
        .get =

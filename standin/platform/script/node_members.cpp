@@ -304,15 +304,9 @@ constexpr NodeMember kTreeMembers[] = {
     {.name = L"removeEventListener",
      .call = [](NodeObject& self, Node&, const Args& args, Variant&, EXCEPINFO*) { return self.ListenerCall(false, args); }},
     {.name = L"dispatchEvent",
-     .call =
-         [](NodeObject& self, Node&, const Args& args, Variant& result, EXCEPINFO* exception) {
-           EventObject* event = EventObject::From(args.Object(0));
-           if (!event) return ThrowScriptError(exception, "dispatchEvent needs an event.");
-           if (event->dispatching())
-             return ThrowDomError(exception, "InvalidStateError", "The event is already being dispatched.");
-           result = BoolVariant(self.context().Dispatch(&self, *event));
-           return S_OK;
-         }},
+     .call = [](NodeObject& self, Node&, const Args& args, Variant& result, EXCEPINFO* exception) {
+       return DispatchFromScript(self.context(), &self, args, result, exception);
+     }},
 
     // Parents: element children and selectors.
     {.name = L"children",

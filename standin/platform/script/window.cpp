@@ -328,13 +328,9 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"removeEventListener",
        .call = [](WindowObject& w, const Args& args, Variant&, EXCEPINFO*) { return w.ListenerCall(false, args); }},
       {.name = L"dispatchEvent",
-       .call =
-           [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO* exception) {
-             EventObject* event = EventObject::From(args.Object(0));
-             if (!event) return ThrowScriptError(exception, "dispatchEvent needs an event.");
-             result = BoolVariant(w.context_->Dispatch(&w, *event));
-             return S_OK;
-           }},
+       .call = [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO* exception) {
+         return DispatchFromScript(*w.context_, &w, args, result, exception);
+       }},
   };
   return kTable;
 }
@@ -378,7 +374,7 @@ Variant MakeEvent(ScriptContext& context, const std::string& kind, const Args& a
     info.shiftKey = VariantTruth(field(L"shiftKey").v);
     info.altKey = VariantTruth(field(L"altKey").v);
     info.metaKey = VariantTruth(field(L"metaKey").v);
-    event->SetInfo(info, VariantObject(field(L"relatedTarget").v));
+    event->SetFields(info, VariantObject(field(L"relatedTarget").v));
     event->Init(args.Text(0), VariantTruth(field(L"bubbles").v), VariantTruth(field(L"cancelable").v));
   }
   return DispatchVariant(event.get());

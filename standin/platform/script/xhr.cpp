@@ -445,13 +445,9 @@ std::span<const TableEntry<RequestObject>> RequestObject::Table() {
       {.name = L"removeEventListener",
        .call = [](RequestObject& r, const Args& args, Variant&, EXCEPINFO*) { return r.ListenerCall(false, args); }},
       {.name = L"dispatchEvent",
-       .call =
-           [](RequestObject& r, const Args& args, Variant& result, EXCEPINFO* exception) {
-             EventObject* event = EventObject::From(args.Object(0));
-             if (!event) return ThrowScriptError(exception, "dispatchEvent needs an event.");
-             result = BoolVariant(r.context_->Dispatch(&r, *event));
-             return S_OK;
-           }},
+       .call = [](RequestObject& r, const Args& args, Variant& result, EXCEPINFO* exception) {
+         return DispatchFromScript(*r.context_, &r, args, result, exception);
+       }},
   };
   return kTable;
 }
