@@ -211,6 +211,12 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
   fetch_.reset();
   Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
   if (!url.valid) url = request->url;
+  // The fragment is not sent: the page shown keeps the one asked for (after
+  // a redirect too, unless the redirect named one of its own).
+  if (request->url.hasFragment && !url.hasFragment) {
+    url.hasFragment = true;
+    url.fragment = request->url.fragment;
+  }
   if (!result.ok) {
     Fail(*request, url, result.error.empty() ? std::string("The server could not be reached.") : result.error);
     return;

@@ -87,7 +87,10 @@ void Scripting::HistoryTraversed(const std::string& oldUrl, const std::string& n
   popstate->state = keep->HistoryStateValue();
   popstate->SetInfo(DomEvent{.type = "popstate", .userGesture = false}, nullptr);
   keep->Dispatch(keep->window(), *popstate);
-  if (keep->host() && ParseUrl(oldUrl).fragment != ParseUrl(newUrl).fragment) FragmentChanged(oldUrl, newUrl);
+  // hashchange too when only the fragment differs.
+  Url before = ParseUrl(oldUrl), after = ParseUrl(newUrl);
+  if (keep->host() && before.WithoutFragment() == after.WithoutFragment() && before.fragment != after.fragment)
+    FragmentChanged(oldUrl, newUrl);
 }
 
 void Scripting::RunJavascriptUrl(const Url& url) {
