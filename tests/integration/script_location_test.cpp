@@ -50,6 +50,7 @@ TEST_F(Locations, AFragmentNavigationKeepsTheDocumentScrollsAndRaisesHashchange)
   EXPECT_EQ(TitleAfter("location.hash = '#top'; document.title = pageYOffset == document.getElementById('top').offsetTop"),
             "true");
   // Back to the entry before: the same document, its popstate and hashchange.
+  PumpPending();  // the hashchange events of the navigations before
   api::wkeRunJS(view, "events = []; history.back();");
   EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = events.join() + '|' + location.hash") ==
                                      "pop:null,hash:top>anchor|#anchor"; }))
