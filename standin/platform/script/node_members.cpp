@@ -381,7 +381,8 @@ constexpr NodeMember kTreeMembers[] = {
          [](NodeObject& self, Node& node, const Args&, Variant&, EXCEPINFO* exception) {
            return node.parent ? RemoveNode(self.context(), *node.parent, node, exception) : S_OK;
          },
-     .has = IsChildNode},
+     // A select's remove(index) is its own (form_members.cpp).
+     .has = [](const Node& node) { return IsChildNode(node) && !node.IsElement("select"); }},
 };
 
 }  // namespace
