@@ -108,6 +108,17 @@ TEST_F(Scripts, ElementStyleReadsDeclarationsAsTheStylesDo) {
       {"var s = document.getElementById('marked').style; document.title = s.color + '|' + s.margin", "red|2px"},
       {"var p = document.getElementById('marked'); p.style.margin = ''; document.title = p.getAttribute('style')",
        "color: red !important;"},
+      // Numbers read back as a browser writes them; the known properties are members, others are not.
+      {"var p = document.getElementById('url'); p.style.cssText = 'opacity:.5; width: 1.50em; float: left';"
+       "document.title = [p.style.opacity, p.style.width, p.style.cssFloat, p.style.cssText].join('|')",
+       "0.5|1.5em|left|opacity: 0.5; width: 1.5em; float: left;"},
+      {"var s = document.getElementById('url').style; document.title = ('opacity' in s) + '' + ('fooBar' in s) + "
+       "typeof s.borderTopWidth + typeof s.getPropertyValue",
+       "truefalsestringfunction"},
+      {"var p = document.getElementById('url'); p.style.setProperty('margin-left', '3px', 'important');"
+       "document.title = p.style.marginLeft + p.style.getPropertyPriority('margin-left') + p.style.removeProperty('opacity') + "
+       "p.style.length",
+       "3pximportant0.53"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -2,7 +2,9 @@
 // declaration block (read and written with the core's CSS parser) and its
 // computed style (from the page's cascade and layout).
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "core/ascii.h"
@@ -65,11 +67,43 @@ std::string PropertyOfMember(std::wstring_view member) {
   return property;
 }
 
+// Numbers as a browser writes them back: ".5" is "0.5", "1.50em" is "1.5em".
+std::string Canonical(std::string_view value) {
+  std::string out;
+  size_t i = 0;
+  while (i < value.size()) {
+    size_t end = i;
+    while (end < value.size() && !IsAsciiSpace(value[end]) && value[end] != ',' && value[end] != '(' && value[end] != ')')
+      ++end;
+    std::string_view token = value.substr(i, end - i);
+    size_t digits = token.find_first_not_of("+-0123456789.");
+    std::string_view number = token.substr(0, digits);
+    std::string_view unit = digits == std::string_view::npos ? std::string_view() : token.substr(digits);
+    char* stop = nullptr;
+    std::string text(number);
+    double parsed = text.empty() ? 0 : std::strtod(text.c_str(), &stop);
+    bool isNumber = !text.empty() && stop == text.c_str() + text.size() &&
+                    std::all_of(unit.begin(), unit.end(), [](char c) { return IsAsciiAlpha(c) || c == '%'; }) &&
+                    text.find_first_of("0123456789") != std::string::npos;
+    if (isNumber) {
+      char buffer[32];
+      auto [written, error] = std::to_chars(buffer, buffer + sizeof buffer, parsed);
+      out.append(buffer, error == std::errc() ? written : buffer);
+      out += unit;
+    } else {
+      out += token;
+    }
+    if (end < value.size()) out += value[end];
+    i = end + 1;
+  }
+  return out;
+}
+
 std::string Serialize(const std::vector<Declaration>& declarations) {
   std::string text;
   for (const Declaration& declaration : declarations) {
     if (!text.empty()) text += ' ';
-    text += declaration.property + ": " + declaration.value + (declaration.important ? " !important;" : ";");
+    text += declaration.property + ": " + Canonical(declaration.value) + (declaration.important ? " !important;" : ";");
   }
   return text;
 }
@@ -128,7 +162,7 @@ class InlineStyle : public DeclarationObject<InlineStyle> {
  protected:
   std::string Value(const std::string& property) override {
     const Declaration* found = Find(DeclarationsOf(element_->node()), property);
-    return found ? found->value : std::string();
+    return found ? Canonical(found->value) : std::string();
   }
   // An empty value removes the declaration.
   void SetValue(const std::string& property, const std::string& value, bool important) override {
@@ -298,7 +332,7 @@ std::string ComputedStyleObject::Value(const std::string& property) {
                                    : box.height - style.padding[0] - style.padding[2];
     return style.display == Display::Inline ? "auto" : Px(std::max(0, size));
   }
-  if (const Declaration* declared = Find(DeclarationsOf(node), property)) return declared->value;
+  if (const Declaration* declared = Find(DeclarationsOf(node), property)) return Canonical(declared->value);
   for (const auto& [name, value] : kInitialValues)
     if (name == property) return std::string(value);
   return "";
