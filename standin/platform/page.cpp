@@ -27,7 +27,9 @@ Page::Page(TextMeasurer& measurer)
 Page::~Page() = default;
 
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
-  interaction_.SetLayout(nullptr);  // it must not keep pointers into the old tree
+  // The interaction model must not keep pointers into the old tree.
+  interaction_.NodeRemoved(document_.get());
+  interaction_.SetLayout(nullptr);
   layout_ = LayoutResult{};
   source_ = std::move(source);
   charset_ = std::move(charset);

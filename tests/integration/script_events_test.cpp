@@ -145,6 +145,13 @@ TEST_F(Scripts, ClickDoesWhatAClickDoesUnlessCancelled) {
                       "document.getElementById('a').click(); document.getElementById('s').click();");
   PumpPending();
   EXPECT_TRUE(navigations.urls.empty()) << "a cancelled click does not navigate, a cancelled submit does not submit";
+
+  // form.submit() submits without a submit event.
+  api::wkeRunJS(view, "log = []; document.getElementById('f').onsubmit = function() { log.push('event'); };"
+                      "document.getElementById('f').submit();");
+  PumpPending();
+  EXPECT_EQ(navigations.urls, (std::vector<std::string>{"http://127.0.0.1:1/sent?q=v"}));
+  EXPECT_EQ(TitleAfter("document.title = 'events:' + log.length"), "events:0");
 }
 
 TEST_F(Scripts, CancelledInputDoesNothingOfItsOwn) {
@@ -202,6 +209,21 @@ TEST_F(Scripts, MouseInputRaisesTheMouseEventsWithTheirFields) {
   api::wkeRunJS(view, "log = [];");
   api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 30, below, 0);  // out, onto the paragraph
   EXPECT_EQ(TitleAfter("document.title = log.join()"), "mouseout@box<below,mouseleave@box<below");
+}
+
+// The element under the mouse belongs to the page shown: after a click on a
+// link loads another page, the mouse comes into the new page from nowhere.
+TEST_F(Scripts, ThePageAfterAClickedLinkSeesTheMouseComeFromNowhere) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><a href='" + Wide(ServerUrl("/page/blank")) +
+                       L"' style='font-size:40px'>link</a></body>"));
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 10, 10, 0);
+  Click(10, 10);
+  ASSERT_TRUE(WaitForLoad());
+  ASSERT_EQ(Title(), "blank");
+  api::wkeRunJS(view, "document.body.onmouseover = function(e) { document.title = 'over:' + (e.relatedTarget === null); };");
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 12, 12, 0);
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 14, 14, 0);
+  EXPECT_EQ(Title(), "over:true");
 }
 
 TEST_F(Scripts, KeyInputRaisesTheKeyEventsWithTheirFields) {

@@ -50,13 +50,15 @@ void Scripting::FireLoadEvent() {
 bool Scripting::FireDomEvent(const Node* target, const DomEvent& event) {
   if (!context_ || !target || !Contains(*page_.document(), target)) return true;
   Com<ScriptContext> keep = context_;
+  DomEvent checked = event;
+  if (checked.relatedTarget && !Contains(*page_.document(), checked.relatedTarget)) checked.relatedTarget = nullptr;
   if (event.userGesture) ++userGesture_;
   bool result;
   if (event.type == "focus" || event.type == "blur") {
     keep->FocusMoved(event.type == "blur" ? target : nullptr, event.type == "focus" ? target : nullptr, event.userGesture);
     result = true;
   } else {
-    result = keep->Fire(const_cast<Node*>(target), event);
+    result = keep->Fire(const_cast<Node*>(target), checked);
   }
   if (event.userGesture) --userGesture_;
   return result;
