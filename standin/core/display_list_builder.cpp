@@ -1,4 +1,6 @@
-// Display lists of a laid-out page: see layout.h.
+// Display lists of a laid-out page: see layout.h. Layers are painted in the
+// layout's paint order; a fixed layer keeps its place when the page scrolls;
+// everything is cut to its overflow clip.
 #include <algorithm>
 
 #include "layout.h"
@@ -7,30 +9,59 @@ namespace standin {
 
 namespace {
 
+Rect Intersection(const Rect& a, const Rect& b) {
+  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
+  return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+Color Scaled(Color color, int numerator, int denominator) {
+  auto channel = [&](uint8_t value) { return uint8_t(std::min(255, value * numerator / denominator)); };
+  return Color{channel(color.r), channel(color.g), channel(color.b), color.a};
+}
+
+// The two tones of inset, outset, groove and ridge borders: the darker and
+// the lighter one, as browsers make them from the border colour.
+void Tones(Color color, Color* dark, Color* light) {
+  if (color.r == 0 && color.g == 0 && color.b == 0) {  // black has no darker tone
+    *dark = Color{0, 0, 0, color.a};
+    *light = Color{112, 112, 112, color.a};
+    return;
+  }
+  *dark = Scaled(color, 44, 128);
+  *light = Scaled(color, 212, 128);
+}
+
 class DisplayListBuilder {
  public:
   DisplayListBuilder(const LayoutResult& layout, const PaintState& state, TextMeasurer& measurer, Rect visible,
                      int dy)
       : layout_(layout), state_(state), measurer_(measurer), visible_(visible), dy_(dy) {}
 
-  // Adds an item that shows in the visible area, moved up by dy.
-  void Add(DisplayItem item) {
-    if (!item.rect.Intersects(visible_)) return;
-    item.rect.y -= dy_;
-    item.baseline -= dy_;
-    item.clip.y -= dy_;
+  // Adds an item that shows in the visible area, moved up by the scroll
+  // offset unless its layer is fixed.
+  void Add(DisplayItem item, bool fixed = false) {
+    Rect visible = fixed ? Rect{visible_.x, visible_.y - dy_, visible_.width, visible_.height} : visible_;
+    if (!item.rect.Intersects(visible)) return;
+    if (!fixed) {
+      item.rect.y -= dy_;
+      item.baseline -= dy_;
+      item.clip.y -= dy_;
+    }
     out.items.push_back(std::move(item));
   }
 
-  void Fill(Rect rect, Color color, DisplayItem::Kind kind = DisplayItem::Kind::FillRect) {
+  void Fill(Rect rect, Color color, DisplayItem::Kind kind = DisplayItem::Kind::FillRect, bool fixed = false) {
+    if (color.a == 0 && kind == DisplayItem::Kind::FillRect) return;
     DisplayItem item;
     item.kind = kind;
     item.rect = rect;
     item.color = color;
-    Add(std::move(item));
+    Add(std::move(item), fixed);
   }
 
-  void Text(int x, int baseline, std::string text, const FontSpec& font, Color color, const Rect* clip) {
+  void Text(int x, int baseline, std::string text, const FontSpec& font, Color color, const Rect* clip,
+            bool fixed = false) {
     if (text.empty()) return;
     int lh = std::max(1, measurer_.LineHeight(font)), asc = measurer_.Ascent(font);
     DisplayItem it;
@@ -45,67 +76,146 @@ class DisplayListBuilder {
     it.font = font;
     it.color = color;
     it.baseline = baseline;
-    Add(std::move(it));
+    Add(std::move(it), fixed);
   }
 
   void Run() {
-    for (const LayoutBlock& b : layout_.blocks) {
-      if (b.rule) {
-        Color top = b.background.a ? b.background : Color{154, 154, 154, 255};
-        Color bottom = b.background.a ? b.background : Color{238, 238, 238, 255};
-        Fill(Rect{b.rect.x, b.rect.y, b.rect.width, 1}, top);
-        Fill(Rect{b.rect.x, b.rect.y + 1, b.rect.width, 1}, bottom);
-        continue;
-      }
-      if (b.background.a) Fill(b.rect, b.background);
-      if (b.borderWidth > 0) {
-        DisplayItem it;
-        it.kind = DisplayItem::Kind::Border;
-        it.rect = b.rect;
-        it.color = b.borderColor;
-        it.lineWidth = b.borderWidth;
-        Add(std::move(it));
-      }
-    }
-    for (const LayoutFragment& f : layout_.fragments) {
-      switch (f.kind) {
-        case LayoutFragment::Kind::Text:
-        case LayoutFragment::Kind::Marker: {
-          if (!f.rect.Intersects(visible_)) break;
-          if (f.background.a) Fill(f.rect, f.background);
-          DisplayItem it;
-          it.kind = DisplayItem::Kind::Text;
-          it.rect = f.rect;
-          it.text = f.text;
-          it.font = f.font;
-          it.color = f.color;
-          it.baseline = f.baseline;
-          Add(std::move(it));
-          if (f.font.underline)
-            Fill(Rect{f.rect.x, f.baseline + 1, f.rect.width, std::max(1, f.font.sizePx / 16)}, f.color,
-                 DisplayItem::Kind::Underline);
-          if (state_.focused && f.link == state_.focused) Fill(f.rect, f.color, DisplayItem::Kind::FocusRing);
-          break;
-        }
-        case LayoutFragment::Kind::Image: {
-          if (!f.rect.Intersects(visible_)) break;
-          Fill(f.rect, Color{128, 128, 128, 255}, DisplayItem::Kind::Image);
-          Rect clip{f.rect.x + 1, f.rect.y + 1, f.rect.width - 2, f.rect.height - 2};
-          Text(f.rect.x + 18, f.rect.y + (f.rect.height - measurer_.LineHeight(f.font)) / 2 + measurer_.Ascent(f.font),
-               f.text, f.font, f.color, &clip);
-          if (state_.focused && f.link == state_.focused) Fill(f.rect, f.color, DisplayItem::Kind::FocusRing);
-          break;
-        }
-        case LayoutFragment::Kind::Control:
-          if (f.rect.Intersects(visible_)) PaintControl(f);
-          break;
+    for (const LayoutResult::PaintStep& step : layout_.paintSteps) {
+      if (step.fragments) {
+        for (size_t i = step.begin; i < step.end; ++i) PaintFragment(layout_.fragments[i]);
+      } else {
+        for (size_t i = step.begin; i < step.end; ++i) PaintBlock(layout_.blocks[i]);
       }
     }
     if (state_.caretVisible && state_.focused && !state_.caret.Empty())
       Fill(state_.caret, Color{0, 0, 0, 255}, DisplayItem::Kind::Caret);
   }
 
-  void PaintControl(const LayoutFragment& fragment) {
+  DisplayList out;
+
+ private:
+  const Rect* ClipOf(uint16_t clip) const { return clip ? &layout_.clips[clip] : nullptr; }
+
+  // A rectangle cut to a clip (null: not cut).
+  static Rect Cut(const Rect& rect, const Rect* clip) { return clip ? Intersection(rect, *clip) : rect; }
+
+  void PaintBlock(const LayoutBlock& block) {
+    const bool fixed = layout_.Fixed(block.layer);
+    const Rect* clip = ClipOf(block.clip);
+    if (block.background.a) Fill(Cut(block.rect, clip), block.background, DisplayItem::Kind::FillRect, fixed);
+    if (block.borders < 0) return;
+    const BlockBorders& borders = layout_.borders[size_t(block.borders)];
+    const Rect& r = block.rect;
+    const int* w = borders.width;
+    // The top and bottom edges run the whole width; the sides fit between them.
+    const Rect edges[4] = {
+        Rect{r.x, r.y, r.width, w[0]},
+        Rect{r.Right() - w[1], r.y + w[0], w[1], r.height - w[0] - w[2]},
+        Rect{r.x, r.Bottom() - w[2], r.width, w[2]},
+        Rect{r.x, r.y + w[0], w[3], r.height - w[0] - w[2]},
+    };
+    for (int side = 0; side < 4; ++side) {
+      if (w[side] <= 0) continue;
+      Rect edge = Cut(edges[side], clip);
+      if (edge.Empty()) continue;
+      DisplayItem item;
+      item.kind = DisplayItem::Kind::Border;
+      item.rect = edge;
+      item.side = side;
+      item.lineWidth = w[side];
+      item.color = borders.color[side];
+      item.borderStyle = borders.style[side];
+      BorderStyle style = borders.style[side];
+      if (borders.rule) {
+        item.color = side == 0 || side == 3 ? Color{154, 154, 154, 255} : Color{238, 238, 238, 255};
+        item.borderStyle = BorderStyle::Solid;
+      } else if (style == BorderStyle::Inset || style == BorderStyle::Outset || style == BorderStyle::Groove ||
+                 style == BorderStyle::Ridge) {
+        Color dark, light;
+        Tones(item.color, &dark, &light);
+        bool topLeft = side == 0 || side == 3;
+        bool darkFirst = style == BorderStyle::Inset || style == BorderStyle::Groove;
+        item.color = topLeft == darkFirst ? dark : light;
+        item.borderStyle = BorderStyle::Solid;
+      }
+      Add(std::move(item), fixed);
+    }
+  }
+
+  void PaintFragment(const LayoutFragment& f) {
+    const bool fixed = layout_.Fixed(f.layer);
+    const Rect* clip = ClipOf(f.clip);
+    switch (f.kind) {
+      case LayoutFragment::Kind::Text:
+      case LayoutFragment::Kind::Marker: {
+        if (f.bullet != ListStyle::None) {
+          DisplayItem it;
+          it.kind = DisplayItem::Kind::Bullet;
+          it.rect = f.rect;
+          it.bullet = f.bullet;
+          it.color = f.color;
+          if (!clip || f.rect.Intersects(*clip)) Add(std::move(it), fixed);
+          break;
+        }
+        if (f.background.a) Fill(Cut(f.rect, clip), f.background, DisplayItem::Kind::FillRect, fixed);
+        DisplayItem it;
+        it.kind = DisplayItem::Kind::Text;
+        it.rect = f.rect;
+        it.text = f.text;
+        it.font = f.font;
+        it.color = f.color;
+        it.baseline = f.baseline;
+        if (clip) {
+          if (!f.rect.Intersects(*clip)) break;
+          it.hasClip = true;
+          it.clip = *clip;
+        }
+        Add(std::move(it), fixed);
+        const int thickness = std::max(1, f.font.sizePx / 16);
+        if (f.font.underline)
+          Fill(Cut(Rect{f.rect.x, f.baseline + 1, f.rect.width, thickness}, clip), f.color,
+               DisplayItem::Kind::Underline, fixed);
+        if (f.overline)
+          Fill(Cut(Rect{f.rect.x, f.rect.y, f.rect.width, thickness}, clip), f.color, DisplayItem::Kind::Underline,
+               fixed);
+        if (f.lineThrough) {
+          int middle = f.baseline - measurer_.Ascent(f.font) * 3 / 10;
+          Fill(Cut(Rect{f.rect.x, middle, f.rect.width, thickness}, clip), f.color, DisplayItem::Kind::Underline,
+               fixed);
+        }
+        if (state_.focused && f.link == state_.focused)
+          Fill(f.rect, f.color, DisplayItem::Kind::FocusRing, fixed);
+        break;
+      }
+      case LayoutFragment::Kind::Image: {
+        if (clip && !f.rect.Intersects(*clip)) break;
+        DisplayItem it;
+        it.kind = DisplayItem::Kind::Image;
+        it.rect = f.rect;
+        it.image = f.image;
+        it.color = Color{128, 128, 128, f.color.a};
+        if (clip) {
+          it.hasClip = true;
+          it.clip = *clip;
+        }
+        Add(std::move(it), fixed);
+        if (!f.image) {
+          Rect inside{f.rect.x + 1, f.rect.y + 1, f.rect.width - 2, f.rect.height - 2};
+          Rect altClip = Cut(inside, clip);
+          Text(f.rect.x + 18,
+               f.rect.y + (f.rect.height - measurer_.LineHeight(f.font)) / 2 + measurer_.Ascent(f.font), f.text,
+               f.font, f.color, &altClip, fixed);
+        }
+        if (state_.focused && f.link == state_.focused) Fill(f.rect, f.color, DisplayItem::Kind::FocusRing, fixed);
+        break;
+      }
+      case LayoutFragment::Kind::Control:
+        if (!clip || f.rect.Intersects(*clip)) PaintControl(f, fixed);
+        break;
+    }
+  }
+
+  void PaintControl(const LayoutFragment& fragment, bool fixed) {
     const Node* n = fragment.node;
     bool focused = state_.focused == n;
     DisplayItem it;
@@ -117,7 +227,7 @@ class DisplayListBuilder {
     it.pressed = state_.pressed == n;
     it.checked = n->Attribute("checked") != nullptr;
     it.color = fragment.control == ControlKind::Button ? Color{221, 221, 221, 255} : Color{255, 255, 255, 255};
-    Add(std::move(it));
+    Add(std::move(it), fixed);
     Rect content{fragment.rect.x + kControlInset, fragment.rect.y + kControlInset,
                  fragment.rect.width - 2 * kControlInset, fragment.rect.height - 2 * kControlInset};
     int lh = std::max(1, measurer_.LineHeight(fragment.font)), asc = measurer_.Ascent(fragment.font);
@@ -132,7 +242,7 @@ class DisplayListBuilder {
           for (size_t i = 0; i < count; ++i) text += "\u2022";
         }
         int x = content.x - (focused ? state_.controlScrollX : 0);
-        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(text), fragment.font, textColor, &content);
+        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(text), fragment.font, textColor, &content, fixed);
         break;
       }
       case ControlKind::TextArea: {
@@ -143,7 +253,7 @@ class DisplayListBuilder {
           size_t nl = text.find('\n', i);
           if (nl == std::string::npos) nl = text.size();
           if (y + lh > content.y && y < content.Bottom())
-            Text(content.x, y + asc, text.substr(i, nl - i), fragment.font, textColor, &content);
+            Text(content.x, y + asc, text.substr(i, nl - i), fragment.font, textColor, &content, fixed);
           y += lh;
           i = nl + 1;
           if (y >= content.Bottom()) break;
@@ -156,10 +266,10 @@ class DisplayListBuilder {
         int w = measurer_.Width(label, fragment.font);
         int x = fragment.control == ControlKind::Button ? fragment.rect.x + (fragment.rect.width - w) / 2
                                                         : content.x + 1;
-        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(label), fragment.font, textColor, &content);
+        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(label), fragment.font, textColor, &content, fixed);
         if (focused && fragment.control == ControlKind::Button)
           Fill(Rect{fragment.rect.x + 2, fragment.rect.y + 2, fragment.rect.width - 4, fragment.rect.height - 4},
-               textColor, DisplayItem::Kind::FocusRing);
+               textColor, DisplayItem::Kind::FocusRing, fixed);
         break;
       }
       default:
@@ -167,9 +277,6 @@ class DisplayListBuilder {
     }
   }
 
-  DisplayList out;
-
- private:
   const LayoutResult& layout_;
   const PaintState& state_;
   TextMeasurer& measurer_;
@@ -192,7 +299,11 @@ DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintStat
   int vw = std::max(layout.viewportWidth, 1), vh = std::max(layout.viewportHeight, 1);
   Rect visible{0, scrollY, vw, vh};
   DisplayListBuilder builder(layout, state, measurer, visible, scrollY);
-  builder.Fill(visible, layout.canvas);
+  DisplayItem canvas;
+  canvas.kind = DisplayItem::Kind::FillRect;
+  canvas.rect = visible;
+  canvas.color = layout.canvas;
+  builder.Add(canvas);
   builder.Run();
   Rect track, thumb;
   ScrollBarGeometry(layout, scrollY, &track, &thumb);

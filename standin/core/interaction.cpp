@@ -139,11 +139,13 @@ HitResult Interaction::HitTest(int x, int y) const {
     h.scrollBar = true;
     return h;
   }
+  // Fragments and blocks are in paint order: the last one under the point is on top.
+  // A fixed box stays where it is on the screen, whatever the scrolling.
   int dy = y + scrollY_;
   const auto& frags = layout_->fragments;
   for (size_t i = frags.size(); i-- > 0;) {
     const LayoutFragment& f = frags[i];
-    if (!f.rect.Contains(x, dy)) continue;
+    if (!f.rect.Contains(x, layout_->Fixed(f.layer) ? y : dy)) continue;
     h.element = Mutable(f.node);
     h.link = Mutable(f.link);
     if (f.kind == LayoutFragment::Kind::Control) h.control = Mutable(f.node);
@@ -151,7 +153,7 @@ HitResult Interaction::HitTest(int x, int y) const {
   }
   const auto& blocks = layout_->blocks;
   for (size_t i = blocks.size(); i-- > 0;) {
-    if (!blocks[i].rect.Contains(x, dy)) continue;
+    if (!blocks[i].rect.Contains(x, layout_->Fixed(blocks[i].layer) ? y : dy)) continue;
     h.element = Mutable(blocks[i].node);
     for (const Node* p = h.element; p; p = p->parent)
       if (p->IsElement("a") && p->Attribute("href")) {

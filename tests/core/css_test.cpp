@@ -78,22 +78,30 @@ TEST(Css, SelectorParsing) {
       {"div", true, 1},          {"*", true, 0},          {".a", true, 100},
       {"#b", true, 10000},       {"div.a#b", true, 10101}, {"div.a.c", true, 201},
       {"ul li", true, 2},        {"ul > li", true, 2},    {"ul>li.x", true, 102},
-      {"a:hover", false, 0},     {"a[href]", false, 0},   {"a + b", false, 0},
+      {"a:hover", true, 101},    {"a[href]", true, 101},  {"a + b", true, 2},
+      {"a~b", true, 2},          {"li:nth-child(2n+1)", true, 101},
+      {"p:not(.x)", true, 101},  {"p:not(#a, .b)", true, 10001},
+      {":is(h1, .t) p", true, 101}, {":where(#a) p", true, 1},
+      {"a::before", true, 2},    {"a:after", true, 2},    {"[data-x='1' i]", true, 100},
+      {".a\\:b", true, 100},     {"input[type=text]:focus", true, 201},
       {"", false, 0},            {"> a", false, 0},       {"a >", false, 0},
       {"a..b", false, 0},        {"#", false, 0},         {"div#a.b span", true, 10102},
+      {"a:unknown", false, 0},   {"p::first-line", false, 0}, {"a::before span", false, 0},
+      {"li:nth-child(x)", false, 0}, {"[x=1]", false, 0},    {"svg|a", false, 0},
+      {"a + ", false, 0},        {":not()", false, 0},
   };
   for (const auto& c : cases) {
     std::vector<Selector> list;
     EXPECT_EQ(ParseSelectorList(c.selector, &list), c.valid) << c.selector;
     if (c.valid) {
-      ASSERT_EQ(list.size(), 1u);
+      ASSERT_EQ(list.size(), 1u) << c.selector;
       EXPECT_EQ(list[0].specificity, c.specificity) << c.selector;
     }
   }
   std::vector<Selector> list;
   ASSERT_TRUE(ParseSelectorList("h1, .x ,#y", &list));
   EXPECT_EQ(list.size(), 3u);
-  EXPECT_FALSE(ParseSelectorList("h1, a:hover", &list));
+  EXPECT_FALSE(ParseSelectorList("h1, a:bogus", &list));
 }
 
 TEST(Css, Matching) {
@@ -137,16 +145,18 @@ TEST(Css, Matching) {
 TEST(Css, StyleSheetRecovery) {
   auto sheet = ParseStyleSheet(
       "<!-- h1 { color: red } --> @media screen { p { color: blue } } @import url(x.css);"
-      "a:hover { color: green } } p { color: #123; garbage; margin: 1px } "
+      "a:bogus { color: green } } p { color: #123; garbage; margin: 1px } "
       "div { color: red; { nested } ; padding: 2px } span { color: unterminated");
-  ASSERT_EQ(sheet.rules.size(), 4u);
+  ASSERT_EQ(sheet.rules.size(), 5u);
   EXPECT_EQ(sheet.rules[0].selectors[0].compounds[0].tag, "h1");
   EXPECT_EQ(sheet.rules[1].selectors[0].compounds[0].tag, "p");
-  EXPECT_EQ(sheet.rules[1].declarations.size(), 2u);
-  EXPECT_EQ(sheet.rules[2].selectors[0].compounds[0].tag, "div");
-  EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "span");
+  EXPECT_EQ(sheet.rules[1].media.size(), 1u);  // inside @media screen
+  EXPECT_EQ(sheet.rules[2].selectors[0].compounds[0].tag, "p");
+  EXPECT_EQ(sheet.rules[2].declarations.size(), 2u);
+  EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "div");
+  EXPECT_EQ(sheet.rules[4].selectors[0].compounds[0].tag, "span");
+  EXPECT_TRUE(sheet.imports.empty());  // @import after a rule does not count
 }
-
 
 TEST(Style, CascadeOrderAndImportance) {
   auto doc = ParseHtml(
@@ -179,11 +189,11 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_EQ(d.display, Display::Block);
   EXPECT_EQ(d.fontSizePx, 13);  // 10pt
   EXPECT_EQ(d.color, (Color{0, 0, 255, 255}));
-  EXPECT_EQ(d.margin[0], 1);
-  EXPECT_EQ(d.margin[1], 2);
-  EXPECT_EQ(d.margin[2], 3);
-  EXPECT_EQ(d.margin[3], 2);
-  EXPECT_EQ(d.padding[3], 4);
+  EXPECT_EQ(d.margin[0], Length::Px(1));
+  EXPECT_EQ(d.margin[1], Length::Px(2));
+  EXPECT_EQ(d.margin[2], Length::Px(3));
+  EXPECT_EQ(d.margin[3], Length::Px(2));
+  EXPECT_EQ(d.padding[3], Length::Px(4));
   EXPECT_EQ(d.background, (Color{255, 0, 0, 255}));
   EXPECT_EQ(d.textAlign, TextAlign::Center);
   EXPECT_TRUE(d.bold);
@@ -197,14 +207,14 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_FALSE(b.bold);
   const auto& k = s.Of(FindElementById(*doc, "k"));
   EXPECT_EQ(k.fontSizePx, 18);
-  EXPECT_EQ(k.margin[3], 18);  // em of the element's own font size
-  EXPECT_EQ(k.padding[3], 36);
+  EXPECT_EQ(k.margin[3], Length::Px(18));  // em of the element's own font size
+  EXPECT_EQ(k.padding[3], Length::Px(36));
   EXPECT_TRUE(k.italic);
   const auto& h = s.Of(FindElementById(*doc, "h"));
   EXPECT_EQ(h.fontSizePx, 26);
   EXPECT_TRUE(h.bold);
-  EXPECT_EQ(h.margin[0], 17);  // 0.67em of 26
-  EXPECT_EQ(s.Of(FindElementById(*doc, "p")).margin[0], 13);
+  EXPECT_EQ(h.margin[0].Resolve(0), 17);  // 0.67em of 26
+  EXPECT_EQ(s.Of(FindElementById(*doc, "p")).margin[0], Length::Px(13));
   EXPECT_TRUE(s.Of(FindElementById(*doc, "a")).underline);
   EXPECT_EQ(s.Of(FindElementById(*doc, "a")).color, (Color{0, 0, 0xee, 255}));
   EXPECT_FALSE(s.Of(FindElementById(*doc, "n")).underline);  // no href: not a link
@@ -213,19 +223,19 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_EQ(s.Of(FindElementById(*doc, "hid")).display, Display::None);
   EXPECT_EQ(s.Of(FindElementById(*doc, "sc")).display, Display::None);
   const auto& bad = s.Of(FindElementById(*doc, "bad"));
-  EXPECT_EQ(bad.margin[0], 0);
+  EXPECT_EQ(bad.margin[0], Length::Px(0));
   EXPECT_EQ(bad.display, Display::Block);
   EXPECT_EQ(bad.color, (Color{0, 0, 255, 255}));
   const auto& au = s.Of(FindElementById(*doc, "auto"));
-  EXPECT_EQ(au.widthPx, 100);
-  EXPECT_TRUE(au.marginAutoLeft && au.marginAutoRight);
+  EXPECT_EQ(au.width, Length::Px(100));
+  EXPECT_TRUE(au.margin[3].IsAuto() && au.margin[1].IsAuto());
   // The UA sheet: body margin and the head elements hidden.
   const Node* body = nullptr;
   ForEachNode(*doc, [&](Node& n) {
     if (n.IsElement("body")) body = &n;
     return true;
   });
-  EXPECT_EQ(s.Of(body).margin[0], 8);
+  EXPECT_EQ(s.Of(body).margin[0], Length::Px(8));
 }
 
 TEST(Style, Overflow) {
