@@ -120,7 +120,7 @@ class SelectorParser {
     if (i_ < s_.size() && s_[i_] == '|') return false;  // namespaces are not modelled
     while (i_ < s_.size()) {
       char c = s_[i_];
-      if (pseudoElement != PseudoElement::None && c != ':') return false;
+      if (pseudoElement != PseudoElement::None && c != ':') break;
       if (c == '#' || c == '.') {
         ++i_;
         if (!css::ConsumeIdent(s_, i_, name)) {

@@ -645,7 +645,10 @@ Length ResolveEm(Length length, int fontPx, int rootPx) {
 }  // namespace
 
 bool IsFontProperty(std::string_view property) {
-  return property == "font" || property == "font-size" || property == "font-family";
+  // The font shorthand resets weight, style and line height: those go in
+  // the same pass, so that the later declaration wins whichever it is.
+  return property == "font" || property == "font-size" || property == "font-family" || property == "font-weight" ||
+         property == "font-style" || property == "line-height";
 }
 
 void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context) {

@@ -27,7 +27,8 @@ struct CascadeContext {
 void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context);
 
 // Whether the property is one that must be applied before the others
-// (font-size and font-family decide what em and monospace mean).
+// (font-size and font-family decide what em and monospace mean; the font
+// shorthand's parts go with them).
 bool IsFontProperty(std::string_view property);
 
 // After the font properties: the keyword size of a monospace font.
