@@ -446,6 +446,8 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
   if (state.style->textTransform != TextTransform::None) {
     transformed = Transformed(text, state.style->textTransform, &capitalizeNext_);
     text = transformed;
+  } else if (!text.empty()) {
+    capitalizeNext_ = IsAsciiSpace(text.back());
   }
   if (whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap) {
     // Spaces and line breaks kept; pre-wrap still wraps at its spaces.

@@ -131,23 +131,25 @@ Marks LayoutBuilder::Mark() const {
   return Marks{result_.blocks.size(), result_.fragments.size(), result_.clips.size(), absoluteSerial_};
 }
 
-void LayoutBuilder::ShiftSince(const Marks& marks, int dx, int dy) {
+void LayoutBuilder::ShiftSince(const Marks& marks, int dx, int dy) { ShiftBetween(marks, Mark(), dx, dy); }
+
+void LayoutBuilder::ShiftBetween(const Marks& from, const Marks& to, int dx, int dy) {
   if (dx == 0 && dy == 0) return;
-  for (size_t i = marks.blocks; i < result_.blocks.size(); ++i) {
+  for (size_t i = from.blocks; i < to.blocks; ++i) {
     result_.blocks[i].rect.x += dx;
     result_.blocks[i].rect.y += dy;
   }
-  for (size_t i = marks.fragments; i < result_.fragments.size(); ++i) {
+  for (size_t i = from.fragments; i < to.fragments; ++i) {
     result_.fragments[i].rect.x += dx;
     result_.fragments[i].rect.y += dy;
     result_.fragments[i].baseline += dy;
   }
-  for (size_t i = std::max<size_t>(marks.clips, 1); i < result_.clips.size(); ++i) {
+  for (size_t i = std::max<size_t>(from.clips, 1); i < to.clips; ++i) {
     result_.clips[i].x += dx;
     result_.clips[i].y += dy;
   }
   for (PendingAbsolute& pending : absolutes_)
-    if (pending.serial >= marks.absolutes) {
+    if (pending.serial >= from.absolutes && pending.serial < to.absolutes) {
       pending.staticX += dx;
       pending.staticY += dy;
     }

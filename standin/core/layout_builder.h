@@ -194,7 +194,9 @@ class LayoutBuilder {
 
   // layout.cpp: blocks, floats, positioned boxes.
   Marks Mark() const;
+  // Moves what was laid out since marks (or between from and to).
   void ShiftSince(const Marks& marks, int dx, int dy);
+  void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
   void Resolve(Flow& flow);
   uint16_t AddClip(const Rect& rect);
   uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);

@@ -373,7 +373,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     int rowHeight = SpecifiedRowHeight(rowStyle);
     struct Placed {
       size_t block;
-      Marks content;  // what the cell's content added
+      Marks content, contentEnd;  // what the cell's content added
       int contentHeight;
       int baseline;
       VerticalAlign align;
@@ -419,6 +419,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       FinishLine(cellFlow, false);
       if (styles_.quirks() && cellFlow.uaBottomMargin) margins.positive = margins.negative = 0;
       Resolve(cellFlow);
+      entry.contentEnd = Mark();
       int contentBottom = cellFlow.y;
       for (const FloatBox& f : floats.floats) contentBottom = std::max(contentBottom, f.box.Bottom());
       entry.contentHeight = contentBottom - rowY;
@@ -440,7 +441,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       int bottomExtra = std::max(0, cellStyle.padding[2].Resolve(cellBlock.rect.width)) + cellStyle.borderWidth[2];
       int room = rowHeight - entry.contentHeight - bottomExtra;
       int dy = entry.align == VerticalAlign::Bottom ? room : entry.align == VerticalAlign::Middle ? room / 2 : 0;
-      if (dy > 0) ShiftSince(entry.content, 0, dy);
+      if (dy > 0) ShiftBetween(entry.content, entry.contentEnd, 0, dy);
       result_.blocks[entry.block].rect.height = rowHeight;
     }
     result_.blocks[rowIndex].rect.height = rowHeight;
