@@ -13,6 +13,7 @@
 #include "core/style.h"
 #include "core/text_metrics.h"
 #include "core/url.h"
+#include "platform/resources.h"
 
 namespace standin {
 
@@ -24,7 +25,11 @@ class Page {
   explicit Page(TextMeasurer& measurer);
   ~Page();
 
+  // Where the document's style sheets and images come from (set once).
+  void SetResources(Resources* resources) { resources_ = resources; }
+
   // Shows a new document: source is UTF-8 HTML (or plain text, shown as it is).
+  // Its style sheets and images are asked for.
   void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
@@ -46,7 +51,11 @@ class Page {
   // Layout is redone lazily: Restyle marks it stale (a changed document),
   // EnsureLayout brings it up to date for the viewport.
   void Restyle() { stylesStale_ = layoutStale_ = true; }
+  // The document's images changed size: only the layout is stale.
+  void Relayout() { layoutStale_ = true; }
   void EnsureLayout();
+  // Hover, focus or the pressed element moved, and the styles depend on them.
+  bool InteractionStyleChanged() const;
   const LayoutResult& layout() const { return layout_; }
   int contentWidth() const { return layout_.contentWidth; }
   int contentHeight() const { return layout_.contentHeight; }
@@ -55,11 +64,15 @@ class Page {
   Interaction& interaction() { return interaction_; }
 
   // What the view shows now, in view coordinates (layout up to date first);
-  // the caret only while the view has the focus.
+  // the caret only while the view has the focus. Only the canvas while the
+  // document's style sheets are on their way.
   DisplayList ViewportDisplayList(bool showCaret) const;
 
  private:
+  MatchState CurrentMatchState() const;
+
   TextMeasurer& measurer_;
+  Resources* resources_ = nullptr;
   int viewportWidth_ = 0;
   int viewportHeight_ = 0;
   std::unique_ptr<Node> document_;
@@ -69,6 +82,10 @@ class Page {
   std::string source_;
   bool fromMemory_ = false;
   StyleMap styles_;
+  std::vector<const StyleSheet*> authorSheets_;
+  bool quirks_ = false;
+  bool stylesFollowInteraction_ = false;  // a sheet has :hover, :focus or :active
+  MatchState styledState_;                // what the styles were computed for
   LayoutResult layout_;
   bool stylesStale_ = true;
   bool layoutStale_ = true;

@@ -92,7 +92,8 @@ int PageInput::CursorType() const { return cursor_ == Cursor::Hand ? 2 : cursor_
 
 // Acts on what one input did; true when the page used it.
 bool PageInput::Apply(const Events& events) {
-  if (events.repaint) host_.Repaint(events.dirty);
+  if (page_.InteractionStyleChanged()) host_.RepaintAll();  // :hover, :focus and :active rules
+  else if (events.repaint) host_.Repaint(events.dirty);
   if (events.scrolled) host_.RepaintAll();
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {

@@ -19,7 +19,7 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
   for (const RECT& area : areas) {
     Canvas canvas(surface, SharedFonts(), area, transparent);
     if (transparent) canvas.Clear(Color{0, 0, 0, 0});  // an opaque page covers the area with its canvas
-    PaintDisplayList(list, canvas, SharedFonts());
+    PaintDisplayList(list, canvas);
     GdiFlush();
     if (!transparent) surface.MakeOpaque(area);
   }
