@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/style.h"
 #include "platform/text.h"
@@ -82,6 +83,34 @@ std::vector<std::wstring> FamilyNames(const std::string& list) {
 
 constexpr int kProbeSize = 16;  // coverage does not depend on the size
 
+// A line's ascent and descent from the face's own horizontal header, each
+// rounded on its own, with the line gap shared out above and below: what
+// browsers lay lines out with (GDI's text metrics round their sum instead,
+// and come out a pixel shorter at some sizes).
+struct LineMetrics {
+  bool valid = false;
+  int ascent = 0, descent = 0;
+};
+
+LineMetrics FaceLineMetrics(HDC dc, int sizePx) {
+  auto table = [](char a, char b, char c, char d) { return DWORD(a) | DWORD(b) << 8 | DWORD(c) << 16 | DWORD(d) << 24; };
+  unsigned char hhea[10], head[20];
+  LineMetrics out;
+  if (GetFontData(dc, table('h', 'h', 'e', 'a'), 0, hhea, sizeof(hhea)) != sizeof(hhea) ||
+      GetFontData(dc, table('h', 'e', 'a', 'd'), 0, head, sizeof(head)) != sizeof(head))
+    return out;
+  auto int16 = [](const unsigned char* p) { return int(int16_t(uint16_t(p[0] << 8 | p[1]))); };
+  int unitsPerEm = int(uint16_t(head[18] << 8 | head[19]));
+  int ascender = int16(hhea + 4), descender = -int16(hhea + 6), lineGap = std::max(0, int16(hhea + 8));
+  if (unitsPerEm <= 0 || ascender + descender <= 0) return out;
+  auto scaled = [&](int units) { return int(std::lround(double(units) * sizePx / unitsPerEm)); };
+  int gap = scaled(lineGap);
+  out.ascent = scaled(ascender) + gap / 2;
+  out.descent = scaled(descender) + gap - gap / 2;
+  out.valid = true;
+  return out;
+}
+
 }  // namespace
 
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
@@ -148,12 +177,19 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
   entry.italic = font.italic;
   entry.font.reset(CreateFontIndirectW(&logFont));
   TEXTMETRICW metrics{};
+  LineMetrics line;
   {
     SelectGuard select(measureDc_.get(), entry.font.get());
     GetTextMetricsW(measureDc_.get(), &metrics);
+    line = FaceLineMetrics(measureDc_.get(), size);
   }
-  entry.ascent = metrics.tmAscent;
-  entry.descent = std::max<int>(0, metrics.tmDescent + metrics.tmExternalLeading);
+  if (line.valid) {
+    entry.ascent = line.ascent;
+    entry.descent = line.descent;
+  } else {
+    entry.ascent = metrics.tmAscent;
+    entry.descent = std::max<int>(0, metrics.tmDescent + metrics.tmExternalLeading);
+  }
   if (entry.ascent + entry.descent <= 0) entry.descent = 1;
   entries_.push_back(std::move(entry));
   return entries_.back();
