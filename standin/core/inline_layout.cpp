@@ -622,9 +622,11 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
         height = attribute("rows", 2) * metrics.lineHeight + inset;
         break;
       case ControlKind::Button:
+        // Buttons are a little taller than text fields, their label in the
+        // middle: a field beside one sits on the same baseline, lower down.
         width = WidthOf(ControlText(element), font) + 2 * (kControlInset + 5);
-        height = metrics.lineHeight + inset;
-        ascent = kControlInset + metrics.ascent;
+        height = metrics.lineHeight + inset + 3;
+        ascent = (height - metrics.lineHeight + 1) / 2 + metrics.ascent;
         break;
       case ControlKind::Select: {
         int widest = 0;

@@ -258,7 +258,11 @@ TEST(Layout, LinksImagesRulesAndControls) {
   EXPECT_EQ(ctl("t").control, ControlKind::TextField);
   EXPECT_EQ(ctl("t").rect.width, 5 * 6 + 6);
   EXPECT_EQ(ctl("t").rect.height, 16 + 6);
-  EXPECT_EQ(ctl("t").rect.y, hr->rect.Bottom() + 8);
+  // The line's button is 3 px taller than the fields, its label on their
+  // baseline: the fields sit 2 px below the line's top.
+  EXPECT_EQ(ctl("t").rect.y, hr->rect.Bottom() + 8 + 2);
+  EXPECT_EQ(ctl("s").rect.height, 16 + 6 + 3);
+  EXPECT_EQ(ctl("s").rect.y, hr->rect.Bottom() + 8);
   EXPECT_EQ(ctl("pw").control, ControlKind::Password);
   EXPECT_EQ(ctl("pw").rect.width, 20 * 6 + 6);
   EXPECT_EQ(ctl("s").control, ControlKind::Button);
