@@ -85,16 +85,29 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
     const Fonts::Run& run = runs_[i];
     const wchar_t* text = wide_.data() + run.begin;
     int length = int(run.end - run.begin);
+    const INT* advances = nullptr;
+    if (run.advances) {
+      // Placed by the regular font's widths (a made-up bold is wider).
+      advances_.resize(size_t(length));
+      SelectGuard select(dc, run.advances);
+      SetTextCharacterExtra(dc, font.letterSpacing);
+      std::vector<INT> ends(static_cast<size_t>(length), 0);
+      SIZE size;
+      if (GetTextExtentExPointW(dc, text, length, 0, nullptr, ends.data(), &size))
+        for (int k = 0; k < length; ++k) advances_[size_t(k)] = ends[size_t(k)] - (k ? ends[size_t(k - 1)] : 0);
+      SetTextCharacterExtra(dc, 0);
+      advances = advances_.data();
+    }
     if (transparent_ || color.a != 255) {
-      MaskedText(area, x + run.x, baseline, run.font, text, length, font.letterSpacing, color);
+      MaskedText(area, x + run.x, baseline, run.font, text, length, advances ? 0 : font.letterSpacing, advances, color);
       continue;
     }
     SelectGuard select(dc, run.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(color.r, color.g, color.b));
     SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-    SetTextCharacterExtra(dc, font.letterSpacing);
-    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), nullptr);
+    SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
+    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
     SetTextCharacterExtra(dc, 0);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
   }
@@ -103,7 +116,7 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
 void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length,
-                        int spacing, Color color) {
+                        int spacing, const INT* advances, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};
@@ -124,7 +137,8 @@ void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const
     SetTextColor(maskDc.get(), RGB(255, 255, 255));
     SetTextAlign(maskDc.get(), TA_LEFT | TA_BASELINE);
     SetTextCharacterExtra(maskDc.get(), spacing);
-    ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length), nullptr);
+    ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length),
+                advances);
     GdiFlush();
   }
   GdiFlush();

@@ -43,7 +43,7 @@ class Canvas {
 
  private:
   void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, int spacing,
-                  Color color);
+                  const INT* advances, Color color);
 
   Surface& surface_;
   Fonts& fonts_;
@@ -51,6 +51,7 @@ class Canvas {
   bool transparent_;
   std::wstring wide_;
   std::vector<Fonts::Run> runs_;
+  std::vector<INT> advances_;
 };
 
 }  // namespace standin

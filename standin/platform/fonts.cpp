@@ -178,10 +178,22 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
   entry.font.reset(CreateFontIndirectW(&logFont));
   TEXTMETRICW metrics{};
   LineMetrics line;
+  bool boldFace = true;
   {
     SelectGuard select(measureDc_.get(), entry.font.get());
     GetTextMetricsW(measureDc_.get(), &metrics);
     line = FaceLineMetrics(measureDc_.get(), size);
+    if (font.bold) {
+      OUTLINETEXTMETRICW outline{};
+      outline.otmSize = sizeof(outline);
+      constexpr UINT kBoldSelection = 0x20;  // the face's own file is a bold one
+      if (GetOutlineTextMetricsW(measureDc_.get(), sizeof(outline), &outline))
+        boldFace = outline.otmfsSelection & kBoldSelection;
+    }
+  }
+  if (!boldFace) {
+    logFont.lfWeight = FW_NORMAL;
+    entry.regular.reset(CreateFontIndirectW(&logFont));
   }
   if (line.valid) {
     entry.ascent = line.ascent;
@@ -262,19 +274,20 @@ void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wid
     size_t end = begin + 1;
     while (end < wide->size() && unitFaces_[end] == unitFaces_[begin]) ++end;
     Entry& entry = EntryFor(unitFaces_[begin], font);
+    HFONT measured = entry.regular ? entry.regular.get() : entry.font.get();
     SIZE size{};
     {
-      SelectGuard select(measureDc_.get(), entry.font.get());
+      SelectGuard select(measureDc_.get(), measured);
       SetTextCharacterExtra(measureDc_.get(), font.letterSpacing);
       GetTextExtentPoint32W(measureDc_.get(), wide->data() + begin, int(end - begin), &size);
       SetTextCharacterExtra(measureDc_.get(), 0);
     }
-    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent});
+    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent, entry.regular.get()});
     x += size.cx;
     begin = end;
   }
   // The end of the last run, for Width.
-  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0});
+  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, nullptr});
 }
 
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {

@@ -30,12 +30,16 @@ class Fonts : public TextMeasurer {
   Fonts();
 
   // One piece of a text drawn in one font: wide[begin, end) at x from the
-  // text's start, with that font's ascent.
+  // text's start, with that font's ascent. A bold the face has no bold of
+  // is made thicker by GDI, which also widens every character; browsers keep
+  // the characters' own widths, and so does the text here: advances is then
+  // the font whose widths the characters are placed by.
   struct Run {
     HFONT font;
     size_t begin, end;
     int x;
     int ascent;
+    HFONT advances = nullptr;
   };
   // The text's UTF-16 form (no-break spaces as spaces) and its runs.
   void Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs);
@@ -55,6 +59,7 @@ class Fonts : public TextMeasurer {
     int sizePx;
     bool bold, italic;
     OwnedFont font;
+    OwnedFont regular;            // a made-up bold's regular font, for the widths
     int ascent = 0, descent = 0;  // descent with the face's external leading
     std::unordered_map<std::string, int> widths;  // widths measured before, by (spacing, text)
   };
