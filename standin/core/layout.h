@@ -123,6 +123,15 @@ struct PaintState {
   Rect caret;                     // document coordinates (from Interaction::CaretDocRect)
   int controlScrollX = 0;         // horizontal scroll of the focused text field's text
   int controlScrollY = 0;         // vertical scroll of the focused textarea's text
+  // Selected text, in the highlight colours: the page's runs from (fragment,
+  // code point) selectionFrom to selectionTo, and the focused control's code
+  // points [controlSelectionStart, controlSelectionEnd).
+  bool pageSelection = false;
+  size_t selectionFromFragment = 0, selectionFromOffset = 0;
+  size_t selectionToFragment = 0, selectionToOffset = 0;
+  size_t controlSelectionStart = 0, controlSelectionEnd = 0;
+  Color highlight{0, 120, 215, 255};
+  Color highlightText{255, 255, 255, 255};
 };
 
 // The whole page in document coordinates (no scroll bar).
