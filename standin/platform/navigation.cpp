@@ -96,6 +96,7 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
   pending_.reset();
   unsigned generation = ++generation_;
   state_ = State::Loading;
+  host_.LoadingStarted();
 
   if (request.inMemory) {
     Commit(request, request.url, std::move(request.html), "UTF-8", "text/html", false);

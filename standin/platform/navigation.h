@@ -34,6 +34,8 @@ class NavigationHost {
   virtual void UrlChanged(const std::string& url) = 0;
   virtual void TitleChanged(const std::string& title) = 0;
   virtual void DocumentReady() = 0;
+  // The main frame started loading (its loading ends with LoadingFinished).
+  virtual void LoadingStarted() = 0;
   virtual void LoadingFinished(const std::string& url, int result, std::string_view reason) = 0;
 
   // The old document's scripts go before the new one is shown; the new one's
