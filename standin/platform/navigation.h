@@ -27,8 +27,9 @@ class NavigationHost {
   // takes the request, or the response, over.
   virtual bool TakeOverRequest(const std::string& url) = 0;
   virtual bool TakeOverResponse(const std::string& url) = 0;
-  // The download callback: the response is not a document to show.
-  virtual void Download(const std::string& url) = 0;
+  // The download callback: the response is not a document to show. True
+  // when the program takes the file.
+  virtual bool Download(const std::string& url) = 0;
   // The load-url-end callback, with the response's bytes.
   virtual void ResponseArrived(const std::string& url, std::string& body) = 0;
   virtual void UrlChanged(const std::string& url) = 0;

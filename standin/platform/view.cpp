@@ -138,7 +138,7 @@ bool wkeWebViewObject::TakeOverResponse(const std::string& url) {
   return Ask(this, &Handlers::netResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-void wkeWebViewObject::Download(const std::string& url) { Ask(this, &Handlers::download, false, url.c_str()); }
+bool wkeWebViewObject::Download(const std::string& url) { return Ask(this, &Handlers::download, false, url.c_str()); }
 
 void wkeWebViewObject::ResponseArrived(const std::string& url, std::string& body) {
   Notify(this, &Handlers::loadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),

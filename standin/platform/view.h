@@ -108,7 +108,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool AllowNavigation(int type, const std::string& url) override;
   bool TakeOverRequest(const std::string& url) override;
   bool TakeOverResponse(const std::string& url) override;
-  void Download(const std::string& url) override;
+  bool Download(const std::string& url) override;
   void ResponseArrived(const std::string& url, std::string& body) override;
   void UrlChanged(const std::string& url) override;
   void TitleChanged(const std::string& title) override;
