@@ -131,7 +131,12 @@ void Interaction::SetControlSelection(const Node* control, size_t start, size_t 
   }
   anchor_ = start;
   caret_ = end;
+  EndUndoGroup();
   KeepCaretVisible();
+}
+
+void Interaction::EndUndoGroup() {
+  if (auto history = undo_.find(focused_); history != undo_.end()) history->second.EndGroup();
 }
 
 EditState Interaction::CurrentEdit() const { return EditState{ControlValue(*Mutable(focused_)), anchor_, caret_}; }
@@ -141,7 +146,7 @@ void Interaction::MoveCaret(size_t to, bool extend, Events& ev) {
   if (to == caret_ && (extend || anchor_ == caret_)) return;
   caret_ = to;
   if (!extend) anchor_ = to;
-  if (auto history = undo_.find(focused_); history != undo_.end()) history->second.EndGroup();
+  EndUndoGroup();
   if (extend && Selecting() && drag_ == Drag::None) ev.selected = focused_;
   ev.handled = true;
   KeepCaretVisible();
@@ -196,7 +201,7 @@ void Interaction::ControlMouseDown(const Node* control, int x, int docY, int cli
     if (!(shift && wasFocused)) anchor_ = at;
     caret_ = at;
   }
-  if (auto history = undo_.find(control); history != undo_.end()) history->second.EndGroup();
+  EndUndoGroup();
   if (clicks >= 2 && Selecting()) ev.selected = control;
   drag_ = Drag::Control;
   KeepCaretVisible();
@@ -225,7 +230,6 @@ Events Interaction::InsertText(std::string_view utf8, bool paste) {
     return ev;
   }
   ReplaceSelection(clean, paste ? EditKind::Other : EditKind::Typing, ev);
-  if (paste) undo_[focused_].EndGroup();
   return ev;
 }
 
@@ -236,6 +240,7 @@ Events Interaction::SelectAll() {
     if (anchor_ == 0 && caret_ == length) return ev;
     anchor_ = 0;
     caret_ = length;
+    EndUndoGroup();
     if (length > 0) ev.selected = focused_;
     KeepCaretVisible();
     ControlRepaint(ev);
@@ -255,6 +260,7 @@ Events Interaction::Unselect() {
   if (IsTextControl(focused_)) {
     if (!Selecting()) return ev;
     anchor_ = caret_;
+    EndUndoGroup();
     ControlRepaint(ev);
     return ev;
   }

@@ -221,6 +221,7 @@ class Interaction {
   void ReplaceSelection(std::string_view text, EditKind kind, Events& ev);
   void RestoreEdit(const EditState& state, Events& ev);
   EditState CurrentEdit() const;
+  void EndUndoGroup();  // the selection moved: the next edit is a step of its own
   void ControlMouseDown(const Node* control, int x, int docY, int clicks, bool shift, bool wasFocused, Events& ev);
   // The page's text (page_selection.cpp).
   void PageMouseDown(int x, int docY, int clicks, bool shift, Events& ev);

@@ -78,6 +78,7 @@ struct LayoutFragment {
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
   ControlKind control = ControlKind::TextField;  // Control only
+  bool spaceAfter = false;     // the line ends here at a space it does not show
 };
 
 struct LayoutResult {

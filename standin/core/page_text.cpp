@@ -252,12 +252,8 @@ std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, c
       bool sameBlock = blocks.Of(*previous) == blocks.Of(fragment);
       if (!sameBlock) {
         out += SameLine(*previous, fragment) ? "\t" : "\n";
-      } else if (!SameLine(*previous, fragment) && !out.empty() && out.back() != ' ' && out.back() != '\n') {
-        size_t lastStart = out.size() - 1;
-        while (lastStart > 0 && (static_cast<unsigned char>(out[lastStart]) & 0xC0) == 0x80) --lastStart;
-        size_t at = lastStart, first = begin;
-        bool cjk = IsCjkBreakable(Utf8Next(out, at)) || (first < finish && IsCjkBreakable(Utf8Next(text, first)));
-        if (!cjk) out += ' ';  // the line broke at a space
+      } else if (!SameLine(*previous, fragment) && previous->spaceAfter) {
+        out += ' ';  // the line broke at a space
       }
     }
     for (size_t k = begin; k < finish;) {

@@ -70,7 +70,8 @@ FragmentPoint StepPoint(const LayoutResult& layout, const FragmentPoint& point, 
 FragmentPoint LineEdge(const LayoutResult& layout, const FragmentPoint& point, bool end);
 
 // The text from one point to a later one as laid out: runs of one line
-// joined, lines of one block joined by a space, blocks by a line break.
+// joined, lines of one block joined as they broke (at a space, or between
+// two ideographs), blocks by a line break, cells of one row by a tab.
 std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to);
 
 // The document rectangle of a point's caret (1 px wide, the run's height).
