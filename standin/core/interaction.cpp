@@ -294,7 +294,7 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   s.controlScrollY = controlScrollY_;
   s.highlight = highlight_;
   s.highlightText = highlightText_;
-  if (IsTextControl(focused_) && !InPassword()) {
+  if (IsTextControl(focused_)) {  // a password's dots show selected too; they are not copied
     s.controlSelectionStart = std::min(anchor_, caret_);
     s.controlSelectionEnd = std::max(anchor_, caret_);
   }
