@@ -6,8 +6,6 @@
 
 namespace app {
 
-const char kHomeUrl[] = HOME_URL;
-
 view::BrowserView* mainView = nullptr;
 
 namespace {

@@ -440,9 +440,9 @@ TEST_F(Bridge, HitTestingFollowsTheResizableFrameFlagOfTheMoment) {
     bool answered;  // by the frame, HTTOP; else by the previous procedure
   } cases[] = {
       {"never set", [](view::BrowserView&) {}, false},
-      {"on", [](view::BrowserView& object) { object.SetResizable(true); }, true},
-      {"off again", [](view::BrowserView& object) { object.SetResizable(false); }, false},
-      {"any non-zero value", [](view::BrowserView& object) { object.SetUserKeyValue("qmIsZoom", reinterpret_cast<void*>(7)); }, true},
+      {"on", [](view::BrowserView& target) { target.SetResizable(true); }, true},
+      {"off again", [](view::BrowserView& target) { target.SetResizable(false); }, false},
+      {"any non-zero value", [](view::BrowserView& target) { target.SetUserKeyValue("qmIsZoom", reinterpret_cast<void*>(7)); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
