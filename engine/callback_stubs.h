@@ -23,7 +23,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+
+#include "engine/owned.h"
 
 namespace engine {
 
@@ -43,29 +44,6 @@ void* MakeCallbackStub(uint32_t target, uint32_t wordCount);
 void FreeCallbackStub(void* stub);
 
 // Owns one stub, freed with FreeCallbackStub.
-class CallbackStub {
- public:
-  CallbackStub() = default;
-  CallbackStub(uint32_t target, uint32_t wordCount) : stub_(MakeCallbackStub(target, wordCount)) {}
-  CallbackStub(CallbackStub&& other) noexcept : stub_(std::exchange(other.stub_, nullptr)) {}
-  CallbackStub& operator=(CallbackStub&& other) noexcept {
-    if (this != &other) {
-      FreeCallbackStub(stub_);
-      stub_ = std::exchange(other.stub_, nullptr);
-    }
-    return *this;
-  }
-  CallbackStub(const CallbackStub&) = delete;
-  CallbackStub& operator=(const CallbackStub&) = delete;
-  ~CallbackStub() { FreeCallbackStub(stub_); }
-
-  void* get() const { return stub_; }
-  explicit operator bool() const { return stub_ != nullptr; }
-  // Hands the stub to a holder that frees it with FreeCallbackStub later.
-  void* release() { return std::exchange(stub_, nullptr); }
-
- private:
-  void* stub_ = nullptr;
-};
+using CallbackStub = Owned<void*, FreeCallbackStub>;
 
 }  // namespace engine

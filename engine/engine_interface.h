@@ -386,4 +386,4 @@ enum {
   X("imm32.dll", BOOL, ImmSetCandidateWindow, (HIMC context, LPCANDIDATEFORM form), (context, form))          \
   X("imm32.dll", BOOL, ImmSetCompositionWindow, (HIMC context, LPCOMPOSITIONFORM form), (context, form))      \
   X("imm32.dll", BOOL, ImmReleaseContext, (HWND wnd, HIMC context), (wnd, context))                           \
-  X("shlwapi.dll", BOOL, PathFileExistsA, (LPCSTR path), (path))
+  X("shlwapi.dll", BOOL, PathFileExistsW, (LPCWSTR path), (path))

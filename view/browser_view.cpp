@@ -23,7 +23,7 @@ constexpr uint32_t kPaintUpdatedWords = 7;
 void RegisterPaintUpdated(wkeWebView view, HWND hostWindow) {
   void* old = api::wkeGetUserKeyValue(view, kPaintUpdateKey);
   if (old) engine::FreeCallbackStub(old);
-  engine::CallbackStub stub(reinterpret_cast<uint32_t>(&PaintUpdatedHandler), kPaintUpdatedWords);
+  engine::CallbackStub stub(engine::MakeCallbackStub(reinterpret_cast<uint32_t>(&PaintUpdatedHandler), kPaintUpdatedWords));
   if (stub) {
     api::wkeOnPaintUpdated(view, reinterpret_cast<wkePaintUpdatedCallback>(stub.get()), hostWindow);
     api::wkeSetUserKeyValue(view, kPaintUpdateKey, stub.release());
