@@ -226,6 +226,8 @@ TEST(MainWindow, SmallScreenGivesANegativePosition) {
   ::GetWindowRect(window, &r);
   EXPECT_EQ(r.left, -47);
   EXPECT_EQ(r.top, -29);
+  EXPECT_EQ(r.right - r.left, 895) << "larger than the screen, but its own size";
+  EXPECT_EQ(r.bottom - r.top, 659);
   CloseWithEsc(program, window);
 }
 
