@@ -11,10 +11,16 @@
 
 namespace app {
 
+namespace {
+
+// Makes test1 a global of the execution state.
+void InstallTest1(jsExecState es) { engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler)); }
+
+}  // namespace
+
 void InstallPageHandlers() {
   engine::BindNativeFunction("OnBtnClick", OnBtnClickHandler, 0);
-  jsExecState es = mainView->GlobalExec();
-  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+  InstallTest1(mainView->GlobalExec());
 
   mainView->SetOnTitleChange(view::HandlerAddress(TitleChangedHandler));
   mainView->SetOnAlertBox(view::HandlerAddress(AlertBoxHandler));
@@ -63,7 +69,11 @@ wkeWebView __stdcall CreateViewHandler(wkeWebView, void*, int, wkeString, const 
   return mainView->GetWebView();
 }
 
-void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle, void*, int, int) {}
+// Every document gets a global state of its own, so the installation at
+// start-up reaches no page: test1 goes into each new one of the main frame.
+void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle frame, void*, int, int) {
+  if (mainView->IsMainFrame(frame)) InstallTest1(mainView->GetGlobalExecByFrame(frame));
+}
 
 jsValue __stdcall OnBtnClickHandler(jsExecState) {
   mainView->RunJS("return document.getElementsByTagName('html')[0].outerHTML;");
