@@ -22,16 +22,16 @@ void InstallPageHandlers() {
   engine::BindNativeFunction("OnBtnClick", OnBtnClickHandler, 0);
   InstallTest1(mainView->GlobalExec());
 
-  mainView->SetOnTitleChange(view::HandlerAddress(TitleChangedHandler));
-  mainView->SetOnAlertBox(view::HandlerAddress(AlertBoxHandler));
-  mainView->SetOnConfirmBox(view::HandlerAddress(ConfirmBoxHandler));
-  mainView->SetOnPromptBox(view::HandlerAddress(PromptBoxHandler));
-  mainView->SetOnConsole(view::HandlerAddress(ConsoleHandler));
-  mainView->SetOnNavigation(view::HandlerAddress(NavigationHandler));
-  mainView->SetOnDocumentReady2(view::HandlerAddress(DocumentReady2Handler));
-  mainView->SetOnLoadingFinish(view::HandlerAddress(LoadingFinishHandler));
-  mainView->SetOnCreateView(view::HandlerAddress(CreateViewHandler));
-  mainView->SetOnDidCreateScriptContext(view::HandlerAddress(DidCreateScriptContextHandler));
+  mainView->SetOnTitleChange(TitleChangedHandler);
+  mainView->SetOnAlertBox(AlertBoxHandler);
+  mainView->SetOnConfirmBox(ConfirmBoxHandler);
+  mainView->SetOnPromptBox(PromptBoxHandler);
+  mainView->SetOnConsole(ConsoleHandler);
+  mainView->SetOnNavigation(NavigationHandler);
+  mainView->SetOnDocumentReady2(DocumentReady2Handler);
+  mainView->SetOnLoadingFinish(LoadingFinishHandler);
+  mainView->SetOnCreateView(CreateViewHandler);
+  mainView->SetOnDidCreateScriptContext(DidCreateScriptContextHandler);
 }
 
 void __stdcall TitleChangedHandler(wkeWebView, void*, wkeString title) {

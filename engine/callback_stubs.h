@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/owned.h"
 
@@ -45,5 +46,24 @@ void FreeCallbackStub(void* stub);
 
 // Owns one stub, freed with FreeCallbackStub.
 using CallbackStub = Owned<void*, FreeCallbackStub>;
+
+// What a stub for an engine callback of type Callback needs: its word count
+// (a 64-bit argument takes two words), and the program handler it calls, which
+// takes the very same arguments, pops them itself (stdcall) and answers a
+// bool as a whole word, 0 or 1.
+template <typename Callback>
+struct StubFor;
+template <typename Result, typename... Arguments>
+struct StubFor<Result (*)(Arguments...)> {
+  static constexpr uint32_t kWords = (0 + ... + static_cast<uint32_t>((sizeof(Arguments) + 3) / 4));
+  using Answer = std::conditional_t<std::is_same_v<Result, bool>, int, Result>;
+  using Handler = Answer(__stdcall*)(Arguments...);
+};
+
+// The handler type of a callback type, and the word count of its stub.
+template <typename Callback>
+using HandlerOf = typename StubFor<Callback>::Handler;
+template <typename Callback>
+inline constexpr uint32_t kWordsOf = StubFor<Callback>::kWords;
 
 }  // namespace engine

@@ -312,6 +312,40 @@ enum {
   X(int, wkeNetGetFavicon, (wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param),               \
     (view, callback, param))
 
+// The page events, in the order of the view's setters, which is also the order
+// in which their registrations are withdrawn when a view goes:
+//   EVENT(setter, key, registration, callback)  a registration with a setter of its own
+//   PAINT(key, registration, callback)          the paint registration, made with the view
+//   REQUEST(key, function, callback)            a one-shot request, with nothing to withdraw
+// The key is the program's user key that keeps the event's callback stub.
+#define PAGE_EVENTS(EVENT, PAINT, REQUEST)                                                                      \
+  EVENT(SetOnTitleChange, "qmOnTitleChange", wkeOnTitleChanged, wkeTitleChangedCallback)                       \
+  EVENT(SetOnUrlChange, "qmOnUrlChange", wkeOnURLChanged, wkeURLChangedCallback)                               \
+  EVENT(SetOnUrlChange2, "qmOnUrlChange2", wkeOnURLChanged2, wkeURLChangedCallback2)                           \
+  EVENT(SetOnAlertBox, "qmOnAlertBox", wkeOnAlertBox, wkeAlertBoxCallback)                                     \
+  EVENT(SetOnConfirmBox, "qmOnConfirmBox", wkeOnConfirmBox, wkeConfirmBoxCallback)                             \
+  EVENT(SetOnPromptBox, "qmOnPromptBox", wkeOnPromptBox, wkePromptBoxCallback)                                 \
+  EVENT(SetOnNavigation, "qmOnNavigation", wkeOnNavigation, wkeNavigationCallback)                             \
+  EVENT(SetOnCreateView, "qmOnCreateView", wkeOnCreateView, wkeCreateViewCallback)                             \
+  EVENT(SetOnDocumentReady, "qmOnDocumentReady", wkeOnDocumentReady, wkeDocumentReadyCallback)                 \
+  EVENT(SetOnDocumentReady2, "qmOnDocumentReady2", wkeOnDocumentReady2, wkeDocumentReady2Callback)             \
+  EVENT(SetOnLoadingFinish, "qmOnLoadingFinish", wkeOnLoadingFinish, wkeLoadingFinishCallback)                 \
+  EVENT(SetOnDownload, "qmOnDownload", wkeOnDownload, wkeDownloadCallback)                                     \
+  EVENT(SetOnConsole, "qmOnConsole", wkeOnConsole, wkeConsoleCallback)                                         \
+  EVENT(SetOnLoadUrlBegin, "qmOnLoadUrlBegin", wkeOnLoadUrlBegin, wkeLoadUrlBeginCallback)                     \
+  EVENT(SetOnLoadUrlEnd, "qmOnLoadUrlEnd", wkeOnLoadUrlEnd, wkeLoadUrlEndCallback)                             \
+  PAINT("qmOnPaintUpdate", wkeOnPaintUpdated, wkePaintUpdatedCallback)                                         \
+  EVENT(SetOnDidCreateScriptContext, "qmOnDidCreateScriptContext", wkeOnDidCreateScriptContext,                \
+        wkeDidCreateScriptContextCallback)                                                                     \
+  EVENT(SetOnWillReleaseScriptContext, "qmOnWillReleaseScriptContext", wkeOnWillReleaseScriptContext,          \
+        wkeWillReleaseScriptContextCallback)                                                                   \
+  EVENT(SetOnResponse, "qmOnResponse", wkeNetOnResponse, wkeNetResponseCallback)                               \
+  EVENT(SetOnMouseOverUrlChanged, "qmOnMouseOverUrlChanged", wkeOnMouseOverUrlChanged,                         \
+        wkeMouseOverUrlChangedCallback)                                                                        \
+  EVENT(SetOnWillMediaLoad, "qmOnWillMediaLoad", wkeOnWillMediaLoad, wkeWillMediaLoadCallback)                 \
+  REQUEST("qmOnShowDevtools", wkeShowDevtools, wkeOnShowDevtoolsCallback)                                      \
+  REQUEST("qmOnNetGetFavicon", wkeNetGetFavicon, wkeOnNetGetFaviconCallback)
+
 // X(library, result, name, (parameters), (arguments)): the system functions that
 // the engine interface, the view and the bridge call. All are stdcall (WINAPI).
 // A function that several rows of EngineApi name (RtlMoveMemory five, each code

@@ -53,7 +53,8 @@ void UpdateLayered(HWND window, HDC engineDC) {
 
 // Chosen anew on every call from the window's style of the moment, so a
 // window that becomes layered (or stops being so) switches at the next update.
-void WINAPI PaintUpdatedHandler(wkeWebView, HWND hostWindow, HDC hdc, int x, int y, int width, int height) {
+void WINAPI PaintUpdatedHandler(wkeWebView, void* param, HDC hdc, int x, int y, int width, int height) {
+  auto hostWindow = static_cast<HWND>(param);
   LONG style = api::GetWindowLongW(hostWindow, GWL_EXSTYLE);
   if ((style & WS_EX_LAYERED) != WS_EX_LAYERED) {
     // No drawing here: the window system coalesces the areas until the
