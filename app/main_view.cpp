@@ -34,6 +34,10 @@ void StartMainView(HWND mainWindow) {
   mainView->LoadURL(kHomeUrl);
 }
 
-void TearDownMainView() { mainView->Destroy(); }
+// A window destroyed without a view object (none was allocated) has nothing
+// to tear down.
+void TearDownMainView() {
+  if (mainView) mainView->Destroy();
+}
 
 }  // namespace app

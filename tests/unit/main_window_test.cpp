@@ -27,6 +27,25 @@ TEST(MainWindowPosition, IsCentredWithQuotientsTruncatedTowardZero) {
 
 namespace {
 
+// Access violations raised while the guard lives: Wine swallows one raised in a
+// window procedure, so without this a crash there would pass unseen.
+class FaultCounter {
+ public:
+  FaultCounter() : handler_(::AddVectoredExceptionHandler(1, Count)) { faults = 0; }
+  FaultCounter(const FaultCounter&) = delete;
+  FaultCounter& operator=(const FaultCounter&) = delete;
+  ~FaultCounter() { ::RemoveVectoredExceptionHandler(handler_); }
+  int count() const { return faults; }
+
+ private:
+  static LONG CALLBACK Count(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++faults;
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  static inline int faults = 0;
+  void* handler_;
+};
+
 // The window as its definition makes it, in this process, so that its class,
 // icons and menu can be read (Wine shows none of them to another process).
 TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
@@ -58,7 +77,10 @@ TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
   }
   wchar_t caption[8] = L"x";
   EXPECT_EQ(::GetWindowTextW(window, caption, 8), 0);
+  // Its destruction runs the teardown, here with no view and no engine.
+  FaultCounter faults;
   ::DestroyWindow(window);
+  EXPECT_EQ(faults.count(), 0) << "the teardown crashed";
   MSG quit;  // the quit message its destruction posted would end the next modal loop
   ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
