@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/fault_counter.h"
+
 namespace {
 
 TEST(MainWindowPosition, IsCentredWithQuotientsTruncatedTowardZero) {
@@ -26,25 +28,6 @@ TEST(MainWindowPosition, IsCentredWithQuotientsTruncatedTowardZero) {
 }  // namespace
 
 namespace {
-
-// Access violations raised while the guard lives: Wine swallows one raised in a
-// window procedure, so without this a crash there would pass unseen.
-class FaultCounter {
- public:
-  FaultCounter() : handler_(::AddVectoredExceptionHandler(1, Count)) { faults = 0; }
-  FaultCounter(const FaultCounter&) = delete;
-  FaultCounter& operator=(const FaultCounter&) = delete;
-  ~FaultCounter() { ::RemoveVectoredExceptionHandler(handler_); }
-  int count() const { return faults; }
-
- private:
-  static LONG CALLBACK Count(EXCEPTION_POINTERS* exception) {
-    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++faults;
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  static inline int faults = 0;
-  void* handler_;
-};
 
 // The window as its definition makes it, in this process, so that its class,
 // icons and menu can be read (Wine shows none of them to another process).
