@@ -68,9 +68,11 @@ constexpr auto kFaviconProbe = &Probe<engine::HandlerOf<wkeOnNetGetFaviconCallba
 
 // Stub memory given back, in order (a new stub may then reuse the address).
 std::vector<uint32_t> freed;
+std::vector<int> freedAfter;  // for each, the engine calls recorded when it was freed
 
 BOOL WINAPI RecordingVirtualFree(void* address, SIZE_T size, DWORD type) {
   freed.push_back(reinterpret_cast<uint32_t>(address));
+  freedAfter.push_back(recordingCallCount());
   return ::VirtualFree(address, size, type);
 }
 
@@ -122,6 +124,7 @@ class HandlerRegistry : public RecordingTest {
     got.clear();
     gotFrom = 0;
     freed.clear();
+    freedAfter.clear();
   }
   view::BrowserView view;
   RowReplacement virtualFree{engine::Row::VirtualFree, reinterpret_cast<void*>(RecordingVirtualFree)};
@@ -139,6 +142,15 @@ TEST_F(HandlerRegistry, EachSetterRegistersAStubOfItsWordCountUnderItsKey) {
     uint32_t stub = calls[0]->words[1];
     EXPECT_NE(stub, 0u);
     EXPECT_EQ(Key(row.key), stub);
+    // The stub is stored under the key before it is registered.
+    int stored = -1, registered = -1;
+    for (int i = 0; i < recordingCallCount(); ++i) {
+      const RecordingCall* call = recordingCall(i);
+      if (std::strcmp(call->name, "wkeSetUserKeyValue") == 0 && call->words[2] == stub) stored = i;
+      if (std::strcmp(call->name, row.registration) == 0) registered = i;
+    }
+    EXPECT_GE(stored, 0);
+    EXPECT_LT(stored, registered);
 
     // The engine calls back with its words; the handler gets every one of them.
     std::vector<uint32_t> eventWords;
@@ -255,28 +267,55 @@ TEST_F(HandlerRegistry, ReleaseWithdrawsEveryRegistrationBeforeFreeingItsStub) {
   view.ShowDevtools(kDevtoolsProbe, "x");
   view.NetGetFavicon(kFaviconProbe);
   uint32_t devtools = Key("qmOnShowDevtools"), favicon = Key("qmOnNetGetFavicon");
+  // The paint registration's key, as view creation leaves it.
+  uint32_t paint = reinterpret_cast<uint32_t>(engine::MakeCallbackStub(0x1000, 7));
   recordingReset();  // forgets the keys too, so put them back as the engine keeps them
   for (size_t i = 0; i < std::size(kRows); ++i)
     api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), kRows[i].key, reinterpret_cast<void*>(stubs[i]));
+  api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnPaintUpdate", reinterpret_cast<void*>(paint));
   api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnShowDevtools", reinterpret_cast<void*>(devtools));
   api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnNetGetFavicon", reinterpret_cast<void*>(favicon));
   int setup = recordingCallCount();
 
   view.ReleaseHandlers();
 
-  // The withdrawals, in the registry's order, the paint registration among them.
+  // The withdrawals, in the registry's order, the paint registration in its
+  // place among them; each stub freed after its own withdrawal and before the
+  // next one.
   std::vector<std::string> withdrawn;
+  std::vector<int> withdrawnAt;
   for (int i = setup; i < recordingCallCount(); ++i) {
     const RecordingCall* call = recordingCall(i);
     if (std::strncmp(call->name, "wkeOn", 5) == 0 || std::strcmp(call->name, "wkeNetOnResponse") == 0) {
       withdrawn.push_back(call->name);
+      withdrawnAt.push_back(i);
       EXPECT_EQ(call->words[1], 0u) << call->name;
       EXPECT_EQ(call->words[2], 0u) << call->name;
     }
   }
   std::vector<std::string> expected;
-  for (const Row& row : kRows) expected.push_back(row.registration);
-  EXPECT_EQ(withdrawn, expected) << "the paint key was never set, so it is skipped";
+  std::vector<uint32_t> expectedStubs;
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    expected.push_back(kRows[i].registration);
+    expectedStubs.push_back(stubs[i]);
+    if (std::string(kRows[i].registration) == "wkeOnLoadUrlEnd") {
+      expected.push_back("wkeOnPaintUpdated");
+      expectedStubs.push_back(paint);
+    }
+  }
+  EXPECT_EQ(withdrawn, expected);
+  ASSERT_EQ(withdrawnAt.size(), expectedStubs.size());
+  for (size_t i = 0; i < expectedStubs.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    auto at = std::find(freed.begin(), freed.end(), expectedStubs[i]);
+    ASSERT_NE(at, freed.end());
+    int freedWhen = freedAfter[at - freed.begin()];
+    EXPECT_GT(freedWhen, withdrawnAt[i]) << "freed before its withdrawal";
+    if (i + 1 < withdrawnAt.size()) {
+      EXPECT_LE(freedWhen, withdrawnAt[i + 1]) << "freed after the next withdrawal";
+    }
+  }
+  EXPECT_EQ(Key("qmOnPaintUpdate"), 0u);
   for (const Row& row : kRows) EXPECT_EQ(Key(row.key), 0u) << row.key;
   EXPECT_EQ(Key("qmOnShowDevtools"), 0u);
   EXPECT_EQ(Key("qmOnNetGetFavicon"), 0u);
