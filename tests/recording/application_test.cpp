@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_view.h"
 #include "app/menu_commands.h"
 #include "app/page_handlers.h"
@@ -97,6 +98,22 @@ TEST_F(Application, StartUpConfiguresTheViewInstallsThePageFunctionsAndLoadsHome
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "wkeDestroyWebView");
   EXPECT_EQ(CallsTo("wkeOnTitleChanged").back()->words[1], 0u) << "withdrawn";
+  EXPECT_EQ(mainView.GetWebView(), nullptr);
+}
+
+// MainWindow's destroying event tears the view down before it finalizes the
+// engine, and no engine function is called after wkeFinalize, not even when
+// the window's own destruction reaches the view afterwards.
+TEST_F(Application, ClosingDestroysTheViewBeforeTheEngineIsFinalized) {
+  app::StartMainView(host);
+  int from = recordingCallCount();
+  app::OnMainWindowDestroying();
+  ::DestroyWindow(host);
+  host = nullptr;
+  std::vector<std::string> names = Names(from);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"wkeDestroyWebView", "wkeIsInitialize", "wkeFinalize"}));
   EXPECT_EQ(mainView.GetWebView(), nullptr);
 }
 
