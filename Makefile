@@ -12,13 +12,15 @@ ENGINE_IMAGE ?=
 CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
-.PHONY: setup build run test bench fuzz clean
+.PHONY: setup configure build run test bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure:
 	@$(CONFIGURE) > /dev/null
+
+build: setup configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
