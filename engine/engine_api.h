@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/engine_interface.h"
+#include "engine/owned.h"
 
 #undef RtlMoveMemory  // a macro for memmove in the SDK headers; here it is the export
 
@@ -87,6 +88,11 @@ SYSTEM_FUNCTIONS(X)
 }  // namespace api
 
 namespace engine {
+
+// A block of the process heap, freed through EngineApi when its owner goes.
+inline void FreeHeapBlock(void* block) { api::HeapFree(api::GetProcessHeap(), 0, block); }
+template <typename T>
+using HeapBlock = Owned<T*, FreeHeapBlock>;
 
 // The directory that holds this executable, without a trailing separator
 // ("C:" for a program in the root of drive C), in UTF-16, so that any folder
