@@ -23,24 +23,34 @@ namespace {
 
 constexpr int kEngineRowCount = static_cast<int>(Row::GetProcessHeap);
 
-// Where libraries may come from: the engine from the program's directory
-// first, then from the application and system directories alone; system
-// libraries from the system directory alone. Neither the current directory
-// nor PATH is ever searched, so a library planted there is never loaded, and
-// the engine's own imports are resolved from its directory and the system's.
-constexpr DWORD kBesideProgram = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
-constexpr DWORD kSafeSearch = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+// Where libraries come from: the engine from the program's directory, else
+// from the system directory; system libraries from the system directory
+// alone. Every library is loaded by its full path and its imports from its own
+// directory and the system's, so neither the current directory nor PATH is
+// ever searched and a library planted there is never loaded.
+constexpr DWORD kOwnAndSystemDirectory = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
-std::wstring Wide(const char* name) { return std::wstring(name, name + std::strlen(name)); }
+HMODULE LoadFullPath(const std::wstring& path) {
+  if (HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, kOwnAndSystemDirectory)) return module;
+  // A system without the search flags (Windows 7 before KB2533623) refuses
+  // them; its loader then looks in the library's own directory first.
+  if (::GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+  return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+std::wstring SystemDirectory() {
+  wchar_t directory[MAX_PATH];
+  UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(directory, length) : std::wstring();
+}
 
 HMODULE LoadRowLibrary(const EngineApiRow& row, bool isEngine) {
-  std::wstring name = Wide(row.library);  // the names are ASCII
+  const std::wstring name = L"\\" + std::wstring(row.library, row.library + std::strlen(row.library));  // ASCII
   if (isEngine) {
-    std::wstring besideProgram = ExecutableDirectory() + L"\\" + name;
-    if (HMODULE module = ::LoadLibraryExW(besideProgram.c_str(), nullptr, kBesideProgram)) return module;
-    return ::LoadLibraryExW(name.c_str(), nullptr, kSafeSearch);
+    if (HMODULE module = LoadFullPath(ExecutableDirectory() + name)) return module;
   }
-  return ::LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  std::wstring system = SystemDirectory();
+  return system.empty() ? nullptr : LoadFullPath(system + name);
 }
 
 }  // namespace
