@@ -1,8 +1,8 @@
-// The engine interface checked against its contract, not against its own
-// declarations: the table below is written from the engine's function list
-// (each function's argument words and result kind as the contract gives them),
-// and every row of EngineApi is called once with known arguments, the
-// recording engine reading the raw words off its stack.
+// The engine interface checked against the engine's documented functions, not
+// against its own declarations: the table below is written from the engine's
+// function list (each function's argument words and result kind as the
+// engine documents them), and every row of EngineApi is called once with known
+// arguments, the recording engine reading the raw words off its stack.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,13 +22,13 @@ namespace {
 // first). Results as the caller reads them.
 enum class Result { None, Word, Bool, Float, Value, Rect, Unread };
 
-struct Contract {
+struct Documented {
   const char* name;
   const char* arguments;
   Result result;
 };
 
-constexpr Contract kContract[] = {
+constexpr Documented kDocumented[] = {
     {"wkeIsInitialize", "", Result::Bool},
     {"wkeInitializeEx", "w", Result::None},
     {"wkeInitialize", "", Result::None},
@@ -194,7 +194,7 @@ T ArgumentAt(int k) {
     return static_cast<T>(WordAt(k));
 }
 
-// The words the contract's arguments make on the stack, first to last.
+// The words the documented arguments make on the stack, first to last.
 std::vector<uint32_t> ExpectedWords(const char* arguments) {
   std::vector<uint32_t> words;
   for (int k = 0; arguments[k]; ++k) {
@@ -238,28 +238,28 @@ constexpr Result ResultOf() {
     return Result::Word;
 }
 
-// Scripts the answer for the contract's result kind, makes the call through
+// Scripts the answer for the documented result kind, makes the call through
 // EngineApi, and checks what the caller read.
 template <auto function, typename R, typename... A, size_t... k>
-void CallAndRead(const Contract& contract, R (*)(A...), std::index_sequence<k...>) {
+void CallAndRead(const Documented& documented, R (*)(A...), std::index_sequence<k...>) {
   constexpr Result declared = ResultOf<R>();
-  if (contract.result != Result::Unread) {
-    EXPECT_EQ(declared, contract.result) << "the declared result kind";
+  if (documented.result != Result::Unread) {
+    EXPECT_EQ(declared, documented.result) << "the declared result kind";
   }
   const float floatAnswer = 2.5f;
   const wkeRect rectAnswer{1, 2, 3, 4};
-  switch (contract.result) {
+  switch (documented.result) {
     case Result::Float:
-      recordingScriptBytes(contract.name, &floatAnswer, sizeof floatAnswer);
+      recordingScriptBytes(documented.name, &floatAnswer, sizeof floatAnswer);
       break;
     case Result::Rect:
-      recordingScriptBytes(contract.name, &rectAnswer, sizeof rectAnswer);
+      recordingScriptBytes(documented.name, &rectAnswer, sizeof rectAnswer);
       break;
     case Result::Bool:
-      recordingScriptResult(contract.name, 0x100);  // only the low byte counts: false
+      recordingScriptResult(documented.name, 0x100);  // only the low byte counts: false
       break;
     default:
-      recordingScriptResult(contract.name, 0x1122334413572468ull);
+      recordingScriptResult(documented.name, 0x1122334413572468ull);
   }
   if constexpr (std::is_void_v<R>) {
     function(ArgumentAt<A>(k)...);
@@ -282,13 +282,13 @@ void CallAndRead(const Contract& contract, R (*)(A...), std::index_sequence<k...
 
 struct Row {
   const char* name;
-  void (*call)(const Contract& contract);
+  void (*call)(const Documented& documented);
 };
 
 template <auto function, typename R, typename... A>
-constexpr void (*CallerOf(R (*)(A...)))(const Contract&) {
-  return [](const Contract& contract) {
-    CallAndRead<function>(contract, function, std::index_sequence_for<A...>{});
+constexpr void (*CallerOf(R (*)(A...)))(const Documented&) {
+  return [](const Documented& documented) {
+    CallAndRead<function>(documented, function, std::index_sequence_for<A...>{});
   };
 }
 
@@ -298,24 +298,24 @@ const Row kRows[] = {
 #undef X
 };
 
-TEST_F(RecordingTest, EveryEngineFunctionTakesTheWordsAndGivesTheResultOfItsContract) {
-  ASSERT_EQ(std::size(kRows), std::size(kContract));
+TEST_F(RecordingTest, EveryEngineFunctionTakesTheWordsAndGivesTheResultItIsDocumentedWith) {
+  ASSERT_EQ(std::size(kRows), std::size(kDocumented));
   for (size_t i = 0; i < std::size(kRows); ++i) {
-    const Contract& contract = kContract[i];
-    SCOPED_TRACE(contract.name);
-    ASSERT_STREQ(kRows[i].name, contract.name) << "the rows in the contract's order";
+    const Documented& documented = kDocumented[i];
+    SCOPED_TRACE(documented.name);
+    ASSERT_STREQ(kRows[i].name, documented.name) << "the rows in the documented order";
     recordingReset();
-    kRows[i].call(contract);
+    kRows[i].call(documented);
     ASSERT_EQ(recordingCallCount(), 1);
     const RecordingCall* call = recordingCall(0);
-    std::vector<uint32_t> expected = ExpectedWords(contract.arguments);
+    std::vector<uint32_t> expected = ExpectedWords(documented.arguments);
     const uint32_t* stack = call->stack;
-    if (contract.result == Result::Rect) {
+    if (documented.result == Result::Rect) {
       EXPECT_NE(stack[0], 0u) << "the result's hidden pointer comes first";
       ++stack;
     }
     EXPECT_EQ(std::vector<uint32_t>(stack, stack + expected.size()), expected) << "the raw argument words";
-    EXPECT_EQ(call->wordCount, static_cast<int>(expected.size())) << "no word more than the contract's";
+    EXPECT_EQ(call->wordCount, static_cast<int>(expected.size())) << "no word more than documented";
   }
 }
 
