@@ -4,8 +4,10 @@
 // lists below:
 //   - the program's EngineApi rows (engine_api.h), bound by name on first call;
 //   - the stand-in engine's exports (standin/), which must match these
-//     declarations or fail to compile;
-//   - the recording engine used by the unit tests (tests/recording_engine/).
+//     declarations or fail to compile, and its export list
+//     (cmake/engine_exports.cmake), so a function it lacks fails its link;
+//   - the recording engine used by the unit tests (tests/recording_engine/);
+//   - the view's page-event setters and handler registry (PAGE_EVENTS).
 //
 // Facts every side honours on 32-bit x86:
 //   - engine functions and engine callbacks are cdecl (the caller pops);
