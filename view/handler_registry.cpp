@@ -51,13 +51,16 @@ constexpr HandlerRow kRegistrations[] = {PAGE_EVENTS(EVENT, PAINT, REQUEST)};
 PAGE_EVENTS(NONE, PAINT, NONE)
 #undef PAINT
 
-// The one-shot requests: a stub each, but nothing to withdraw.
-#define REQUEST(key, function, callback) {key, engine::kWordsOf<callback>, nullptr},
-constexpr HandlerRow kRequests[] = {PAGE_EVENTS(NONE, NONE, REQUEST)};
+// The one-shot requests, named for their engine function: a stub each, but
+// nothing to withdraw.
+#define REQUEST(key, function, callback) \
+  constexpr HandlerRow function##Request{key, engine::kWordsOf<callback>, nullptr};
+PAGE_EVENTS(NONE, NONE, REQUEST)
+#undef REQUEST
+#define REQUEST(key, function, callback) &function##Request,
+constexpr const HandlerRow* kRequests[] = {PAGE_EVENTS(NONE, NONE, REQUEST)};
 #undef REQUEST
 #undef NONE
-constexpr const HandlerRow& kShowDevtools = kRequests[0];
-constexpr const HandlerRow& kNetGetFavicon = kRequests[1];
 
 // The stub that replaces the one under the row's key (null when none can be
 // made) and whether there was one, which the engine may still call.
@@ -128,7 +131,7 @@ PAGE_EVENTS(EVENT, NOT_A_SETTER, NOT_A_SETTER)
 void BrowserView::ShowDevtoolsWide(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler,
                                    const engine::TextBlockRecord* path, void* userData) {
   if (!webView) return;
-  void* stub = RequestStub(webView, kShowDevtools, AddressOf(handler));
+  void* stub = RequestStub(webView, wkeShowDevtoolsRequest, AddressOf(handler));
   if (!stub) return;
   api::wkeShowDevtools(webView, reinterpret_cast<const wchar_t*>(engine::BlockData(path)),
                        reinterpret_cast<wkeOnShowDevtoolsCallback>(stub), userData);
@@ -137,7 +140,7 @@ void BrowserView::ShowDevtoolsWide(engine::HandlerOf<wkeOnShowDevtoolsCallback> 
 void BrowserView::ShowDevtools(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler, const char* path,
                                void* userData) {
   if (!webView) return;
-  void* stub = RequestStub(webView, kShowDevtools, AddressOf(handler));
+  void* stub = RequestStub(webView, wkeShowDevtoolsRequest, AddressOf(handler));
   if (!stub) return;
   engine::TextBlock widePath = engine::TextToWide(path);
   api::wkeShowDevtools(webView, widePath.wide(), reinterpret_cast<wkeOnShowDevtoolsCallback>(stub), userData);
@@ -145,7 +148,7 @@ void BrowserView::ShowDevtools(engine::HandlerOf<wkeOnShowDevtoolsCallback> hand
 
 void BrowserView::NetGetFavicon(engine::HandlerOf<wkeOnNetGetFaviconCallback> handler, void* userData) {
   if (!webView) return;
-  void* stub = RequestStub(webView, kNetGetFavicon, AddressOf(handler));
+  void* stub = RequestStub(webView, wkeNetGetFaviconRequest, AddressOf(handler));
   if (!stub) return;
   api::wkeNetGetFavicon(webView, reinterpret_cast<wkeOnNetGetFaviconCallback>(stub), userData);
 }
@@ -161,11 +164,11 @@ void BrowserView::ReleaseHandlers() {
     engine::FreeCallbackStub(stub);
     api::wkeSetUserKeyValue(webView, row.key, nullptr);
   }
-  for (const HandlerRow& row : kRequests) {
-    void* stub = api::wkeGetUserKeyValue(webView, row.key);
+  for (const HandlerRow* row : kRequests) {
+    void* stub = api::wkeGetUserKeyValue(webView, row->key);
     if (!stub) continue;
     engine::FreeCallbackStub(stub);
-    api::wkeSetUserKeyValue(webView, row.key, nullptr);
+    api::wkeSetUserKeyValue(webView, row->key, nullptr);
   }
 }
 
