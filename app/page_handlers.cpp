@@ -14,7 +14,9 @@ namespace app {
 namespace {
 
 // Makes test1 a global of the execution state.
-void InstallTest1(jsExecState es) { engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler)); }
+void InstallTest1(jsExecState es) {
+  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+}
 
 }  // namespace
 

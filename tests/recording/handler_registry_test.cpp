@@ -104,11 +104,13 @@ const Row kRows[] = {
     {SetProbe<&view::BrowserView::SetOnConsole>, "wkeOnConsole", "qmOnConsole", 7, false},
     {SetProbe<&view::BrowserView::SetOnLoadUrlBegin>, "wkeOnLoadUrlBegin", "qmOnLoadUrlBegin", 4, true},
     {SetProbe<&view::BrowserView::SetOnLoadUrlEnd>, "wkeOnLoadUrlEnd", "qmOnLoadUrlEnd", 6, false},
-    {SetProbe<&view::BrowserView::SetOnDidCreateScriptContext>, "wkeOnDidCreateScriptContext", "qmOnDidCreateScriptContext", 6, false},
+    {SetProbe<&view::BrowserView::SetOnDidCreateScriptContext>, "wkeOnDidCreateScriptContext",
+     "qmOnDidCreateScriptContext", 6, false},
     {SetProbe<&view::BrowserView::SetOnWillReleaseScriptContext>, "wkeOnWillReleaseScriptContext",
      "qmOnWillReleaseScriptContext", 5, false},
     {SetProbe<&view::BrowserView::SetOnResponse>, "wkeNetOnResponse", "qmOnResponse", 4, true},
-    {SetProbe<&view::BrowserView::SetOnMouseOverUrlChanged>, "wkeOnMouseOverUrlChanged", "qmOnMouseOverUrlChanged", 3, false},
+    {SetProbe<&view::BrowserView::SetOnMouseOverUrlChanged>, "wkeOnMouseOverUrlChanged", "qmOnMouseOverUrlChanged",
+     3, false},
     {SetProbe<&view::BrowserView::SetOnWillMediaLoad>, "wkeOnWillMediaLoad", "qmOnWillMediaLoad", 4, false},
 };
 
