@@ -6,17 +6,21 @@ JOBS ?= $(shell nproc)
 HOME_URL ?=
 ENGINE_IMAGE ?=
 
+# Both settings are passed on every configure, empty when not given, so a plain
+# build means the defaults (the demo site, the stand-in engine) whatever an
+# earlier build was given.
 CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
-	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
+	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
-.PHONY: setup build run test bench fuzz conformance clean
+.PHONY: setup configure build run test bench fuzz conformance clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure:
 	@$(CONFIGURE) > /dev/null
+
+build: setup configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build

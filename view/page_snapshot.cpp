@@ -27,8 +27,7 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40);
 constexpr int32_t kHeadersSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
 constexpr LONG kPixelsPerMetre = 3780;  // 96 dots per inch
 
-void FreePixels(unsigned char* pixels) { api::HeapFree(api::GetProcessHeap(), 0, pixels); }
-using PixelBuffer = engine::HeapOwner<unsigned char, FreePixels>;
+using PixelBuffer = engine::HeapBlock<unsigned char>;
 
 // The byte count of width × height pixels, or -1 when the image cannot be
 // held: a negative size, or pixels and headers beyond the 32-bit sizes of the

@@ -35,7 +35,7 @@ void WipeAndFreeRecord(wkeProxy* record) {
   api::HeapFree(api::GetProcessHeap(), 0, record);
 }
 
-using ProxyRecord = engine::HeapOwner<wkeProxy, WipeAndFreeRecord>;
+using ProxyRecord = engine::Owned<wkeProxy*, WipeAndFreeRecord>;
 
 // Copies program text into a record field as UTF-8, cut to the field's size
 // less one byte, so the field always ends in a zero byte. The cut counts bytes
