@@ -283,14 +283,14 @@ def features():
     try {
       show('OnBtnClick() 返回 ' + typeof OnBtnClick());
     } catch (e) {
-      show('没有 OnBtnClick：这里不是 qlookup');
+      show('没有 OnBtnClick 这个函数');
     }
   });
   on('demo-test1', function () {
     try {
       show('test1() 返回 ' + typeof test1(1, '二'));
     } catch (e) {
-      show('没有 test1：这里不是 qlookup');
+      show('没有 test1 这个函数');
     }
   });
   on('demo-platform', function () {

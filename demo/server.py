@@ -365,6 +365,8 @@ def main():
     if args.stop:
         return stop(args.pidfile)
 
+    if args.daemon:
+        stop(args.pidfile)  # one left behind by an earlier run that was cut short
     log_file = open(args.log, "a", encoding="utf-8") if args.log else sys.stderr
     try:
         server = Server(args.port, Site(os.path.join(HERE, "questions.json")), log_file)
