@@ -10,7 +10,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cm
 	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
 	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
 
-.PHONY: setup build run test bench fuzz clean
+.PHONY: setup build run pictures test bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,10 @@ build: setup
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+# The README's pictures (docs/*.png), taken from the program on the demo site.
+pictures: build
+	@bash scripts/run.sh $(BUILD) --pictures docs
 
 test: build
 	@bash scripts/test.sh $(BUILD)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/menu_commands.h"
+#include "tests/e2e/demo_site.h"
 #include "tests/e2e/process_driver.h"
 
 namespace {
@@ -18,17 +19,7 @@ const std::wstring kSuffix = L" by  Velmora  Quastrelin";
 const std::wstring kSite = L" - 问答库查题";
 const std::wstring kFeatures = L"功能演示" + kSite;
 
-// Every page of the site takes the keyboard focus in the same order: the
-// logo's link, the search box, its button, the four navigation links
-// (subjects, features, about, feedback), then the page's own content.
-constexpr int kSearchBox = 2;
-constexpr int kFeaturesLink = 5;
-constexpr int kAboutLink = 6;
-constexpr int kFeedbackLink = 7;
-constexpr int kContent = 8;
-
-// The features page's controls, from kContent on.
-enum Demo { kAlert, kConfirm, kPrompt, kOnBtnClick, kTest1, kPlatform, kNewWindowLink, kWindowOpen };
+using namespace demo;
 
 std::string Utf8(const std::wstring& text) {
   std::string out(text.size() * 3 + 1, '\0');
@@ -69,19 +60,9 @@ class DemoSite : public ::testing::Test {
     return ::testing::AssertionFailure() << "the caption reads \"" << Utf8(e2e::WindowText(window)) << "\"";
   }
 
-  // Moves the focus of a page that has just been shown to its n-th control.
-  void Focus(int n) {
-    for (int i = 0; i < n; ++i) e2e::PressKey(window, VK_TAB);
-  }
-  void Activate(int n) {
-    Focus(n);
-    e2e::PressKey(window, VK_RETURN);
-  }
-  void Search(const std::wstring& text) {
-    Focus(kSearchBox);
-    e2e::TypeText(window, text);
-    e2e::PressKey(window, VK_RETURN);
-  }
+  void Focus(int n) { demo::Focus(window, n); }
+  void Activate(int n) { demo::Activate(window, n); }
+  void Search(const std::wstring& text) { demo::Search(window, text); }
   // Activates the features page's next demonstration, the focus resting on
   // the previous one.
   void Next() {
