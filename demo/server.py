@@ -51,7 +51,7 @@ REFUSALS = {
 }
 
 
-class BadRequest(Exception):
+class Refusal(Exception):
     """The request cannot be answered as asked: status, title and message."""
 
 
@@ -91,7 +91,7 @@ def read_bytes(path):
 def page_number(params):
     text = params.get("page", ["1"])[0]
     if not re.fullmatch(r"[1-9][0-9]{0,3}", text):
-        raise BadRequest(400, "请求有误", "页码应当是一个正整数。")
+        raise Refusal(400, "请求有误", "页码应当是一个正整数。")
     return int(text)
 
 
@@ -171,10 +171,10 @@ class Handler(BaseHTTPRequestHandler):
     def handle_request(self, route):
         try:
             if len(self.path) > MAX_URL:
-                raise BadRequest(414, "网址太长", f"网址最长 {MAX_URL} 个字符；搜索时请只输入关键的字词。")
+                raise Refusal(414, "网址太长", f"网址最长 {MAX_URL} 个字符；搜索时请只输入关键的字词。")
             url = urllib.parse.urlsplit(self.path)
             route(url)
-        except BadRequest as refusal:
+        except Refusal as refusal:
             status, title, message = refusal.args
             self.respond_page(status, pages.error(title, message))
 
@@ -182,7 +182,7 @@ class Handler(BaseHTTPRequestHandler):
         try:
             return urllib.parse.parse_qs(query, encoding=charset, errors="strict")
         except (UnicodeDecodeError, ValueError):
-            raise BadRequest(400, "请求有误", "网址里的参数不是有效的编码。")
+            raise Refusal(400, "请求有误", "网址里的参数不是有效的编码。")
 
     def route_get(self, url):
         site = self.server.site
@@ -199,14 +199,14 @@ class Handler(BaseHTTPRequestHandler):
         if match:
             q = site.by_id.get(int(match.group(1)))
             if not q:
-                raise BadRequest(404, "没有这道题", "题库里没有这道题，它可能已被删除。可以在上面的搜索框里查找。")
+                raise Refusal(404, "没有这道题", "题库里没有这道题，它可能已被删除。可以在上面的搜索框里查找。")
             return self.respond_page(200, pages.question(q, site.subjects[q["subject"]], site.index.related(q, 5),
                                                          site.subjects))
         match = re.fullmatch(r"/subject/([a-z]+)", path)
         if match:
             subject = site.subjects.get(match.group(1))
             if not subject:
-                raise BadRequest(404, "没有这个学科", "本站没有这个学科。")
+                raise Refusal(404, "没有这个学科", "本站没有这个学科。")
             questions = [q for q in site.questions if q["subject"] == subject["slug"]]
             page = min(page_number(self.params(url.query)), max(1, -(-len(questions) // pages.PAGE_SIZE)))
             return self.respond_page(200, pages.subject_page(subject, questions, page, site.subjects))
@@ -220,7 +220,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.respond_page(200, simple[path]())
         if path == "/notice":
             return self.respond_page(200, pages.notice(), charset="gbk")
-        raise BadRequest(404, "找不到页面", "这个网址没有对应的页面。")
+        raise Refusal(404, "找不到页面", "这个网址没有对应的页面。")
 
     def recent(self):
         return recent_searches(self.headers.get("Cookie"))
@@ -230,7 +230,7 @@ class Handler(BaseHTTPRequestHandler):
         # A form on a page in another charset says which one in its "ie" field.
         charset = self.params(query_string, "latin-1").get("ie", ["utf-8"])[0].lower()
         if charset not in CHARSETS:
-            raise BadRequest(400, "请求有误", "不认识的字符集。")
+            raise Refusal(400, "请求有误", "不认识的字符集。")
         params = self.params(query_string, charset)
         query = params.get("q", [""])[0].strip()
         page = page_number(params)
@@ -251,7 +251,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def route_post(self, url):
         if url.path != "/feedback":
-            raise BadRequest(404, "找不到页面", "这个网址不接受提交。")
+            raise Refusal(404, "找不到页面", "这个网址不接受提交。")
         fields = self.form_fields()
         name = fields.get("name", [""])[0].strip()
         message = fields.get("message", [""])[0].strip()
@@ -267,23 +267,23 @@ class Handler(BaseHTTPRequestHandler):
         self.respond_page(200, pages.thanks(name, number))
 
     def form_fields(self):
-        """The fields of a URL-encoded form body; BadRequest for anything else."""
+        """The fields of a URL-encoded form body; Refusal for anything else."""
         content_type = self.headers.get("Content-Type", "").split(";")[0].strip().lower()
         length = self.headers.get("Content-Length", "")
         if not re.fullmatch(r"[0-9]{1,9}", length):
             self.close_connection = True  # the body cannot be told from the next request
-            raise BadRequest(400, "表单有误", "提交的表单没有写明长度。")
+            raise Refusal(400, "表单有误", "提交的表单没有写明长度。")
         if int(length) > MAX_FORM_BYTES:
             self.close_connection = True  # left unread
-            raise BadRequest(413, "内容太长", f"反馈最多 {MAX_MESSAGE} 个字。")
+            raise Refusal(413, "内容太长", f"反馈最多 {MAX_MESSAGE} 个字。")
         body = self.rfile.read(int(length))
         if content_type != "application/x-www-form-urlencoded":
-            raise BadRequest(400, "表单有误", "表单应当以 application/x-www-form-urlencoded 提交。")
+            raise Refusal(400, "表单有误", "表单应当以 application/x-www-form-urlencoded 提交。")
         try:
             return urllib.parse.parse_qs(body.decode("ascii"), strict_parsing=bool(body), errors="strict",
                                          max_num_fields=10)
         except (UnicodeDecodeError, ValueError):
-            raise BadRequest(400, "表单有误", "提交的表单无法解读。")
+            raise Refusal(400, "表单有误", "提交的表单无法解读。")
 
 
 class Server(ThreadingHTTPServer):

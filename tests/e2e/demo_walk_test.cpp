@@ -93,6 +93,19 @@ TEST_F(DemoSite, SearchByAChinesePhraseOpensTheQuestionAndBackReturnsToTheResult
   EXPECT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
 }
 
+// The site's script offers the tags that contain what is typed; each is a
+// link after the navigation links, and it searches for that tag.
+TEST_F(DemoSite, TypingInTheSearchBoxOffersSuggestions) {
+  // The script and its terms are fetched after the page has been shown (and
+  // its title with it): time for them to arrive over loopback.
+  ::Sleep(1500);
+  Focus(kSearchBox);
+  e2e::TypeText(window, L"勾股");
+  Focus(kContent - kSearchBox);  // from the box to the first suggestion
+  e2e::PressKey(window, VK_RETURN);
+  ASSERT_TRUE(Shows(L"搜索：勾股定理" + kSite));
+}
+
 TEST_F(DemoSite, TheMenusFiveCommandsMoveThroughTheSite) {
   // Home: the start page, whose one link leads back to the site.
   e2e::ChooseMenuCommand(window, app::kGoHomeCommand);
