@@ -10,7 +10,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cm
 	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
 	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
 
-.PHONY: setup build run pictures test bench fuzz clean
+.PHONY: setup build run pictures test bench fuzz conformance clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,12 +32,18 @@ test: build
 bench: build
 	@cmake --build $(BUILD) --target bench
 
-# Fuzz the stand-in's parsers on the host (clang with libFuzzer), a minute each.
-fuzz:
-	@bash scripts/setup.sh fuzz
-	@cmake -S tests/host -B $(BUILD)-fuzz -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_html fuzz_css
-	@for f in fuzz_html fuzz_css; do $(BUILD)-fuzz/$$f -max_total_time=60 -rss_limit_mb=2048; done
+# Fuzz the stand-in's core on the host (clang with libFuzzer), a minute each
+# target (`make test` runs each briefly).
+fuzz: setup
+	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(BUILD)-host -j$(JOBS)
+	@for f in $(BUILD)-host/fuzz_*; do if [ -f "$$f" ] && [ -x "$$f" ]; then $$f -max_total_time=60 -rss_limit_mb=2048 || exit 1; fi; done
+
+# The parsers against the public html5lib and URL suites (../shared/conformance), on the host.
+conformance: setup
+	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(BUILD)-host -j$(JOBS) --target conformance
+	@$(BUILD)-host/conformance
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-host $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-host

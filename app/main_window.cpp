@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/menu_commands.h"
+#include "app/page_handlers.h"
 #include "engine/engine_init.h"
 #include "engine/text_for_windows.h"
 
@@ -23,6 +24,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return reinterpret_cast<LRESULT>(mainWindowFont);
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && RunMenuCommand(LOWORD(wParam))) return 0;
+      break;
+    case WM_CLOSE:
+      if (DeferCloseForPageDialogs(window)) return 0;
       break;
     case WM_DESTROY:
       OnMainWindowDestroying();

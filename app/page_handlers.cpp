@@ -11,6 +11,46 @@
 
 namespace app {
 
+namespace {
+
+// The page dialogs open at the moment. They can nest: an open dialog's loop
+// runs the page's timers, whose scripts may ask for another.
+int openPageDialogs = 0;
+
+// The window to close once the last open page dialog has returned: set by a
+// close that came while one was open, until the window closes.
+HWND closeAfterDialogs = nullptr;
+
+// One page dialog, from the handler's start to its return to the engine.
+class PageDialog {
+ public:
+  PageDialog() {
+    // The page asks for a dialog after MainWindow was told to close: its
+    // script goes on inside the engine (perhaps without end), so neither the
+    // view nor the engine can be torn down under it. The program ends here,
+    // with the exit code of a normal run.
+    if (closeAfterDialogs) ::TerminateProcess(::GetCurrentProcess(), 0);
+    ++openPageDialogs;
+  }
+  PageDialog(const PageDialog&) = delete;
+  PageDialog& operator=(const PageDialog&) = delete;
+  ~PageDialog() {
+    if (--openPageDialogs == 0 && closeAfterDialogs) ::PostMessageW(closeAfterDialogs, WM_CLOSE, 0, 0);
+  }
+};
+
+}  // namespace
+
+bool DeferCloseForPageDialogs(HWND window) {
+  if (openPageDialogs == 0) {
+    closeAfterDialogs = nullptr;
+    return false;
+  }
+  closeAfterDialogs = window;
+  EndOpenDialogs();
+  return true;
+}
+
 void InstallPageHandlers() {
   engine::BindNativeFunction("OnBtnClick", OnBtnClickHandler, 0);
   jsExecState es = mainView->GlobalExec();
@@ -35,14 +75,17 @@ void __stdcall TitleChangedHandler(wkeWebView, void*, wkeString title) {
 }
 
 void __stdcall AlertBoxHandler(wkeWebView, void*, wkeString message) {
+  PageDialog dialog;
   ShowMessageBox(engine::EngineStringToText(message).c_str(), MessageBoxButtons::Ok);
 }
 
 int __stdcall ConfirmBoxHandler(wkeWebView, void*, wkeString message) {
+  PageDialog dialog;
   return ShowMessageBox(engine::EngineStringToText(message).c_str(), MessageBoxButtons::YesNo) == IDYES;
 }
 
 int __stdcall PromptBoxHandler(wkeWebView, void*, wkeString message, wkeString defaultValue, wkeString result) {
+  PageDialog dialog;
   engine::ProgramText prompt = engine::EngineStringToText(message);
   engine::ProgramText initial = engine::EngineStringToText(defaultValue);
   engine::ProgramText entered;

@@ -9,9 +9,8 @@ packages=(
   wine wine32 xvfb xauth
   fonts-wqy-zenhei fonts-wine
   googletest libgtest-dev
+  clang libclang-rt-14-dev
 )
-# `make fuzz` also needs clang with libFuzzer.
-if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test: the stand-in's portable core natively (with sanitizers),
-# then the program, the stand-in and the end-to-end tests under Wine.
+# Runs every test: the stand-in's portable core natively (clang, with
+# sanitizers, its fuzz targets briefly), then the program, the stand-in and
+# the end-to-end tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 cd "$root"
 
-cmake -S tests/host -B "$build-host" -G "Unix Makefiles" > /dev/null
+cmake -S tests/host -B "$build-host" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$build-host" -j"$(nproc)"
 (cd "$build-host" && ctest --output-on-failure -j"$(nproc)")
 

@@ -14,28 +14,28 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // After "charset" in a Content-Type or meta content value: "= value".
-std::string ExtractCharsetParameter(std::string_view s) {
+std::string ExtractCharsetParameter(std::string_view text) {
   size_t pos = 0;
-  while (pos < s.size()) {
+  while (pos < text.size()) {
     size_t found = std::string_view::npos;
-    for (size_t i = pos; i + 7 <= s.size(); ++i)
-      if (StartsWithIgnoringAsciiCase(s.substr(i), "charset")) { found = i; break; }
+    for (size_t i = pos; i + 7 <= text.size(); ++i)
+      if (StartsWithIgnoringAsciiCase(text.substr(i), "charset")) { found = i; break; }
     if (found == std::string_view::npos) return "";
     size_t i = found + 7;
-    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
-    if (i >= s.size() || s[i] != '=') { pos = found + 7; continue; }
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '=') { pos = found + 7; continue; }
     ++i;
-    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
-    if (i >= s.size()) return "";
-    if (s[i] == '"' || s[i] == '\'') {
-      char q = s[i++];
-      size_t end = s.find(q, i);
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    if (i >= text.size()) return "";
+    if (text[i] == '"' || text[i] == '\'') {
+      char q = text[i++];
+      size_t end = text.find(q, i);
       if (end == std::string_view::npos) return "";
-      return std::string(s.substr(i, end - i));
+      return std::string(text.substr(i, end - i));
     }
     size_t end = i;
-    while (end < s.size() && !IsAsciiSpace(s[end]) && s[end] != ';') ++end;
-    return std::string(s.substr(i, end - i));
+    while (end < text.size() && !IsAsciiSpace(text[end]) && text[end] != ';') ++end;
+    return std::string(text.substr(i, end - i));
   }
   return "";
 }
@@ -46,8 +46,8 @@ const uint16_t kWin1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Maximal-subpart replacement.
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  unsigned char b = static_cast<unsigned char>(s[i++]);
+char32_t NextUtf8(std::string_view text, size_t& pos) {
+  unsigned char b = static_cast<unsigned char>(text[pos++]);
   if (b < 0x80) return b;
   int need;
   char32_t cp;
@@ -65,12 +65,12 @@ char32_t NextUtf8(std::string_view s, size_t& i) {
     return kReplacement;
   }
   for (int k = 0; k < need; ++k) {
-    if (i >= s.size()) return kReplacement;
-    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (pos >= text.size()) return kReplacement;
+    unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c < lo || c > hi) return kReplacement;
     lo = 0x80; hi = 0xBF;
     cp = (cp << 6) | (c & 0x3F);
-    ++i;
+    ++pos;
   }
   return cp;
 }
@@ -230,34 +230,34 @@ std::string DecodeWithCharset(std::string_view bytes, std::string_view charset) 
   return DecodeUtf8(bytes);
 }
 
-std::string DecodeUtf8(std::string_view s) {
+std::string DecodeUtf8(std::string_view text) {
   std::string out;
-  out.reserve(s.size());
+  out.reserve(text.size());
   size_t i = 0;
-  while (i < s.size()) {
+  while (i < text.size()) {
     // Fast path for ASCII runs.
-    if (static_cast<unsigned char>(s[i]) < 0x80) { out += s[i++]; continue; }
-    AppendUtf8(out, NextUtf8(s, i));
+    if (static_cast<unsigned char>(text[i]) < 0x80) { out += text[i++]; continue; }
+    AppendUtf8(out, NextUtf8(text, i));
   }
   return out;
 }
 
-std::string DecodeGbk(std::string_view s) {
+std::string DecodeGbk(std::string_view text) {
   std::string out;
-  out.reserve(s.size() + s.size() / 2);
+  out.reserve(text.size() + text.size() / 2);
   size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) { out += char(b); ++i; continue; }
     if (b == 0x80) { AppendUtf8(out, 0x20AC); ++i; continue; }
     if (b == 0xFF) { AppendUtf8(out, kReplacement); ++i; continue; }
-    if (i + 1 >= s.size()) { AppendUtf8(out, kReplacement); ++i; continue; }
-    unsigned char t = static_cast<unsigned char>(s[i + 1]);
+    if (i + 1 >= text.size()) { AppendUtf8(out, kReplacement); ++i; continue; }
+    unsigned char t = static_cast<unsigned char>(text[i + 1]);
     if (t >= 0x30 && t <= 0x39) {
       // GB18030 four-byte sequence: not supported, one U+FFFD for the sequence.
-      if (i + 3 < s.size() && static_cast<unsigned char>(s[i + 2]) >= 0x81 &&
-          static_cast<unsigned char>(s[i + 2]) <= 0xFE &&
-          static_cast<unsigned char>(s[i + 3]) >= 0x30 && static_cast<unsigned char>(s[i + 3]) <= 0x39) {
+      if (i + 3 < text.size() && static_cast<unsigned char>(text[i + 2]) >= 0x81 &&
+          static_cast<unsigned char>(text[i + 2]) <= 0xFE &&
+          static_cast<unsigned char>(text[i + 3]) >= 0x30 && static_cast<unsigned char>(text[i + 3]) <= 0x39) {
         AppendUtf8(out, kReplacement);
         i += 4;
         continue;
@@ -279,10 +279,10 @@ std::string DecodeGbk(std::string_view s) {
   return out;
 }
 
-std::string DecodeWindows1252(std::string_view s) {
+std::string DecodeWindows1252(std::string_view text) {
   std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
+  out.reserve(text.size());
+  for (char ch : text) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (b < 0x80) out += ch;
     else if (b < 0xA0) AppendUtf8(out, kWin1252High[b - 0x80]);
@@ -316,12 +316,12 @@ std::string EncodeGbk(std::string_view utf8) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
+std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  out.reserve(s.size());
+  out.reserve(text.size());
   size_t i = 0;
-  while (i < s.size()) {
-    char32_t cp = NextUtf8(s, i);
+  while (i < text.size()) {
+    char32_t cp = NextUtf8(text, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += char16_t(0xD800 + (cp >> 10));
@@ -333,13 +333,13 @@ std::u16string Utf8ToUtf16(std::string_view s) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view s) {
+std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <istream>
 
 #include "ascii.h"
 #include "url.h"
@@ -51,39 +52,39 @@ bool IsLoopback(std::string_view host) {
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-bool IsDelimiter(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
+bool IsDelimiter(char ch) {
+  unsigned char b = static_cast<unsigned char>(ch);
   return b == 0x09 || (b >= 0x20 && b <= 0x2F) || (b >= 0x3B && b <= 0x40) ||
          (b >= 0x5B && b <= 0x60) || (b >= 0x7B && b <= 0x7E);
 }
 
 }  // namespace
 
-bool ParseCookieDate(std::string_view s, int64_t* seconds) {
+bool ParseCookieDate(std::string_view text, int64_t* seconds) {
   bool foundTime = false, foundDay = false, foundMonth = false, foundYear = false;
   int hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;
   size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && IsDelimiter(s[i])) ++i;
+  while (i < text.size()) {
+    while (i < text.size() && IsDelimiter(text[i])) ++i;
     size_t start = i;
-    while (i < s.size() && !IsDelimiter(s[i])) ++i;
-    std::string_view tok = s.substr(start, i - start);
+    while (i < text.size() && !IsDelimiter(text[i])) ++i;
+    std::string_view tok = text.substr(start, i - start);
     if (tok.empty()) continue;
-    auto digitsAt = [&](size_t& p, int minN, int maxN, int& out) {
+    auto digitsAt = [&](size_t& pos, int minN, int maxN, int& out) {
       int n = 0;
       out = 0;
-      while (p < tok.size() && tok[p] >= '0' && tok[p] <= '9' && n < maxN) {
-        out = out * 10 + (tok[p] - '0');
-        ++p;
+      while (pos < tok.size() && tok[pos] >= '0' && tok[pos] <= '9' && n < maxN) {
+        out = out * 10 + (tok[pos] - '0');
+        ++pos;
         ++n;
       }
       return n >= minN;
@@ -198,14 +199,15 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
       hasMaxAge = true;
       maxAgeExpiry = (neg || v == 0) ? INT64_MIN : (v > kMaxExpiry - now ? kMaxExpiry : now + v);
     } else if (key == "domain") {
+      if (val.empty()) continue;  // an empty Domain is ignored, an earlier one stands
       std::string_view d = val;
       if (!d.empty() && d[0] == '.') d.remove_prefix(1);
       domainAttr = AsciiLower(d);
     } else if (key == "path") {
-      if (!val.empty() && val[0] == '/') {
-        pathAttr = std::string(val);
-        hasPath = true;
-      }
+      // The last Path counts; an empty one (or one not starting with '/')
+      // means the default path.
+      hasPath = !val.empty() && val[0] == '/';
+      if (hasPath) pathAttr = std::string(val);
     } else if (key == "secure") {
       c.secure = true;
     } else if (key == "httponly") {
@@ -252,19 +254,19 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
   return true;
 }
 
-void CookieJar::Store(Cookie c, int64_t now) {
-  if (c.creation == 0) c.creation = nextCreation_++;
+void CookieJar::Store(Cookie cookie, int64_t now) {
+  if (cookie.creation == 0) cookie.creation = nextCreation_++;
   // Limits: per domain and in all, dropping the expired, then the oldest.
   size_t sameDomain = 0;
   for (const Cookie& k : cookies_)
-    if (k.domain == c.domain) ++sameDomain;
+    if (k.domain == cookie.domain) ++sameDomain;
   if (sameDomain >= kMaxCookiesPerDomain || cookies_.size() >= kMaxCookies) {
     RemoveExpired(now);
     while (true) {
       sameDomain = 0;
       size_t oldest = cookies_.size();
       for (size_t i = 0; i < cookies_.size(); ++i)
-        if (cookies_[i].domain == c.domain) {
+        if (cookies_[i].domain == cookie.domain) {
           ++sameDomain;
           if (oldest == cookies_.size() || cookies_[i].creation < cookies_[oldest].creation) oldest = i;
         }
@@ -273,15 +275,16 @@ void CookieJar::Store(Cookie c, int64_t now) {
         continue;
       }
       if (cookies_.size() >= kMaxCookies) {
-        auto it = std::min_element(cookies_.begin(), cookies_.end(),
-                                   [](const Cookie& a, const Cookie& b) { return a.creation < b.creation; });
+        auto it = std::min_element(cookies_.begin(), cookies_.end(), [](const Cookie& first, const Cookie& second) {
+          return first.creation < second.creation;
+        });
         cookies_.erase(it);
         continue;
       }
       break;
     }
   }
-  cookies_.push_back(std::move(c));
+  cookies_.push_back(std::move(cookie));
 }
 
 std::string CookieJar::CookieHeader(std::string_view urlText, int64_t now, bool forScript) const {
@@ -297,9 +300,9 @@ std::string CookieJar::CookieHeader(std::string_view urlText, int64_t now, bool 
     if (forScript && c.httpOnly) continue;
     hits.push_back(&c);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Cookie* a, const Cookie* b) {
-    if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
-    return a->creation < b->creation;
+  std::stable_sort(hits.begin(), hits.end(), [](const Cookie* first, const Cookie* second) {
+    if (first->path.size() != second->path.size()) return first->path.size() > second->path.size();
+    return first->creation < second->creation;
   });
   std::string out;
   for (const Cookie* c : hits) {
@@ -319,13 +322,13 @@ std::vector<Cookie> CookieJar::All(int64_t now) const {
 
 void CookieJar::ClearSessionCookies() {
   cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
-                                [](const Cookie& c) { return !c.persistent; }),
+                                [](const Cookie& cookie) { return !cookie.persistent; }),
                  cookies_.end());
 }
 
 void CookieJar::RemoveExpired(int64_t now) {
   cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
-                                [&](const Cookie& c) { return c.persistent && c.expires <= now; }),
+                                [&](const Cookie& cookie) { return cookie.persistent && cookie.expires <= now; }),
                  cookies_.end());
 }
 
@@ -345,11 +348,16 @@ bool CookieJar::Save(const std::string& path, int64_t now, bool includeSession) 
 }
 
 bool CookieJar::Load(const std::string& path, int64_t now) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return true;  // no jar yet
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return true;  // no jar yet
+  Read(file, now);
+  return true;
+}
+
+void CookieJar::Read(std::istream& in, int64_t now) {
   std::string line;
   size_t lines = 0;
-  while (std::getline(f, line) && lines++ < 100000) {
+  while (std::getline(in, line) && lines++ < 100000) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool httpOnly = false;
     std::string_view l = line;
@@ -377,11 +385,17 @@ bool CookieJar::Load(const std::string& path, int64_t now) {
     c.path = std::string(fields[2]);
     c.secure = fields[3] == "TRUE";
     c.httpOnly = httpOnly;
+    // Seconds since the epoch; a time past the last one kept is that time,
+    // as for the cookies of Set-Cookie.
     int64_t exp = 0;
-    bool ok = !fields[4].empty() && fields[4].size() < 19;
-    for (char ch : fields[4])
-      if (ch < '0' || ch > '9') ok = false;
-      else exp = exp * 10 + (ch - '0');
+    bool ok = !fields[4].empty();
+    for (char ch : fields[4]) {
+      if (ch < '0' || ch > '9') {
+        ok = false;
+        break;
+      }
+      exp = std::min(exp * 10 + (ch - '0'), kMaxExpiry);
+    }
     if (!ok || c.domain.empty() || c.path.empty() || c.path[0] != '/') continue;
     c.persistent = exp != 0;
     c.expires = exp;
@@ -395,7 +409,6 @@ bool CookieJar::Load(const std::string& path, int64_t now) {
       }
     Store(std::move(c), now);
   }
-  return true;
 }
 
 }  // namespace standin

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,11 @@ class CookieJar {
   // persistent, unexpired cookies (and session ones when includeSession, with
   // expires 0); false when the file cannot be written. Load merges a file's
   // unexpired cookies into the jar; a missing file is an empty jar (true),
-  // malformed lines are skipped.
+  // malformed lines are skipped, an expiry past 9999-12-31 reads as that
+  // day. Read merges the same format from a stream.
   bool Save(const std::string& path, int64_t now, bool includeSession = false) const;
   bool Load(const std::string& path, int64_t now);
+  void Read(std::istream& in, int64_t now);
 
  private:
   void Store(Cookie cookie, int64_t now);

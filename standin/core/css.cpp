@@ -10,9 +10,9 @@ namespace standin {
 
 namespace {
 
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+bool IsIdentChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+         ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
 }
 
 // Replaces comments with one space each (outside strings). An unterminated
@@ -65,22 +65,22 @@ size_t FindAtDepth0(std::string_view in, size_t from, std::string_view stop) {
 }
 
 // Locale-free decimal number at the start of s: [+-]digits[.digits] or .digits.
-bool ParseNumberPrefix(std::string_view s, double* value, size_t* used) {
+bool ParseNumberPrefix(std::string_view text, double* value, size_t* used) {
   size_t i = 0;
   bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
   double v = 0;
   bool digits = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    v = v * 10 + (s[i++] - '0');
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    v = v * 10 + (text[i++] - '0');
     digits = true;
     if (v > 1e9) v = 1e9;
   }
-  if (i < s.size() && s[i] == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') {
+  if (i < text.size() && text[i] == '.' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
     ++i;
     double scale = 0.1;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      v += (s[i++] - '0') * scale;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      v += (text[i++] - '0') * scale;
       scale /= 10;
       digits = true;
     }
@@ -111,7 +111,7 @@ constexpr NamedColor kNamedColors[] = {
     {"dimgrey", 0x696969},
 };
 
-uint8_t Clamp255(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+uint8_t Clamp255(double value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0))); }
 
 }  // namespace
 
@@ -336,8 +336,8 @@ StyleSheet ParseStyleSheet(std::string_view text) {
 
 namespace {
 
-bool HasClass(const Node& e, std::string_view cls) {
-  const std::string* attr = e.Attribute("class");
+bool HasClass(const Node& element, std::string_view cls) {
+  const std::string* attr = element.Attribute("class");
   if (!attr) return false;
   std::string_view a = *attr;
   size_t i = 0;
@@ -350,29 +350,29 @@ bool HasClass(const Node& e, std::string_view cls) {
   return false;
 }
 
-bool MatchesCompound(const CompoundSelector& c, const Node& e) {
-  if (!e.IsElement()) return false;
-  if (!c.tag.empty() && c.tag != e.name) return false;
-  if (!c.id.empty()) {
-    const std::string* id = e.Attribute("id");
-    if (!id || *id != c.id) return false;
+bool MatchesCompound(const CompoundSelector& compound, const Node& element) {
+  if (!element.IsElement()) return false;
+  if (!compound.tag.empty() && compound.tag != element.name) return false;
+  if (!compound.id.empty()) {
+    const std::string* id = element.Attribute("id");
+    if (!id || *id != compound.id) return false;
   }
-  for (const auto& cls : c.classes)
-    if (!HasClass(e, cls)) return false;
+  for (const auto& cls : compound.classes)
+    if (!HasClass(element, cls)) return false;
   return true;
 }
 
-const Node* ParentElement(const Node& e) {
-  return e.parent && e.parent->IsElement() ? e.parent : nullptr;
+const Node* ParentElement(const Node& element) {
+  return element.parent && element.parent->IsElement() ? element.parent : nullptr;
 }
 
 // Compound `idx` is known to match `e`; do compounds [0, idx) match its
 // ancestors? Backtracks over descendant combinators within a step budget.
-bool MatchLeft(const Selector& sel, size_t idx, const Node& e, int& budget) {
+bool MatchLeft(const Selector& sel, size_t idx, const Node& element, int& budget) {
   if (idx == 0) return true;
   const CompoundSelector& right = sel.compounds[idx];
   const CompoundSelector& left = sel.compounds[idx - 1];
-  for (const Node* a = ParentElement(e); a; a = ParentElement(*a)) {
+  for (const Node* a = ParentElement(element); a; a = ParentElement(*a)) {
     if (--budget < 0) return false;
     if (MatchesCompound(left, *a) && MatchLeft(sel, idx - 1, *a, budget)) return true;
     if (right.childOfPrevious) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css.h"
+#include "form_controls.h"
 #include "text_metrics.h"
 
 namespace standin {
@@ -22,22 +23,21 @@ struct Rect {
   int Bottom() const { return y + height; }
   bool Empty() const { return width <= 0 || height <= 0; }
   bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-  bool Intersects(const Rect& o) const {
-    return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom();
+  bool Intersects(const Rect& other) const {
+    return !Empty() && !other.Empty() && x < other.Right() && other.x < Right() && y < other.Bottom() &&
+           other.y < Bottom();
   }
-  Rect Union(const Rect& o) const;  // bounding box; an empty side is ignored
+  Rect Union(const Rect& other) const;  // bounding box; an empty side is ignored
   bool operator==(const Rect&) const = default;
 };
 
-inline Rect Rect::Union(const Rect& o) const {
-  if (Empty()) return o;
-  if (o.Empty()) return *this;
-  int l = x < o.x ? x : o.x, t = y < o.y ? y : o.y;
-  int r = Right() > o.Right() ? Right() : o.Right(), b = Bottom() > o.Bottom() ? Bottom() : o.Bottom();
+inline Rect Rect::Union(const Rect& other) const {
+  if (Empty()) return other;
+  if (other.Empty()) return *this;
+  int l = x < other.x ? x : other.x, t = y < other.y ? y : other.y;
+  int r = Right() > other.Right() ? Right() : other.Right(), b = Bottom() > other.Bottom() ? Bottom() : other.Bottom();
   return Rect{l, t, r - l, b - t};
 }
-
-enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
 
 struct DisplayItem {
   enum class Kind {

@@ -24,7 +24,7 @@ void Node::SetAttribute(std::string_view attrName, std::string_view attrValue) {
 
 void Node::RemoveAttribute(std::string_view attrName) {
   attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
-                                  [&](const auto& a) { return a.first == attrName; }),
+                                  [&](const auto& attribute) { return attribute.first == attrName; }),
                    attributes.end());
 }
 
@@ -39,14 +39,14 @@ Node* Node::InsertBefore(std::unique_ptr<Node> child, const Node* before) {
   if (!child) return nullptr;
   child->parent = this;
   auto it = std::find_if(children.begin(), children.end(),
-                         [&](const std::unique_ptr<Node>& c) { return c.get() == before; });
+                         [&](const std::unique_ptr<Node>& candidate) { return candidate.get() == before; });
   // A null or foreign reference node appends, as DOM insertBefore(x, null) does.
   return children.insert(it, std::move(child))->get();
 }
 
 std::unique_ptr<Node> Node::RemoveChild(const Node* child) {
   auto it = std::find_if(children.begin(), children.end(),
-                         [&](const std::unique_ptr<Node>& c) { return c.get() == child; });
+                         [&](const std::unique_ptr<Node>& candidate) { return candidate.get() == child; });
   if (it == children.end()) return nullptr;
   std::unique_ptr<Node> out = std::move(*it);
   children.erase(it);
@@ -57,61 +57,71 @@ std::unique_ptr<Node> Node::RemoveChild(const Node* child) {
 std::string Node::TextContent() const {
   if (type == Type::Text || type == Type::Comment) return text;
   std::string out;
-  // Iterative walk: no recursion proportional to the tree's depth.
-  std::vector<std::pair<const Node*, size_t>> stack;
-  stack.emplace_back(this, 0);
-  while (!stack.empty()) {
-    auto& [node, index] = stack.back();
-    if (index >= node->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Node* child = node->children[index++].get();
-    if (child->type == Type::Text) out += child->text;
-    else if (!child->children.empty()) stack.emplace_back(child, 0);
-  }
+  ForEachNode(*this, [&](const Node& node) {
+    if (node.type == Type::Text) out += node.text;
+    return true;
+  });
   return out;
 }
 
+Node::~Node() {
+  // Children are detached before they are freed, so each node dies without
+  // any of its own: no destructor runs inside another.
+  std::vector<std::unique_ptr<Node>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    if (!node) continue;  // a child slot already emptied by a move
+    for (auto& child : node->children) pending.push_back(std::move(child));
+    node->children.clear();
+  }
+}
+
+size_t NodeDepth(const Node& node) {
+  size_t depth = 0;
+  for (const Node* ancestor = node.parent; ancestor; ancestor = ancestor->parent) ++depth;
+  return depth;
+}
+
 std::unique_ptr<Node> MakeElement(std::string_view name) {
-  auto n = std::make_unique<Node>();
-  n->type = Node::Type::Element;
-  n->name = AsciiLower(name);
-  return n;
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Element;
+  node->name = AsciiLower(name);
+  return node;
 }
 
 std::unique_ptr<Node> MakeText(std::string_view text) {
-  auto n = std::make_unique<Node>();
-  n->type = Node::Type::Text;
-  n->text.assign(text);
-  return n;
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Text;
+  node->text.assign(text);
+  return node;
 }
 
 std::unique_ptr<Node> MakeComment(std::string_view text) {
-  auto n = std::make_unique<Node>();
-  n->type = Node::Type::Comment;
-  n->text.assign(text);
-  return n;
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Comment;
+  node->text.assign(text);
+  return node;
 }
 
 std::unique_ptr<Node> MakeDocument() {
-  auto n = std::make_unique<Node>();
-  n->type = Node::Type::Document;
-  return n;
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Document;
+  return node;
 }
 
 std::unique_ptr<Node> MakeDoctype(std::string_view name) {
-  auto n = std::make_unique<Node>();
-  n->type = Node::Type::Doctype;
-  n->name.assign(name);
-  return n;
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Doctype;
+  node->name.assign(name);
+  return node;
 }
 
 Node* FindElementById(Node& root, std::string_view id) {
   Node* found = nullptr;
-  ForEachNode(root, [&](Node& n) {
-    const std::string* attribute = n.IsElement() ? n.Attribute("id") : nullptr;
-    if (attribute && *attribute == id) found = &n;
+  ForEachNode(root, [&](Node& node) {
+    const std::string* attribute = node.IsElement() ? node.Attribute("id") : nullptr;
+    if (attribute && *attribute == id) found = &node;
     return found == nullptr;
   });
   return found;
@@ -119,8 +129,8 @@ Node* FindElementById(Node& root, std::string_view id) {
 
 Node* FindFirstElement(Node& root, std::string_view tag) {
   Node* found = nullptr;
-  ForEachNode(root, [&](Node& n) {
-    if (n.IsElement(tag)) found = &n;
+  ForEachNode(root, [&](Node& node) {
+    if (node.IsElement(tag)) found = &node;
     return found == nullptr;
   });
   return found;

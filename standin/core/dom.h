@@ -1,8 +1,14 @@
 // The document tree of the stand-in engine: what the HTML parser builds, what
 // styling, layout and scripts read and change. Portable: no Win32 in here.
 //
-// Text is UTF-8 everywhere in the core. Element and attribute names are lower
-// case ASCII. A Node owns its children; parent pointers are plain back links.
+// Text is UTF-8 everywhere in the core. HTML element names and attribute
+// names are lower case ASCII; SVG and MathML elements (and their attributes)
+// keep the case the HTML parser gives them ("foreignObject", "viewBox"). A
+// Node owns its children; parent pointers are plain back links.
+// Nothing here recurses with the tree's depth: walks keep their own stack and
+// a node takes its subtree apart iteratively, so a tree of any depth (scripts
+// can build one a million levels deep) neither overflows the thread's stack
+// when it is walked nor when it is freed.
 #pragma once
 
 #include <memory>
@@ -13,12 +19,29 @@
 
 namespace standin {
 
+// The namespace of an element: HTML, or the SVG or MathML content that
+// <svg> and <math> open.
+enum class Namespace : unsigned char { Html, Svg, MathMl };
+
+// How a document is laid out, as its DOCTYPE (or the lack of one) says.
+enum class QuirksMode : unsigned char { NoQuirks, LimitedQuirks, Quirks };
+
 struct Node {
   enum class Type { Document, Element, Text, Comment, Doctype };
 
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();  // frees the subtree without recursion
+
   Type type = Type::Element;
+  Namespace ns = Namespace::Html;  // of elements
+  QuirksMode quirksMode = QuirksMode::NoQuirks;  // of documents
   std::string name;  // element name ("div"), doctype name; empty otherwise
-  std::vector<std::pair<std::string, std::string>> attributes;  // in source order
+  // In source order. A Doctype keeps its identifiers here as "publicId" and
+  // "systemId" (each only when the DOCTYPE has it). The foreign attributes
+  // of SVG and MathML elements keep their prefix ("xlink:href").
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::string text;  // character data of Text and Comment nodes
   Node* parent = nullptr;
   std::vector<std::unique_ptr<Node>> children;
@@ -58,13 +81,59 @@ Node* FindElementById(Node& root, std::string_view id);
 // included); null when there is none.
 Node* FindFirstElement(Node& root, std::string_view tag);
 
-// Depth-first, document order. The callback returns false to stop early.
-template <class F>
-bool ForEachNode(Node& root, F&& f) {
-  if (!f(root)) return false;
-  for (auto& child : root.children)
-    if (!ForEachNode(*child, f)) return false;
+// The number of ancestors of node (0 for a root).
+size_t NodeDepth(const Node& node);
+
+// What a walk does after visiting a node.
+enum class WalkStep {
+  Continue,      // into the node's children, then on
+  SkipChildren,  // on to the next node after this one's subtree
+  Stop,          // end the walk
+};
+
+// The tree walk of the core: depth first, in document order, with a stack of
+// its own. enter(node) runs before the node's children and returns a
+// WalkStep; leave(node) runs after the children of every node entered with
+// Continue. NodeType is Node or const Node. False when enter stopped the walk.
+// The tree must not change during the walk, except for the attributes and
+// values of the nodes.
+template <class NodeType, class Enter, class Leave>
+bool WalkTree(NodeType& root, Enter&& enter, Leave&& leave) {
+  struct Frame {
+    NodeType* node;
+    size_t next;  // index of the next child to visit
+  };
+  switch (enter(root)) {
+    case WalkStep::Stop: return false;
+    case WalkStep::SkipChildren: return true;
+    case WalkStep::Continue: break;
+  }
+  std::vector<Frame> stack{{&root, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.node->children.size()) {
+      NodeType* done = top.node;
+      stack.pop_back();
+      leave(*done);
+      continue;
+    }
+    NodeType& child = *top.node->children[top.next++];
+    switch (enter(child)) {
+      case WalkStep::Stop: return false;
+      case WalkStep::SkipChildren: break;
+      case WalkStep::Continue: stack.push_back({&child, 0}); break;
+    }
+  }
   return true;
+}
+
+// Every node below root (root included), depth first in document order; the
+// callback returns false to stop early. False when it stopped.
+template <class NodeType, class Visit>
+bool ForEachNode(NodeType& root, Visit&& visit) {
+  return WalkTree(
+      root, [&](NodeType& node) { return visit(node) ? WalkStep::Continue : WalkStep::Stop; },
+      [](NodeType&) {});
 }
 
 }  // namespace standin

@@ -49,7 +49,7 @@ class History {
 
   size_t Size() const { return entries_.size(); }
   size_t Index() const { return index_; }  // of the current entry (0 when empty)
-  const HistoryEntry& At(size_t i) const { return entries_.at(i); }
+  const HistoryEntry& At(size_t index) const { return entries_.at(index); }
   void Clear();
 
  private:

@@ -17,64 +17,21 @@ std::string LowerAttr(const Node& e, std::string_view name) {
   return v ? AsciiLower(TrimAscii(*v)) : std::string();
 }
 
-std::string InputTypeOf(const Node& e) {
-  std::string t = LowerAttr(e, "type");
-  return t.empty() ? "text" : t;
-}
+Node* Mutable(const Node* node) { return const_cast<Node*>(node); }  // nodes of the caller's mutable tree
 
-bool IsSubmitButton(const Node& e) {
-  if (e.IsElement("button")) {
-    std::string t = LowerAttr(e, "type");
-    return t.empty() || t == "submit";
-  }
-  if (e.IsElement("input")) {
-    std::string t = InputTypeOf(e);
-    return t == "submit" || t == "image";
-  }
-  return false;
-}
-
-Node* Mutable(const Node* n) { return const_cast<Node*>(n); }  // nodes of the caller's mutable tree
-
-const Node* FormOf(const Node* n) {
-  for (const Node* p = n ? n->parent : nullptr; p; p = p->parent)
+const Node* FormOf(const Node* node) {
+  for (const Node* p = node ? node->parent : nullptr; p; p = p->parent)
     if (p->IsElement("form")) return p;
   return nullptr;
 }
 
-bool Inside(const Node* n, const Node* root) {
-  for (; n; n = n->parent)
-    if (n == root) return true;
+bool Inside(const Node* node, const Node* root) {
+  for (; node; node = node->parent)
+    if (node == root) return true;
   return false;
 }
 
-// Document-order walk of the subtree (iterative).
-template <class F>
-void Walk(const Node& root, F&& f) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    f(*n);
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-  }
-}
-
-std::string OptionValue(const Node& option) {
-  const std::string* v = option.Attribute("value");
-  if (v) return *v;
-  return CollapseWhitespace(option.TextContent());
-}
-
 }  // namespace
-
-std::string& ControlValue(Node& control) {
-  if (!control.valueInitialized) {
-    control.value = ControlText(control);
-    control.valueInitialized = true;
-  }
-  return control.value;
-}
 
 FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter) {
   FormSubmission s;
@@ -90,15 +47,15 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     if (submitter->Attribute("formmethod")) method = LowerAttr(*submitter, "formmethod");
   }
   s.method = method == "post" ? "POST" : "GET";
-  Walk(form, [&](const Node& e) {
-    if (!e.IsElement() || e.Attribute("disabled")) return;
+  ForEachNode(form, [&](const Node& e) {
+    if (!e.IsElement() || e.Attribute("disabled")) return true;
     const std::string* namePtr = e.Attribute("name");
-    if (!namePtr || namePtr->empty()) return;
+    if (!namePtr || namePtr->empty()) return true;
     const std::string& name = *namePtr;
     if (e.name == "input") {
-      std::string t = InputTypeOf(e);
+      std::string t = InputType(e);
       if (t == "checkbox" || t == "radio") {
-        if (!e.Attribute("checked")) return;
+        if (!e.Attribute("checked")) return true;
         const std::string* v = e.Attribute("value");
         s.fields.emplace_back(name, v ? *v : "on");
       } else if (t == "submit" || t == "image" || t == "button" || t == "reset") {
@@ -112,22 +69,14 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     } else if (e.name == "textarea") {
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
-      const Node* chosen = nullptr;
-      for (const auto& c : e.children)
-        if (c->IsElement("option")) {
-          if (!chosen) chosen = c.get();
-          if (c->Attribute("selected")) {
-            chosen = c.get();
-            break;
-          }
-        }
-      if (chosen) s.fields.emplace_back(name, OptionValue(*chosen));
+      if (const Node* chosen = SelectedOption(e)) s.fields.emplace_back(name, OptionValue(*chosen));
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");
         s.fields.emplace_back(name, v ? *v : "");
       }
     }
+    return true;
   });
   return s;
 }
@@ -156,15 +105,15 @@ const std::vector<const Node*>& Interaction::Focusables() const {
   return layout_ ? layout_->focusables : kNoFocusables;
 }
 
-bool Interaction::IsTextControl(const Node* n) const {
+bool Interaction::IsTextControl(const Node* node) const {
   ControlKind k;
-  return n && ControlKindOf(*n, &k) &&
+  return node && ControlKindOf(*node, &k) &&
          (k == ControlKind::TextField || k == ControlKind::Password || k == ControlKind::TextArea);
 }
 
-const LayoutFragment* Interaction::FragmentOf(const Node* n) const {
-  if (!layout_ || !n) return nullptr;
-  auto it = layout_->controls.find(n);
+const LayoutFragment* Interaction::FragmentOf(const Node* control) const {
+  if (!layout_ || !control) return nullptr;
+  auto it = layout_->controls.find(control);
   return it == layout_->controls.end() ? nullptr : &layout_->fragments[size_t(it->second)];
 }
 
@@ -243,19 +192,19 @@ Events Interaction::Wheel(int wheelDelta) {
   return ev;
 }
 
-void Interaction::ScrollIntoView(const Rect& r, Events& ev) {
-  if (!layout_ || r.Empty()) return;
+void Interaction::ScrollIntoView(const Rect& docRect, Events& ev) {
+  if (!layout_ || docRect.Empty()) return;
   int vh = layout_->viewportHeight;
   int y = scrollY_;
-  if (r.Bottom() > y + vh) y = r.Bottom() - vh;
-  if (r.y < y) y = r.y;
+  if (docRect.Bottom() > y + vh) y = docRect.Bottom() - vh;
+  if (docRect.y < y) y = docRect.y;
   SetScroll(y, ev);
 }
 
-std::string Interaction::DisplayedValue(const Node& n) const {
+std::string Interaction::DisplayedValue(const Node& control) const {
   ControlKind k;
-  std::string v = ControlText(n);
-  if (ControlKindOf(n, &k) && k == ControlKind::Password) {
+  std::string v = ControlText(control);
+  if (ControlKindOf(control, &k) && k == ControlKind::Password) {
     size_t count = Utf8Length(v);
     v.clear();
     for (size_t i = 0; i < count; ++i) v += "\u2022";
@@ -338,20 +287,20 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   return s;
 }
 
-void Interaction::ChangeFocus(const Node* n, Events& ev) {
-  if (n == focused_) return;
+void Interaction::ChangeFocus(const Node* element, Events& ev) {
+  if (element == focused_) return;
   if (focused_) {
     ev.blurred = focused_;
     ControlRepaint(ev);
   }
-  focused_ = n;
+  focused_ = element;
   controlScrollX_ = controlScrollY_ = 0;
-  if (n) {
-    ev.focused = n;
-    if (IsTextControl(n)) caret_ = Utf8Length(ControlValue(*Mutable(n)));
+  if (element) {
+    ev.focused = element;
+    if (IsTextControl(element)) caret_ = Utf8Length(ControlValue(*Mutable(element)));
     else caret_ = 0;
     KeepCaretVisible();
-    if (layout_) ScrollIntoView(layout_->BoundsOf(n), ev);
+    if (layout_) ScrollIntoView(layout_->BoundsOf(element), ev);
   }
   FullRepaint(ev);
 }
@@ -401,49 +350,50 @@ size_t Interaction::CaretFromPoint(const Node* control, int docX, int docY) cons
   return cpBase + lo;
 }
 
-void Interaction::Activate(Node* e, Events& ev) {
-  if (!e) return;
+void Interaction::Activate(Node* element, Events& ev) {
+  if (!element) return;
   ControlKind kind;
-  if (e->IsElement("a")) {
-    if (const std::string* href = e->Attribute("href")) {
+  if (element->IsElement("a")) {
+    if (const std::string* href = element->Attribute("href")) {
       NavigationRequest nav;
-      nav.link = e;
+      nav.link = element;
       nav.href = *href;
-      if (const std::string* t = e->Attribute("target")) nav.target = *t;
+      if (const std::string* t = element->Attribute("target")) nav.target = *t;
       ev.navigate = std::move(nav);
     }
     return;
   }
-  if (!ControlKindOf(*e, &kind) || e->Attribute("disabled")) return;
+  if (!ControlKindOf(*element, &kind) || element->Attribute("disabled")) return;
   if (kind == ControlKind::CheckBox) {
-    if (e->Attribute("checked")) e->RemoveAttribute("checked");
-    else e->SetAttribute("checked", "");
-    ev.input = e;
+    if (element->Attribute("checked")) element->RemoveAttribute("checked");
+    else element->SetAttribute("checked", "");
+    ev.input = element;
     FullRepaint(ev);
   } else if (kind == ControlKind::Radio) {
-    if (!e->Attribute("checked")) {
-      const std::string* name = e->Attribute("name");
-      const Node* scope = FormOf(e);
-      const Node* root = e;
+    if (!element->Attribute("checked")) {
+      const std::string* name = element->Attribute("name");
+      const Node* scope = FormOf(element);
+      const Node* root = element;
       while (root->parent) root = root->parent;
       if (name) {
-        Walk(scope ? *scope : *root, [&](const Node& other) {
-          if (&other != e && other.IsElement("input") && InputTypeOf(other) == "radio" &&
+        ForEachNode(scope ? *scope : *root, [&](const Node& other) {
+          if (&other != element && other.IsElement("input") && InputType(other) == "radio" &&
               other.Attribute("name") && *other.Attribute("name") == *name && FormOf(&other) == scope)
             Mutable(&other)->RemoveAttribute("checked");
+          return true;
         });
       }
-      e->SetAttribute("checked", "");
-      ev.input = e;
+      element->SetAttribute("checked", "");
+      ev.input = element;
       FullRepaint(ev);
     }
   } else if (kind == ControlKind::Button) {
-    const Node* form = FormOf(e);
-    if (form && IsSubmitButton(*e)) ev.submit = CollectForm(*form, e);
-    else if (form && ((e->IsElement("input") && InputTypeOf(*e) == "reset") ||
-                      (e->IsElement("button") && LowerAttr(*e, "type") == "reset"))) {
-      Walk(*form, [&](const Node& c) {
-        if (c.IsElement("input") || c.IsElement("textarea")) Mutable(&c)->valueInitialized = false;
+    const Node* form = FormOf(element);
+    if (form && IsSubmitButton(*element)) ev.submit = CollectForm(*form, element);
+    else if (form && IsResetButton(*element)) {
+      ForEachNode(*form, [&](const Node& control) {
+        if (HasLiveValue(control)) Mutable(&control)->valueInitialized = false;
+        return true;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));
       FullRepaint(ev);
@@ -593,131 +543,154 @@ Events Interaction::KeyDown(Key key, bool shift) {
   Events ev;
   if (!layout_) return ev;
   if (key == Key::Tab) {
-    ev.handled = true;
-    const auto& f = Focusables();
-    if (f.empty()) {
-      ChangeFocus(nullptr, ev);
-      return ev;
-    }
-    auto it = std::find(f.begin(), f.end(), focused_);
-    size_t n = f.size(), next;
-    if (it == f.end()) next = shift ? n - 1 : 0;
-    else {
-      size_t i = size_t(it - f.begin());
-      next = shift ? (i + n - 1) % n : (i + 1) % n;
-    }
-    ChangeFocus(f[next], ev);
+    MoveFocus(shift, ev);
     return ev;
   }
-  if (IsTextControl(focused_)) {
-    Node* n = Mutable(focused_);
-    std::string& v = ControlValue(*n);
-    size_t len = Utf8Length(v);
-    bool editable = !n->Attribute("readonly") && !n->Attribute("disabled");
-    bool textarea = n->IsElement("textarea");
-    switch (key) {
-      case Key::Left:
-        if (caret_ > 0) --caret_;
-        EditValue(ev);
-        ev.input = nullptr;
-        return ev;
-      case Key::Right:
-        if (caret_ < len) ++caret_;
-        EditValue(ev);
-        ev.input = nullptr;
-        return ev;
-      case Key::Home:
-      case Key::End:
-      case Key::Up:
-      case Key::Down: {
-        if (!textarea) {
-          caret_ = key == Key::Home || key == Key::Up ? 0 : len;
-        } else {
-          // Within the caret's line (Home/End) or to the same column of the line above/below.
-          size_t byte = Utf8Offset(v, caret_);
-          size_t ls = byte == 0 ? 0 : v.rfind('\n', byte - 1);
-          ls = (byte == 0 || ls == std::string::npos) ? 0 : ls + 1;
-          size_t le = v.find('\n', byte);
-          if (le == std::string::npos) le = v.size();
-          size_t col = Utf8Length(std::string_view(v).substr(ls, byte - ls));
-          size_t target = byte;
-          if (key == Key::Home) target = ls;
-          else if (key == Key::End) target = le;
-          else if (key == Key::Up) {
-            if (ls == 0) target = 0;
-            else {
-              size_t pe = ls - 1, ps = pe == 0 ? 0 : v.rfind('\n', pe - 1);
-              ps = (pe == 0 || ps == std::string::npos) ? 0 : ps + 1;
-              target = ps + Utf8Offset(std::string_view(v).substr(ps, pe - ps), col);
-            }
-          } else {
-            if (le == v.size()) target = le;
-            else {
-              size_t ns = le + 1, ne = v.find('\n', ns);
-              if (ne == std::string::npos) ne = v.size();
-              target = ns + Utf8Offset(std::string_view(v).substr(ns, ne - ns), col);
-            }
-          }
-          caret_ = Utf8Length(std::string_view(v).substr(0, target));
-        }
-        EditValue(ev);
-        ev.input = nullptr;
-        return ev;
-      }
-      case Key::Backspace:
-        if (editable && caret_ > 0) {
-          size_t a = Utf8Offset(v, caret_ - 1), b = Utf8Offset(v, caret_);
-          v.erase(a, b - a);
-          --caret_;
-          EditValue(ev);
-        }
-        ev.handled = true;
-        return ev;
-      case Key::Delete:
-        if (editable && caret_ < len) {
-          size_t a = Utf8Offset(v, caret_), b = Utf8Offset(v, caret_ + 1);
-          v.erase(a, b - a);
-          EditValue(ev);
-        }
-        ev.handled = true;
-        return ev;
-      case Key::Enter:
-        ev.handled = true;
-        if (textarea) return InsertText("\n");
-        if (const Node* form = FormOf(n)) {
-          // Implicit submission: with the form's first submit button as submitter.
-          const Node* submitter = nullptr;
-          Walk(*form, [&](const Node& c) {
-            if (!submitter && IsSubmitButton(c) && !c.Attribute("disabled")) submitter = &c;
-          });
-          ev.submit = CollectForm(*form, submitter);
-        }
-        return ev;
-      case Key::Space:  // the control's own key: its space comes as typed text (InsertText)
-        ev.handled = true;
-        return ev;
-      default:
-        break;
-    }
-  } else if (focused_) {
-    ControlKind kind;
-    bool isControl = ControlKindOf(*focused_, &kind);
-    if (key == Key::Enter && (focused_->IsElement("a") || (isControl && kind == ControlKind::Button))) {
-      ev.handled = true;
-      ev.clicked = focused_;
-      Activate(Mutable(focused_), ev);
-      return ev;
-    }
-    if (key == Key::Space && isControl &&
-        (kind == ControlKind::Button || kind == ControlKind::CheckBox || kind == ControlKind::Radio)) {
-      ev.handled = true;
-      ev.clicked = focused_;
-      Activate(Mutable(focused_), ev);
-      return ev;
-    }
+  bool used = IsTextControl(focused_) ? EditingKey(key, ev) : focused_ && ActivationKey(key, ev);
+  if (!used) ScrollingKey(key, shift, ev);
+  return ev;
+}
+
+// Tab and Shift+Tab: the next (previous) focusable element, wrapping around.
+void Interaction::MoveFocus(bool backwards, Events& ev) {
+  ev.handled = true;
+  const auto& focusables = Focusables();
+  if (focusables.empty()) {
+    ChangeFocus(nullptr, ev);
+    return;
   }
-  int vh = layout_->viewportHeight;
-  int page = std::max(kWheelStepPx, vh - kWheelStepPx);
+  auto it = std::find(focusables.begin(), focusables.end(), focused_);
+  size_t count = focusables.size(), next;
+  if (it == focusables.end()) {
+    next = backwards ? count - 1 : 0;
+  } else {
+    size_t i = size_t(it - focusables.begin());
+    next = backwards ? (i + count - 1) % count : (i + 1) % count;
+  }
+  ChangeFocus(focusables[next], ev);
+}
+
+namespace {
+
+// Where the caret of a textarea goes with Home, End, Up or Down: within its
+// line, or to the same column of the line above or below. Code points.
+size_t TextareaCaretTarget(std::string_view value, size_t caret, Key key) {
+  size_t byte = Utf8Offset(value, caret);
+  size_t lineStart = byte == 0 ? 0 : value.rfind('\n', byte - 1);
+  lineStart = (byte == 0 || lineStart == std::string_view::npos) ? 0 : lineStart + 1;
+  size_t lineEnd = value.find('\n', byte);
+  if (lineEnd == std::string_view::npos) lineEnd = value.size();
+  size_t column = Utf8Length(value.substr(lineStart, byte - lineStart));
+  size_t target = byte;
+  if (key == Key::Home) {
+    target = lineStart;
+  } else if (key == Key::End) {
+    target = lineEnd;
+  } else if (key == Key::Up) {
+    if (lineStart == 0) {
+      target = 0;
+    } else {
+      size_t previousEnd = lineStart - 1;
+      size_t previousStart = previousEnd == 0 ? 0 : value.rfind('\n', previousEnd - 1);
+      previousStart = (previousEnd == 0 || previousStart == std::string_view::npos) ? 0 : previousStart + 1;
+      target = previousStart + Utf8Offset(value.substr(previousStart, previousEnd - previousStart), column);
+    }
+  } else if (lineEnd == value.size()) {  // Down on the last line
+    target = lineEnd;
+  } else {
+    size_t nextStart = lineEnd + 1, nextEnd = value.find('\n', nextStart);
+    if (nextEnd == std::string_view::npos) nextEnd = value.size();
+    target = nextStart + Utf8Offset(value.substr(nextStart, nextEnd - nextStart), column);
+  }
+  return Utf8Length(value.substr(0, target));
+}
+
+}  // namespace
+
+// A key in the focused text control: caret movement, deletion, Enter (a new
+// line, or implicit submission), Space. False for keys the control leaves
+// to the page.
+bool Interaction::EditingKey(Key key, Events& ev) {
+  Node* control = Mutable(focused_);
+  std::string& value = ControlValue(*control);
+  size_t length = Utf8Length(value);
+  bool editable = !control->Attribute("readonly") && !control->Attribute("disabled");
+  bool textarea = control->IsElement("textarea");
+  switch (key) {
+    case Key::Left:
+    case Key::Right:
+    case Key::Home:
+    case Key::End:
+    case Key::Up:
+    case Key::Down:
+      if (key == Key::Left) caret_ = caret_ > 0 ? caret_ - 1 : 0;
+      else if (key == Key::Right) caret_ = caret_ < length ? caret_ + 1 : caret_;
+      else if (textarea) caret_ = TextareaCaretTarget(value, caret_, key);
+      else caret_ = key == Key::Home || key == Key::Up ? 0 : length;
+      EditValue(ev);
+      ev.input = nullptr;  // the caret moved, the value did not change
+      return true;
+    case Key::Backspace:
+      if (editable && caret_ > 0) {
+        size_t from = Utf8Offset(value, caret_ - 1), to = Utf8Offset(value, caret_);
+        value.erase(from, to - from);
+        --caret_;
+        EditValue(ev);
+      }
+      ev.handled = true;
+      return true;
+    case Key::Delete:
+      if (editable && caret_ < length) {
+        size_t from = Utf8Offset(value, caret_), to = Utf8Offset(value, caret_ + 1);
+        value.erase(from, to - from);
+        EditValue(ev);
+      }
+      ev.handled = true;
+      return true;
+    case Key::Enter:
+      if (textarea) {
+        ev = InsertText("\n");
+        return true;
+      }
+      ev.handled = true;
+      if (const Node* form = FormOf(control)) {
+        // Implicit submission: with the form's first submit button as submitter.
+        const Node* submitter = nullptr;
+        ForEachNode(*form, [&](const Node& candidate) {
+          if (IsSubmitButton(candidate) && !candidate.Attribute("disabled")) submitter = &candidate;
+          return submitter == nullptr;
+        });
+        ev.submit = CollectForm(*form, submitter);
+      }
+      return true;
+    case Key::Space:  // the control's own key: its space comes as typed text (InsertText)
+      ev.handled = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Enter on a focused link or button, Space on a button, check box or radio:
+// a click. False for other keys and elements.
+bool Interaction::ActivationKey(Key key, Events& ev) {
+  ControlKind kind;
+  bool isControl = ControlKindOf(*focused_, &kind);
+  bool activates =
+      key == Key::Enter ? focused_->IsElement("a") || (isControl && kind == ControlKind::Button)
+      : key == Key::Space
+          ? isControl && (kind == ControlKind::Button || kind == ControlKind::CheckBox || kind == ControlKind::Radio)
+          : false;
+  if (!activates) return false;
+  ev.handled = true;
+  ev.clicked = focused_;
+  Activate(Mutable(focused_), ev);
+  return true;
+}
+
+// The arrows, PageUp/PageDown, Home/End and Space (Shift: up) scroll the page.
+void Interaction::ScrollingKey(Key key, bool shift, Events& ev) {
+  int page = std::max(kWheelStepPx, layout_->viewportHeight - kWheelStepPx);
   switch (key) {
     case Key::Up: SetScroll(scrollY_ - kWheelStepPx, ev); break;
     case Key::Down: SetScroll(scrollY_ + kWheelStepPx, ev); break;
@@ -726,11 +699,9 @@ Events Interaction::KeyDown(Key key, bool shift) {
     case Key::Space: SetScroll(shift ? scrollY_ - page : scrollY_ + page, ev); break;
     case Key::Home: SetScroll(0, ev); break;
     case Key::End: SetScroll(layout_->MaxScrollY(), ev); break;
-    case Key::Escape:
-    default: return ev;
+    default: return;
   }
   ev.handled = true;
-  return ev;
 }
 
 }  // namespace standin

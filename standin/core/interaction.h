@@ -141,19 +141,24 @@ class Interaction {
   static FormSubmission CollectForm(const Node& form, const Node* submitter);
 
  private:
-  bool IsTextControl(const Node* n) const;
-  const LayoutFragment* FragmentOf(const Node* n) const;
-  Rect ToViewport(Rect r) const { return Rect{r.x, r.y - scrollY_, r.width, r.height}; }
+  bool IsTextControl(const Node* node) const;
+  const LayoutFragment* FragmentOf(const Node* control) const;
+  Rect ToViewport(Rect rect) const { return Rect{rect.x, rect.y - scrollY_, rect.width, rect.height}; }
   Rect Viewport() const;
   void FullRepaint(Events& ev) const;
   void ControlRepaint(Events& ev) const;
-  void ChangeFocus(const Node* n, Events& ev);
+  void ChangeFocus(const Node* element, Events& ev);
   void ScrollIntoView(const Rect& docRect, Events& ev);
   void SetScroll(int y, Events& ev);
   void Activate(Node* element, Events& ev);
+  // The parts of KeyDown.
+  void MoveFocus(bool backwards, Events& ev);
+  bool EditingKey(Key key, Events& ev);
+  bool ActivationKey(Key key, Events& ev);
+  void ScrollingKey(Key key, bool shift, Events& ev);
   void KeepCaretVisible();
   size_t CaretFromPoint(const Node* control, int docX, int docY) const;
-  std::string DisplayedValue(const Node& n) const;
+  std::string DisplayedValue(const Node& control) const;
   void EditValue(Events& ev);
 
   TextMeasurer& m_;
@@ -169,9 +174,5 @@ class Interaction {
   int dragOffset_ = 0;
   Cursor cursor_ = Cursor::Arrow;
 };
-
-// The live value of a control, initialized from the value attribute (a
-// textarea: its text) on first use; editing changes it.
-std::string& ControlValue(Node& control);
 
 }  // namespace standin

@@ -1,13 +1,16 @@
 // Layout of the stand-in engine: block and inline formatting with line
 // wrapping, lists, tables (rows of cells), images and form controls, and the
-// display list of a laid-out page. Portable, no Win32.
+// display list of a laid-out page. Portable, no Win32. Blocks, tables and
+// atomic boxes are laid out in layout.cpp, inline content on lines in
+// inline_layout.cpp, display lists built in display_list_builder.cpp.
 //
 // Layout is a pure function of (tree, styles, width, measurer): after the
 // tree changes, compute the styles again (style.h) and call Layout again.
 // The result refers to the tree's nodes by pointer; it is valid until the
 // tree changes. Cost is linear in the tree's size (plus the measurer's calls:
-// about one Width call per word); tables measure their cells' content widths
-// once more per nesting level. Elements nested deeper than kMaxLayoutDepth
+// about one Width call per word, and a few per line of a word broken across
+// lines, each over about the line's own text); tables measure their cells'
+// content widths once more per nesting level. Elements nested deeper than kMaxLayoutDepth
 // block levels are not laid out (their content is dropped), so layout's
 // recursion stays well inside a 1 MB thread stack.
 //
@@ -107,16 +110,8 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
                         int viewportHeight, TextMeasurer& measurer);
 
-// The live text of a control: input value (Node::value once initialized,
-// else the value attribute), textarea text (value, else its text content),
-// button label (value attribute / text content / "Submit" / "Reset"), the
-// selected option's text of a select.
-std::string ControlText(const Node& control);
-
 // Runs of HTML white space as one space, none at either end.
-std::string CollapseWhitespace(std::string_view s);
-// The kind of control an element is, false if it is none (input hidden too).
-bool ControlKindOf(const Node& element, ControlKind* kind);
+std::string CollapseWhitespace(std::string_view text);
 
 // What the display list shows of the interaction state (interaction.h
 // produces it; a default PaintState shows none).

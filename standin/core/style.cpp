@@ -53,24 +53,24 @@ input, textarea, select, button { display: inline-block; font-size: 13px }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px }
 )css";
 
-std::vector<std::string_view> SplitSpaces(std::string_view s) {
+std::vector<std::string_view> SplitSpaces(std::string_view text) {
   std::vector<std::string_view> out;
   size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
+  while (i < text.size()) {
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     size_t st = i;
     int depth = 0;
-    while (i < s.size() && (depth > 0 || !IsAsciiSpace(s[i]))) {
-      if (s[i] == '(') ++depth;
-      else if (s[i] == ')' && depth > 0) --depth;
+    while (i < text.size() && (depth > 0 || !IsAsciiSpace(text[i]))) {
+      if (text[i] == '(') ++depth;
+      else if (text[i] == ')' && depth > 0) --depth;
       ++i;
     }
-    if (i > st) out.push_back(s.substr(st, i - st));
+    if (i > st) out.push_back(text.substr(st, i - st));
   }
   return out;
 }
 
-int ClampPx(double v) { return static_cast<int>(std::lround(std::clamp(v, -100000.0, 100000.0))); }
+int ClampPx(double value) { return static_cast<int>(std::lround(std::clamp(value, -100000.0, 100000.0))); }
 
 // A length in px against the element's font size; % of percentBase (if >= 0).
 bool LengthPx(std::string_view text, int fontPx, double percentBase, int* out) {
@@ -120,8 +120,8 @@ int SideIndex(std::string_view suffix) {
   return -1;
 }
 
-bool ParseListStyle(std::string_view v, ListStyle* out) {
-  for (auto part : SplitSpaces(v)) {
+bool ParseListStyle(std::string_view text, ListStyle* out) {
+  for (auto part : SplitSpaces(text)) {
     std::string p = AsciiLower(part);
     if (p == "disc") *out = ListStyle::Disc;
     else if (p == "circle") *out = ListStyle::Circle;
@@ -143,16 +143,16 @@ const ComputedStyle& StyleMap::Of(const Node* element) const {
   return it == styles_.end() ? default_ : it->second;
 }
 
-void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, ComputedStyle* s) {
-  const std::string& p = d.property;
-  std::string v = AsciiLower(d.value);
+void ApplyDeclaration(const Declaration& declaration, const ComputedStyle& parent, ComputedStyle* style) {
+  const std::string& p = declaration.property;
+  std::string v = AsciiLower(declaration.value);
   if (v == "inherit") {
-    if (p == "color") s->color = parent.color;
-    else if (p == "background-color" || p == "background") s->background = parent.background;
-    else if (p == "font-size") s->fontSizePx = parent.fontSizePx;
-    else if (p == "font-weight") s->bold = parent.bold;
-    else if (p == "text-align") s->textAlign = parent.textAlign;
-    else if (p == "display") s->display = parent.display;
+    if (p == "color") style->color = parent.color;
+    else if (p == "background-color" || p == "background") style->background = parent.background;
+    else if (p == "font-size") style->fontSizePx = parent.fontSizePx;
+    else if (p == "font-weight") style->bold = parent.bold;
+    else if (p == "text-align") style->textAlign = parent.textAlign;
+    else if (p == "display") style->display = parent.display;
     return;
   }
   if (p == "display") {
@@ -168,15 +168,15 @@ void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, Compute
         {"contents", Display::Inline},
     };
     for (const auto& [name, value] : kDisplays)
-      if (v == name) s->display = value;
+      if (v == name) style->display = value;
   } else if (p == "color") {
-    ParseColor(v, &s->color);
+    ParseColor(v, &style->color);
   } else if (p == "background-color") {
-    ParseColor(v, &s->background);
+    ParseColor(v, &style->background);
   } else if (p == "background") {
     Color c{0, 0, 0, 0};  // the shorthand resets the colour
     for (auto part : SplitSpaces(v)) ParseColor(part, &c);
-    s->background = c;
+    style->background = c;
   } else if (p == "font-size") {
     static constexpr std::pair<std::string_view, int> kSizes[] = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
@@ -187,46 +187,46 @@ void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, Compute
     if (v == "smaller") px = ClampPx(parent.fontSizePx / 1.2);
     if (v == "larger") px = ClampPx(parent.fontSizePx * 1.2);
     if (px < 0 && !LengthPx(v, parent.fontSizePx, parent.fontSizePx, &px)) return;
-    s->fontSizePx = std::clamp(px, 1, 1000);
+    style->fontSizePx = std::clamp(px, 1, 1000);
   } else if (p == "font-weight") {
     double num;
     std::string unit;
-    if (v == "bold" || v == "bolder") s->bold = true;
-    else if (v == "normal" || v == "lighter") s->bold = false;
-    else if (ParseLength(v, &num, &unit) && unit.empty()) s->bold = num >= 600;
+    if (v == "bold" || v == "bolder") style->bold = true;
+    else if (v == "normal" || v == "lighter") style->bold = false;
+    else if (ParseLength(v, &num, &unit) && unit.empty()) style->bold = num >= 600;
   } else if (p == "font-style") {
-    if (v == "italic" || v == "oblique") s->italic = true;
-    else if (v == "normal") s->italic = false;
+    if (v == "italic" || v == "oblique") style->italic = true;
+    else if (v == "normal") style->italic = false;
   } else if (p == "text-decoration" || p == "text-decoration-line") {
-    if (v.find("underline") != std::string::npos) s->underline = true;
-    else if (v.find("none") != std::string::npos) s->underline = false;
+    if (v.find("underline") != std::string::npos) style->underline = true;
+    else if (v.find("none") != std::string::npos) style->underline = false;
   } else if (p == "text-align") {
-    if (v == "left" || v == "start" || v == "justify") s->textAlign = TextAlign::Left;
-    else if (v == "center" || v == "-webkit-center") s->textAlign = TextAlign::Center;
-    else if (v == "right" || v == "end") s->textAlign = TextAlign::Right;
+    if (v == "left" || v == "start" || v == "justify") style->textAlign = TextAlign::Left;
+    else if (v == "center" || v == "-webkit-center") style->textAlign = TextAlign::Center;
+    else if (v == "right" || v == "end") style->textAlign = TextAlign::Right;
   } else if (p == "white-space") {
-    if (v == "normal") s->whiteSpace = WhiteSpace::Normal;
+    if (v == "normal") style->whiteSpace = WhiteSpace::Normal;
     else if (v == "pre" || v == "pre-wrap" || v == "pre-line" || v == "break-spaces")
-      s->whiteSpace = WhiteSpace::Pre;
-    else if (v == "nowrap") s->whiteSpace = WhiteSpace::NoWrap;
+      style->whiteSpace = WhiteSpace::Pre;
+    else if (v == "nowrap") style->whiteSpace = WhiteSpace::NoWrap;
   } else if (p == "list-style-type" || p == "list-style") {
-    ParseListStyle(v, &s->listStyle);
+    ParseListStyle(v, &style->listStyle);
   } else if (p == "overflow" || p == "overflow-y") {
     auto parts = SplitSpaces(v);
     std::string_view o = parts.empty() ? "" : parts.back();
-    if (o == "visible") s->overflow = Overflow::Visible;
-    else if (o == "hidden" || o == "clip") s->overflow = Overflow::Hidden;
-    else if (o == "auto" || o == "overlay") s->overflow = Overflow::Auto;
-    else if (o == "scroll") s->overflow = Overflow::Scroll;
+    if (o == "visible") style->overflow = Overflow::Visible;
+    else if (o == "hidden" || o == "clip") style->overflow = Overflow::Hidden;
+    else if (o == "auto" || o == "overlay") style->overflow = Overflow::Auto;
+    else if (o == "scroll") style->overflow = Overflow::Scroll;
   } else if (p == "margin" || p == "padding") {
     int vals[4];
     bool autos[4];
-    if (!BoxValues(v, s->fontSizePx, p == "margin", vals, autos)) return;
-    int* dst = p == "margin" ? s->margin : s->padding;
+    if (!BoxValues(v, style->fontSizePx, p == "margin", vals, autos)) return;
+    int* dst = p == "margin" ? style->margin : style->padding;
     for (int i = 0; i < 4; ++i) dst[i] = p == "padding" ? std::max(0, vals[i]) : vals[i];
     if (p == "margin") {
-      s->marginAutoLeft = autos[3];
-      s->marginAutoRight = autos[1];
+      style->marginAutoLeft = autos[3];
+      style->marginAutoRight = autos[1];
     }
   } else if (p.rfind("margin-", 0) == 0 || p.rfind("padding-", 0) == 0) {
     bool margin = p[0] == 'm';
@@ -235,27 +235,27 @@ void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, Compute
     int px;
     bool isAuto = margin && v == "auto";
     if (isAuto) px = 0;
-    else if (!LengthPx(v, s->fontSizePx, 0, &px)) return;
+    else if (!LengthPx(v, style->fontSizePx, 0, &px)) return;
     if (margin) {
-      s->margin[side] = px;
-      if (side == 3) s->marginAutoLeft = isAuto;
-      if (side == 1) s->marginAutoRight = isAuto;
+      style->margin[side] = px;
+      if (side == 3) style->marginAutoLeft = isAuto;
+      if (side == 1) style->marginAutoRight = isAuto;
     } else {
-      s->padding[side] = std::max(0, px);
+      style->padding[side] = std::max(0, px);
     }
   } else if (p == "width") {
     double num;
     std::string unit;
     if (v == "auto") {
-      s->widthPx = s->widthPercent = -1;
+      style->widthPx = style->widthPercent = -1;
     } else if (ParseLength(v, &num, &unit) && unit == "%") {
-      s->widthPercent = std::clamp(ClampPx(num), 0, 1000);
-      s->widthPx = -1;
+      style->widthPercent = std::clamp(ClampPx(num), 0, 1000);
+      style->widthPx = -1;
     } else {
       int px;
-      if (LengthPx(v, s->fontSizePx, -1, &px) && px >= 0) {
-        s->widthPx = px;
-        s->widthPercent = -1;
+      if (LengthPx(v, style->fontSizePx, -1, &px) && px >= 0) {
+        style->widthPx = px;
+        style->widthPercent = -1;
       }
     }
   }
@@ -277,12 +277,12 @@ struct Matched {
   int order;
   int index;
   const Declaration* decl;
-  bool operator<(const Matched& o) const {
-    if (important != o.important) return !important;
-    if (level != o.level) return level < o.level;
-    if (specificity != o.specificity) return specificity < o.specificity;
-    if (order != o.order) return order < o.order;
-    return index < o.index;
+  bool operator<(const Matched& other) const {
+    if (important != other.important) return !important;
+    if (level != other.level) return level < other.level;
+    if (specificity != other.specificity) return specificity < other.specificity;
+    if (order != other.order) return order < other.order;
+    return index < other.index;
   }
 };
 
@@ -303,10 +303,10 @@ class RuleIndex {
     }
   }
 
-  void Collect(const Node& e, std::vector<Matched>* out) const {
+  void Collect(const Node& element, std::vector<Matched>* out) const {
     auto take = [&](const std::vector<IndexedSelector>& list) {
       for (const IndexedSelector& is : list) {
-        if (!Matches(*is.selector, e)) continue;
+        if (!Matches(*is.selector, element)) continue;
         int i = 0;
         for (const Declaration& d : is.rule->declarations)
           out->push_back(Matched{d.important, is.level, is.selector->specificity, is.order, i++, &d});
@@ -316,8 +316,8 @@ class RuleIndex {
       auto it = map.find(key);
       if (it != map.end()) take(it->second);
     };
-    if (const std::string* id = e.Attribute("id"); id && !id->empty()) find(byId_, *id);
-    if (const std::string* cls = e.Attribute("class")) {
+    if (const std::string* id = element.Attribute("id"); id && !id->empty()) find(byId_, *id);
+    if (const std::string* cls = element.Attribute("class")) {
       std::vector<std::string_view> seen;
       for (auto c : SplitSpaces(*cls)) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
@@ -325,7 +325,7 @@ class RuleIndex {
         find(byClass_, std::string(c));
       }
     }
-    find(byTag_, e.name);
+    find(byTag_, element.name);
     take(universal_);
   }
 
@@ -341,27 +341,27 @@ const StyleSheet& UaSheet() {
 }
 
 // Presentational hints of HTML attributes, as declarations.
-void PresentationalHints(const Node& e, std::vector<Declaration>* out) {
+void PresentationalHints(const Node& element, std::vector<Declaration>* out) {
   auto add = [&](std::string prop, std::string value) {
     out->push_back(Declaration{std::move(prop), std::move(value), false});
   };
-  if (e.Attribute("hidden")) add("display", "none");
-  if (e.name == "a" && e.Attribute("href")) {
+  if (element.Attribute("hidden")) add("display", "none");
+  if (element.name == "a" && element.Attribute("href")) {
     add("color", "#0000ee");
     add("text-decoration", "underline");
   }
-  if (const std::string* bg = e.Attribute("bgcolor")) add("background-color", *bg);
-  if (e.name == "body")
-    if (const std::string* text = e.Attribute("text")) add("color", *text);
-  if (const std::string* align = e.Attribute("align")) {
+  if (const std::string* bg = element.Attribute("bgcolor")) add("background-color", *bg);
+  if (element.name == "body")
+    if (const std::string* text = element.Attribute("text")) add("color", *text);
+  if (const std::string* align = element.Attribute("align")) {
     static constexpr std::string_view kAlignable[] = {"p", "div", "h1", "h2", "h3", "h4", "h5",
                                                       "h6", "td", "th", "tr", "caption", "center"};
-    if (std::find(std::begin(kAlignable), std::end(kAlignable), e.name) != std::end(kAlignable))
+    if (std::find(std::begin(kAlignable), std::end(kAlignable), element.name) != std::end(kAlignable))
       add("text-align", *align);
   }
-  if (e.name == "font") {
-    if (const std::string* c = e.Attribute("color")) add("color", *c);
-    if (const std::string* sz = e.Attribute("size")) {
+  if (element.name == "font") {
+    if (const std::string* c = element.Attribute("color")) add("color", *c);
+    if (const std::string* sz = element.Attribute("size")) {
       static constexpr int kFontSizes[] = {10, 13, 16, 18, 24, 32, 48};
       std::string_view t = TrimAscii(*sz);
       int base = 3, n = 0;
@@ -380,22 +380,18 @@ void PresentationalHints(const Node& e, std::vector<Declaration>* out) {
 }  // namespace
 
 StyleMap ComputeStyles(const Node& root) {
-  // Author sheets from <style> elements, in document order (iterative walk).
+  // Author sheets from <style> elements, in document order.
   std::vector<StyleSheet> author;
-  {
-    std::vector<const Node*> stack{&root};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->IsElement("style")) {
-        const std::string* type = n->Attribute("type");
+  WalkTree(
+      root,
+      [&](const Node& node) {
+        if (!node.IsElement("style")) return WalkStep::Continue;
+        const std::string* type = node.Attribute("type");
         if (!type || AsciiLower(TrimAscii(*type)) == "text/css" || TrimAscii(*type).empty())
-          author.push_back(ParseStyleSheet(n->TextContent()));
-        continue;
-      }
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-    }
-  }
+          author.push_back(ParseStyleSheet(node.TextContent()));
+        return WalkStep::SkipChildren;
+      },
+      [](const Node&) {});
   RuleIndex index;
   index.Add(UaSheet(), 0);
   for (const StyleSheet& s : author) index.Add(s, 2);
@@ -405,53 +401,42 @@ StyleMap ComputeStyles(const Node& root) {
   std::vector<Matched> matched;
   std::vector<Declaration> hints, inlineDecls;
 
-  struct Frame {
-    const Node* node;
-    const ComputedStyle* parentStyle;
-  };
-  std::vector<Frame> stack{{&root, &initial}};
   // Styles are kept in the map, whose references are stable (node-based
-  // unordered_map), so children can point at their parent's style.
-  while (!stack.empty()) {
-    Frame f = stack.back();
-    stack.pop_back();
-    const ComputedStyle* forChildren = f.parentStyle;
-    if (f.node->IsElement()) {
-      const Node& e = *f.node;
-      const ComputedStyle& parent = *f.parentStyle;
-      ComputedStyle s;  // non-inherited properties at their initial values
-      s.color = parent.color;
-      s.fontSizePx = parent.fontSizePx;
-      s.bold = parent.bold;
-      s.italic = parent.italic;
-      s.underline = parent.underline;
-      s.textAlign = parent.textAlign;
-      s.whiteSpace = parent.whiteSpace;
-      s.listStyle = parent.listStyle;
+  // unordered_map), so each element finds its parent's style there; the
+  // root's parent, and any node that is not an element, has the initial one.
+  ForEachNode(root, [&](const Node& node) {
+    if (!node.IsElement()) return true;
+    const ComputedStyle& parent =
+        &node != &root && node.parent->IsElement() ? map.Of(node.parent) : initial;
+    ComputedStyle style;  // non-inherited properties at their initial values
+    style.color = parent.color;
+    style.fontSizePx = parent.fontSizePx;
+    style.bold = parent.bold;
+    style.italic = parent.italic;
+    style.underline = parent.underline;
+    style.textAlign = parent.textAlign;
+    style.whiteSpace = parent.whiteSpace;
+    style.listStyle = parent.listStyle;
 
-      matched.clear();
-      hints.clear();
-      inlineDecls.clear();
-      index.Collect(e, &matched);
-      PresentationalHints(e, &hints);
-      for (size_t i = 0; i < hints.size(); ++i)
-        matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
-      if (const std::string* st = e.Attribute("style")) {
-        inlineDecls = ParseDeclarations(*st);
-        for (size_t i = 0; i < inlineDecls.size(); ++i)
-          matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
-      }
-      std::stable_sort(matched.begin(), matched.end());
-      for (const Matched& m : matched)
-        if (m.decl->property == "font-size") ApplyDeclaration(*m.decl, parent, &s);
-      for (const Matched& m : matched)
-        if (m.decl->property != "font-size") ApplyDeclaration(*m.decl, parent, &s);
-      map.Set(&e, s);
-      forChildren = &map.Of(&e);
+    matched.clear();
+    hints.clear();
+    inlineDecls.clear();
+    index.Collect(node, &matched);
+    PresentationalHints(node, &hints);
+    for (size_t i = 0; i < hints.size(); ++i) matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
+    if (const std::string* attribute = node.Attribute("style")) {
+      inlineDecls = ParseDeclarations(*attribute);
+      for (size_t i = 0; i < inlineDecls.size(); ++i)
+        matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
     }
-    for (auto it = f.node->children.rbegin(); it != f.node->children.rend(); ++it)
-      if ((*it)->IsElement() || !(*it)->children.empty()) stack.push_back(Frame{it->get(), forChildren});
-  }
+    std::stable_sort(matched.begin(), matched.end());
+    for (const Matched& match : matched)
+      if (match.decl->property == "font-size") ApplyDeclaration(*match.decl, parent, &style);
+    for (const Matched& match : matched)
+      if (match.decl->property != "font-size") ApplyDeclaration(*match.decl, parent, &style);
+    map.Set(&node, style);
+    return true;
+  });
   return map;
 }
 

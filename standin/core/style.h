@@ -62,7 +62,7 @@ struct ComputedStyle {
 class StyleMap {
  public:
   const ComputedStyle& Of(const Node* element) const;
-  void Set(const Node* element, const ComputedStyle& s) { styles_[element] = s; }
+  void Set(const Node* element, const ComputedStyle& style) { styles_[element] = style; }
   size_t size() const { return styles_.size(); }
 
  private:
@@ -78,7 +78,7 @@ StyleMap ComputeStyles(const Node& root);
 
 // Applies one declaration to a style (the parent's style given for inherit,
 // em and %). Exposed for tests; unknown properties and bad values are ignored.
-void ApplyDeclaration(const Declaration& d, const ComputedStyle& parent, ComputedStyle* style);
+void ApplyDeclaration(const Declaration& declaration, const ComputedStyle& parent, ComputedStyle* style);
 
 // The text of the UA default style sheet.
 std::string_view UaStyleSheetText();

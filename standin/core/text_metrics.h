@@ -37,40 +37,40 @@ class TextMeasurer {
   virtual int LineHeight(const FontSpec& font) = 0;
 };
 
-// Decodes the code point at s[i] and advances i past it. Malformed bytes
+// Decodes the code point at text[pos] and advances pos past it. Malformed bytes
 // decode as U+FFFD, one byte each, so the walk always makes progress.
-inline char32_t Utf8Next(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) { ++i; return c; }
+inline char32_t Utf8Next(std::string_view text, size_t& pos) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) { ++pos; return c; }
   int n = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;
-  if (n < 0 || i + n >= s.size()) {
-    ++i;
+  if (n < 0 || pos + n >= text.size()) {
+    ++pos;
     return 0xFFFD;
   }
   char32_t cp = c & (0x3F >> n);
   for (int k = 1; k <= n; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+    unsigned char d = static_cast<unsigned char>(text[pos + k]);
+    if ((d & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
     cp = (cp << 6) | (d & 0x3F);
   }
   static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return 0xFFFD; }
-  i += n + 1;
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return 0xFFFD; }
+  pos += n + 1;
   return cp;
 }
 
-// Number of code points in s.
-inline size_t Utf8Length(std::string_view s) {
+// Number of code points in text.
+inline size_t Utf8Length(std::string_view text) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++n) Utf8Next(s, i);
+  for (size_t i = 0; i < text.size(); ++n) Utf8Next(text, i);
   return n;
 }
 
-// Byte offset of code point number `index` (clamped to s.size()).
-inline size_t Utf8Offset(std::string_view s, size_t index) {
+// Byte offset of code point number `index` (clamped to text.size()).
+inline size_t Utf8Offset(std::string_view text, size_t index) {
   size_t i = 0;
-  while (index > 0 && i < s.size()) {
-    Utf8Next(s, i);
+  while (index > 0 && i < text.size()) {
+    Utf8Next(text, i);
     --index;
   }
   return i;

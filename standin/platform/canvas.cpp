@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace standin {
 namespace {
 
@@ -70,7 +72,7 @@ void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Col
   if (within) {
     if (!IntersectRect(&area, &area, within)) return;
   }
-  std::wstring text = WideText(utf8);
+  std::wstring text = Wide(utf8);
   if (transparent_ || color.a != 255) {
     MaskedText(box, area, text, hfont, color);
     return;

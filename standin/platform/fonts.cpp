@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace standin {
 namespace {
 
@@ -24,27 +26,7 @@ bool FaceInstalled(HDC dc, const wchar_t* face) {
 // the one Wine finds on Debian (fonts-wqy-zenhei).
 constexpr const wchar_t* kFaces[] = {L"Microsoft YaHei", L"WenQuanYi Zen Hei", L"SimSun", L"NSimSun", L"Tahoma"};
 
-void AppendWide(std::wstring& out, std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = Utf8Next(utf8, i);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(cp);
-    }
-  }
-}
-
 }  // namespace
-
-std::wstring WideText(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  AppendWide(out, utf8);
-  return out;
-}
 
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
   for (const wchar_t* face : kFaces)

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "core/text_metrics.h"
-#include "platform/gdi.h"
+#include "platform/owner.h"
 
 namespace standin {
-
-// The UTF-16 form of UTF-8 text, as GDI takes it.
-std::wstring WideText(std::string_view utf8);
 
 class Fonts : public TextMeasurer {
  public:

@@ -1,10 +1,10 @@
 // HTTP(S) loading on WinHTTP: one worker thread per request running the
 // synchronous API, with redirects followed here, and the result handed to
-// the UI thread through the loader's message-only window.
+// the UI thread through the client's message-only window.
 //
-// A worker never touches the loader: it owns a share of its Job, fills the
+// A worker never touches the client: it owns a share of its Job, fills the
 // Job's response and posts the Job's id. The UI thread looks the id up; a
-// cancelled request or a destroyed loader has no entry (ids are never reused
+// cancelled request or a destroyed client has no entry (ids are never reused
 // in the process), so a late result is dropped, and no pointer ever travels
 // in a message that might not be delivered.
 #include "platform/net.h"
@@ -17,7 +17,10 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/charset.h"
 #include "core/url.h"
+#include "platform/module.h"
+#include "platform/text.h"
 
 namespace standin::net {
 
@@ -25,36 +28,13 @@ namespace {
 
 constexpr UINT kRequestDone = WM_APP + 1;  // wParam: the RequestId
 constexpr int kMaxRedirects = 10;
-constexpr wchar_t kWindowClass[] = L"standin.net.loader";
+constexpr wchar_t kWindowClass[] = L"standin.net.client";
 
 std::atomic<RequestId> nextRequestId{1};
-int liveLoaders = 0;  // on the UI thread; the window class lives while one does
+int liveClients = 0;  // on the UI thread; the window class lives while one does
 
-struct InternetCloser {
-  void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
-};
-using InternetHandle = std::unique_ptr<void, InternetCloser>;
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-// This code's module (node.dll, or a test program linking these sources).
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(length, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+inline void CloseInternetHandle(HINTERNET handle) { WinHttpCloseHandle(handle); }
+using InternetHandle = Owned<HINTERNET, CloseInternetHandle>;
 
 // WinHTTP widens header bytes one to one; this narrows them back, and
 // anything beyond a byte becomes UTF-8.
@@ -62,13 +42,10 @@ std::string HeaderBytes(std::wstring_view wide) {
   std::string bytes;
   bytes.reserve(wide.size());
   for (wchar_t c : wide) {
-    if (c < 0x100) {
+    if (c < 0x100)
       bytes += static_cast<char>(c);
-    } else {
-      char utf8[4];
-      int length = WideCharToMultiByte(CP_UTF8, 0, &c, 1, utf8, sizeof utf8, nullptr, nullptr);
-      bytes.append(utf8, length);
-    }
+    else
+      AppendUtf8(bytes, c);
   }
   return bytes;
 }
@@ -138,55 +115,13 @@ std::vector<Header> ParseHeaders(std::string_view raw) {
   return headers;
 }
 
-// The "name=value" pairs of a Cookie header.
-std::vector<std::pair<std::string, std::string>> ParseCookieHeader(std::string_view header) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  while (!header.empty()) {
-    size_t end = header.find(';');
-    std::string_view item = TrimSpacesAndTabs(header.substr(0, end));
-    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    if (item.empty()) continue;
-    size_t equals = item.find('=');
-    if (equals == std::string_view::npos)
-      pairs.emplace_back(std::string(item), std::string());
-    else
-      pairs.emplace_back(std::string(TrimSpacesAndTabs(item.substr(0, equals))),
-                         std::string(TrimSpacesAndTabs(item.substr(equals + 1))));
-  }
-  return pairs;
-}
-
-// Applies one Set-Cookie to the pairs a later hop sends: replaces or adds
-// the cookie, or removes it when Max-Age says it is already gone.
-void ApplySetCookie(std::vector<std::pair<std::string, std::string>>& pairs, std::string_view setCookie) {
-  auto parts = ParseCookieHeader(setCookie);
-  if (parts.empty() || parts.front().first.empty()) return;
-  bool expired = false;
-  for (size_t i = 1; i < parts.size(); ++i)
-    if (EqualsIgnoringAsciiCase(parts[i].first, "max-age") && !parts[i].second.empty() &&
-        (parts[i].second[0] == '-' || parts[i].second == "0"))
-      expired = true;
-  const auto& [name, value] = parts.front();
-  std::erase_if(pairs, [&](const auto& pair) { return pair.first == name; });
-  if (!expired) pairs.emplace_back(name, value);
-}
-
-std::string JoinCookies(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::string header;
-  for (const auto& [name, value] : pairs) {
-    if (!header.empty()) header += "; ";
-    header += value.empty() ? name : name + "=" + value;
-  }
-  return header;
-}
-
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
 
-struct Loader::Job {
+struct HttpClient::Job {
   RequestId id = 0;
   HWND window = nullptr;
   Request request;
@@ -201,19 +136,18 @@ namespace {
 // One load with its redirects, on the worker thread.
 class Fetch {
  public:
-  explicit Fetch(Loader::Job& job) : job_(job), request_(job.request), response_(job.response) {}
+  explicit Fetch(HttpClient::Job& job) : job_(job), request_(job.request), response_(job.response) {}
 
   void Run() {
     if (!Check()) return;
     if (!OpenSession()) return;
     Url url = ParseUrl(request_.url);
-    const std::string origin = url.Origin();
     std::string method = request_.method;
     std::string body = request_.body;
-    std::string cookie = request_.cookie;  // for the origin of the request URL
+    CookieJar& cookies = job_.request.cookies;
     for (int hop = 0;; ++hop) {
       if (job_.cancelled) return;
-      if (!Send(url, method, body, url.Origin() == origin ? cookie : std::string())) return;
+      if (!Send(url, method, body, cookies.CookieHeader(url.Serialize(), request_.now))) return;
       size_t firstCookie = response_.cookies.size();
       if (!ReadHead(url)) return;
       if (!IsRedirect(response_.status)) break;
@@ -222,11 +156,8 @@ class Fetch {
       Url next = ResolveUrl(url, location);
       if (!next.valid || !next.IsHttp()) return Fail("The server redirected to an address that cannot be loaded: " + location);
       if (hop == kMaxRedirects) return Fail("The server redirected too many times.");
-      if (url.Origin() == origin && firstCookie < response_.cookies.size()) {
-        auto pairs = ParseCookieHeader(cookie);
-        for (size_t i = firstCookie; i < response_.cookies.size(); ++i) ApplySetCookie(pairs, response_.cookies[i].value);
-        cookie = JoinCookies(pairs);
-      }
+      for (size_t i = firstCookie; i < response_.cookies.size(); ++i)
+        cookies.SetCookie(response_.cookies[i].url, response_.cookies[i].value, request_.now);
       if (response_.status != 307 && response_.status != 308 && method == "POST") {
         method = "GET";
         body.clear();
@@ -256,7 +187,7 @@ class Fetch {
       Fail("The address is not a valid http or https URL: " + request_.url);
       return false;
     }
-    for (const std::string* value : {&request_.userAgent, &request_.cookie, &request_.referer, &request_.contentType})
+    for (const std::string* value : {&request_.userAgent, &request_.referer, &request_.contentType})
       if (!SafeHeaderValue(*value)) {
         Fail("A request header contains a line break.");
         return false;
@@ -417,7 +348,7 @@ class Fetch {
     return true;
   }
 
-  Loader::Job& job_;
+  HttpClient::Job& job_;
   const Request& request_;
   Response& response_;
   InternetHandle session_;
@@ -426,11 +357,9 @@ class Fetch {
 };
 
 DWORD WINAPI WorkerMain(void* parameter) {
-  HMODULE module = nullptr;
+  HMODULE module = ThisModule();
   {
-    std::unique_ptr<std::shared_ptr<Loader::Job>> job(static_cast<std::shared_ptr<Loader::Job>*>(parameter));
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&WorkerMain), &module);
+    std::unique_ptr<std::shared_ptr<HttpClient::Job>> job(static_cast<std::shared_ptr<HttpClient::Job>*>(parameter));
     Fetch(**job).Run();
     if (!(*job)->cancelled) PostMessageW((*job)->window, kRequestDone, (*job)->id, 0);
   }
@@ -446,74 +375,74 @@ std::string Response::HeaderValue(std::string_view name) const {
   return {};
 }
 
-Loader::Loader(Limits limits) : limits_(limits) {
+HttpClient::HttpClient(Limits limits) : limits_(limits) {
   HMODULE module = ThisModule();
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = module;
   windowClass.lpszClassName = kWindowClass;
-  if (liveLoaders++ == 0) RegisterClassW(&windowClass);
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
-  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  if (liveClients++ == 0) RegisterClassW(&windowClass);
+  window_.reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr));
+  if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-Loader::~Loader() {
+HttpClient::~HttpClient() {
   CancelAll();
-  if (window_) DestroyWindow(window_);
-  // Unregistered with the last loader, so a reloaded node.dll never finds a
+  window_.reset();
+  // Unregistered with the last client, so a reloaded node.dll never finds a
   // class whose window procedure went away with the old image.
-  if (--liveLoaders == 0) UnregisterClassW(kWindowClass, ThisModule());
+  if (--liveClients == 0) UnregisterClassW(kWindowClass, ThisModule());
 }
 
-RequestId Loader::Start(Request request, Callback callback) {
+RequestId HttpClient::Start(Request request, Callback callback) {
   if (!window_) return 0;
   auto job = std::make_shared<Job>();
   job->id = nextRequestId++;
-  job->window = window_;
+  job->window = window_.get();
   job->request = std::move(request);
   job->limits = limits_;
   job->proxy = proxy_;
   // The worker holds the module until it ends (FreeLibraryAndExitThread).
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WorkerMain), &module))
+  HMODULE reference = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WorkerMain), &reference))
     return 0;
-  auto* share = new std::shared_ptr<Job>(job);
-  UniqueHandle thread(CreateThread(nullptr, 0, WorkerMain, share, 0, nullptr));
-  if (!thread) {
-    delete share;
-    FreeLibrary(module);
-    return 0;
-  }
+  OwnedModule module(reference);
+  // The worker's share of the job, handed over with the thread.
+  auto share = std::make_unique<std::shared_ptr<Job>>(job);
+  OwnedHandle thread(CreateThread(nullptr, 0, WorkerMain, share.get(), 0, nullptr));
+  if (!thread) return 0;
+  share.release();
+  module.release();
   jobs_[job->id] = {job, std::move(callback)};
   return job->id;
 }
 
-void Loader::Cancel(RequestId id) {
+void HttpClient::Cancel(RequestId id) {
   auto found = jobs_.find(id);
   if (found == jobs_.end()) return;
   found->second.job->cancelled = true;
   jobs_.erase(found);
 }
 
-void Loader::CancelAll() {
+void HttpClient::CancelAll() {
   for (auto& [id, entry] : jobs_) entry.job->cancelled = true;
   jobs_.clear();
 }
 
-void Loader::Deliver(RequestId id) {
+void HttpClient::Deliver(RequestId id) {
   auto found = jobs_.find(id);
   if (found == jobs_.end()) return;  // cancelled
   Entry entry = std::move(found->second);
   jobs_.erase(found);
-  // The callback may start, cancel or destroy this loader; nothing here
+  // The callback may start, cancel or destroy this client; nothing here
   // touches it afterwards.
   entry.callback(entry.job->response);
 }
 
-LRESULT CALLBACK Loader::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HttpClient::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRequestDone) {
-    auto* loader = reinterpret_cast<Loader*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (loader) loader->Deliver(static_cast<RequestId>(wParam));
+    auto* client = reinterpret_cast<HttpClient*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (client) client->Deliver(static_cast<RequestId>(wParam));
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -1,27 +1,28 @@
 // HTTP(S) loading for the stand-in engine, on WinHTTP.
 //
-// A Loader belongs to the UI thread that creates it; create, use and destroy
-// it on that thread only. Every request runs on a
-// worker thread of its own (synchronous WinHTTP there), and its result is
-// handed back through a message posted to the loader's message-only window:
-// the callback runs only while the UI thread dispatches messages (in any
-// GetMessage/DispatchMessage loop, modal ones included), never on a worker.
+// An HttpClient belongs to the UI thread that creates it; create, use and
+// destroy it on that thread only. Every request runs on a worker thread of
+// its own (synchronous WinHTTP there), and its result is handed back through
+// a message posted to the client's message-only window: the callback runs
+// only while the UI thread dispatches messages (in any GetMessage /
+// DispatchMessage loop, modal ones included), never on a worker.
 //
-//   net::Loader loader;                      // on the UI thread
-//   net::RequestId id = loader.Start(request, [](const net::Response& r) {...});
-//   loader.Cancel(id);                       // the callback never runs
+//   net::HttpClient client;                  // on the UI thread
+//   net::RequestId id = client.Start(request, [](const net::Response& r) {...});
+//   client.Cancel(id);                       // the callback never runs
 //
-// Cancelling a request, or destroying the loader, drops its callback at once;
+// Cancelling a request, or destroying the client, drops its callback at once;
 // a worker still waiting on the network finishes alone later (bounded by the
 // timeouts) and its result is thrown away. Workers keep node.dll loaded until
 // they end, so unloading the engine under a running request is safe.
 //
 // Redirects (301, 302, 303, 307, 308; at most 10) are followed here, so that
 // the Set-Cookie headers of every hop reach the caller. 301/302/303 turn a
-// POST into a GET without a body. The caller's Cookie header is sent only to
-// the origin (scheme, host, port) of the request URL, together with the
-// cookies that earlier hops to that origin set, so a page that sets a cookie
-// and redirects to itself sees it.
+// POST into a GET without a body. Each hop carries the Cookie header that the
+// request's own cookie jar gives for its URL, and the cookies a hop sets go
+// into that jar before the next hop, so a page that sets a cookie and
+// redirects to itself sees it. The jar is the worker's copy: the caller's own
+// jar learns the cookies from Response::cookies.
 //
 // Only http: and https: URLs are loaded; everything else fails as a bad URL.
 #pragma once
@@ -37,13 +38,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cookies.h"
+#include "platform/owner.h"
+
 namespace standin::net {
 
 struct Request {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;             // absolute http: or https: URL, ASCII (percent-encoded)
   std::string userAgent;       // "" = no User-Agent header
-  std::string cookie;          // Cookie header value for url, "" = none
+  CookieJar cookies;           // what each hop's Cookie header comes from
+  int64_t now = 0;             // the jar's clock (seconds since 1970, UTC)
   std::string referer;         // "" = none
   std::string contentType;     // of body (POST); "" = application/x-www-form-urlencoded
   std::string body;            // POST body bytes
@@ -95,14 +100,14 @@ struct Limits {
   size_t maxBodyBytes = 64u << 20;  // a longer body fails the load
 };
 
-class Loader {
+class HttpClient {
  public:
-  // Creates the loader's message-only window on the calling (UI) thread.
-  explicit Loader(Limits limits = {});
+  // Creates the client's message-only window on the calling (UI) thread.
+  explicit HttpClient(Limits limits = {});
   // Drops every callback; running workers finish alone.
-  ~Loader();
-  Loader(const Loader&) = delete;
-  Loader& operator=(const Loader&) = delete;
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
 
   // Used by requests started from now on.
   void SetProxy(Proxy proxy) { proxy_ = std::move(proxy); }
@@ -110,7 +115,7 @@ class Loader {
 
   // Starts the request; callback runs once on the UI thread with the result
   // (also for a bad URL or request, never from inside Start). The callback
-  // may start, cancel or destroy this loader. Returns 0 only when the loader
+  // may start, cancel or destroy this client. Returns 0 only when the client
   // has no window or no worker thread could be started; then callback never
   // runs.
   RequestId Start(Request request, Callback callback);
@@ -122,7 +127,7 @@ class Loader {
   // Number of requests whose callback is still to run.
   size_t Pending() const { return jobs_.size(); }
 
-  struct Job;  // shared between the loader and its worker
+  struct Job;  // shared between the client and its worker
 
  private:
   struct Entry {
@@ -133,7 +138,7 @@ class Loader {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Deliver(RequestId id);
 
-  HWND window_ = nullptr;
+  OwnedWindow window_;
   Limits limits_;
   Proxy proxy_;
   std::map<RequestId, Entry> jobs_;

@@ -4,26 +4,25 @@
 #include "core/html_parser.h"
 
 namespace standin {
-namespace {
 
-std::string EscapeText(std::string_view text) {
+std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else
-      out += c;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
   }
   return out;
 }
 
-}  // namespace
-
 Page::Page(TextMeasurer& measurer)
-    : document_(ParseHtml("")), url_(ParseUrl("about:blank")), baseUrl_(url_), charset_("UTF-8"),
+    : measurer_(measurer),
+      document_(ParseHtml("")), url_(ParseUrl("about:blank")), baseUrl_(url_), charset_("UTF-8"),
       interaction_(measurer) {}
 Page::~Page() = default;
 
@@ -34,7 +33,7 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
   url_ = url;
-  document_ = ParseHtml(plainText ? "<pre>" + EscapeText(source_) + "</pre>" : std::string_view(source_));
+  document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
   baseUrl_ = url_;
@@ -46,16 +45,22 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   Restyle();
 }
 
-void Page::EnsureLayout(int viewWidth, int viewHeight, TextMeasurer& measurer) {
-  if (!layoutStale_ && viewWidth == layout_.viewportWidth && viewHeight == layout_.viewportHeight) return;
+void Page::SetViewportSize(int width, int height) {
+  viewportWidth_ = width;
+  viewportHeight_ = height;
+  layoutStale_ = true;
+}
+
+void Page::EnsureLayout() {
+  if (!layoutStale_ && viewportWidth_ == layout_.viewportWidth && viewportHeight_ == layout_.viewportHeight) return;
   if (stylesStale_) styles_ = ComputeStyles(*document_);
-  layout_ = LayoutPage(*document_, styles_, viewWidth, viewHeight, measurer);
+  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);
 }
 
-DisplayList Page::ViewportDisplayList(bool showCaret, TextMeasurer& measurer) const {
-  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer, interaction_.ScrollY());
+DisplayList Page::ViewportDisplayList(bool showCaret) const {
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY());
 }
 
 }  // namespace standin

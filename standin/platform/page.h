@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -14,6 +15,9 @@
 #include "core/url.h"
 
 namespace standin {
+
+// HTML source that shows the text as it is (&, <, > and " escaped).
+std::string EscapeHtml(std::string_view text);
 
 class Page {
  public:
@@ -37,11 +41,12 @@ class Page {
   bool fromMemory() const { return fromMemory_; }
   Node* document() { return document_.get(); }
 
-  // Layout is redone lazily: Relayout marks it stale (new size, changed
-  // document), EnsureLayout brings it up to date for the view's size.
-  void Relayout() { layoutStale_ = true; }
+  // The size of the view the page is laid out for.
+  void SetViewportSize(int width, int height);
+  // Layout is redone lazily: Restyle marks it stale (a changed document),
+  // EnsureLayout brings it up to date for the viewport.
   void Restyle() { stylesStale_ = layoutStale_ = true; }
-  void EnsureLayout(int viewWidth, int viewHeight, TextMeasurer& measurer);
+  void EnsureLayout();
   const LayoutResult& layout() const { return layout_; }
   int contentWidth() const { return layout_.contentWidth; }
   int contentHeight() const { return layout_.contentHeight; }
@@ -51,9 +56,12 @@ class Page {
 
   // What the view shows now, in view coordinates (layout up to date first);
   // the caret only while the view has the focus.
-  DisplayList ViewportDisplayList(bool showCaret, TextMeasurer& measurer) const;
+  DisplayList ViewportDisplayList(bool showCaret) const;
 
  private:
+  TextMeasurer& measurer_;
+  int viewportWidth_ = 0;
+  int viewportHeight_ = 0;
   std::unique_ptr<Node> document_;
   Url url_;
   Url baseUrl_;

@@ -5,15 +5,13 @@
 
 namespace standin {
 
-Surface::Surface() : dc_(CreateCompatibleDC(nullptr)) {
-  originalBitmap_ = GetCurrentObject(dc_.get(), OBJ_BITMAP);
-}
+Surface::Surface() : dc_(CreateCompatibleDC(nullptr)) {}
 
 void Surface::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_ && (bits_ || width == 0 || height == 0)) return;
-  SelectObject(dc_.get(), originalBitmap_);
+  selection_.reset();
   bitmap_.reset();
   bits_ = nullptr;
   width_ = height_ = 0;
@@ -30,7 +28,7 @@ void Surface::Resize(int width, int height) {
   void* bits = nullptr;
   bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap_) return;  // out of memory: the view stays empty rather than failing later
-  SelectObject(dc_.get(), bitmap_.get());
+  selection_.emplace(dc_.get(), bitmap_.get());
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;
   height_ = height;

@@ -6,9 +6,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/owner.h"
 
 namespace standin {
 
@@ -37,9 +38,11 @@ class Surface {
   void MakeOpaque(const RECT& area);
 
  private:
+  // Released in reverse order: the original bitmap is selected back, then
+  // the DIB section is deleted (a bitmap still selected cannot be), then the DC.
   OwnedMemoryDc dc_;
   OwnedBitmap bitmap_;
-  HGDIOBJ originalBitmap_ = nullptr;
+  std::optional<SelectGuard> selection_;  // bitmap_ in dc_
   uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -1,174 +1,290 @@
-// Views: creation and destruction (deferred while a callback runs), user
-// keys, the host window, callback registration and the plain settings.
+// Views: creation and destruction (deferred while the engine works on one),
+// painting with its reports, and the callbacks through which each part's
+// events reach the program.
 #include "platform/view.h"
 
-#include "core/charset.h"
+#include <memory>
+#include <vector>
+
 #include "platform/engine.h"
+#include "platform/engine_strings.h"
+#include "platform/fetch.h"
 #include "platform/fonts.h"
+#include "platform/paint.h"
+#include "platform/text.h"
 
 namespace standin {
+namespace {
+
+constexpr const char* kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/69.0.3497.100 Safari/537.36";
+
+// Every view object, live or waiting for its last frame to end. A view the
+// program never destroyed is left to the process's end: its scripts' COM
+// objects cannot be released while the process unloads its modules.
+struct ViewList {
+  std::vector<std::unique_ptr<wkeWebViewObject>> views;
+  ~ViewList() {
+    for (std::unique_ptr<wkeWebViewObject>& view : views) view.release();
+  }
+};
+
+std::vector<std::unique_ptr<wkeWebViewObject>>& Views() {
+  static ViewList list;
+  return list.views;
+}
+
+void DeleteView(wkeWebView view) {
+  std::erase_if(Views(), [view](const std::unique_ptr<wkeWebViewObject>& owned) { return owned.get() == view; });
+}
+
+// Calls a registered callback with the view and its parameter, then the
+// event's arguments. Nothing happens when none is registered or the view is
+// already destroyed.
+template <class Fn, class... Args>
+void Notify(wkeWebView view, Handler<Fn> Handlers::*which, Args... args) {
+  const Handler<Fn>& handler = view->handlers.*which;
+  if (handler.fn && !view->destroyed) handler.fn(view, handler.param, args...);
+}
+
+// The same for a callback that answers: its answer, or `otherwise`.
+template <class Fn, class Result, class... Args>
+Result Ask(wkeWebView view, Handler<Fn> Handlers::*which, Result otherwise, Args... args) {
+  const Handler<Fn>& handler = view->handlers.*which;
+  if (!handler.fn || view->destroyed) return otherwise;
+  return handler.fn(view, handler.param, args...);
+}
+
+}  // namespace
+
+wkeWebView CreateView() {
+  if (!EngineInitialized()) return nullptr;
+  wkeWebView view = Views().emplace_back(std::make_unique<wkeWebViewObject>()).get();
+  view->id = RegisterView(view);
+  return view;
+}
+
+void DestroyView(wkeWebView view) {
+  if (view->destroyed) return;
+  {
+    ViewFrame frame(view);  // the will-release callback may destroy the view itself
+    view->scripts.Close();
+    if (view->destroyed) return;
+  }
+  // From here on no callback runs and no posted work finds the view.
+  view->handlers = {};
+  view->navigation.Abandon();
+  UnregisterView(view->id);
+  view->destroyed = true;
+  if (view->frames == 0) DeleteView(view);
+}
 
 ViewFrame::~ViewFrame() {
-  if (--view_->frames == 0 && view_->destroyed) delete view_;
+  if (--view_->frames == 0 && view_->destroyed) DeleteView(view_);
+}
+
+void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task) {
+  PostTask([id = view->id, task = std::move(task)] {
+    wkeWebView target = FindView(id);
+    if (!target) return;
+    ViewFrame frame(target);
+    task(target);
+  });
 }
 
 }  // namespace standin
 
 using namespace standin;
 
-namespace {
-constexpr const char* kDefaultUserAgent =
-    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/69.0.3497.100 Safari/537.36";
+wkeWebViewObject::wkeWebViewObject() : userAgent(kDefaultUserAgent), proxy(DefaultProxy()), page(SharedFonts()) {}
+
+void wkeWebViewObject::Resize(int width, int height) {
+  if (width == surface.width() && height == surface.height()) return;
+  surface.Resize(width, height);
+  page.SetViewportSize(surface.width(), surface.height());
+  SchedulePaint();
 }
 
-wkeWebView wkeCreateWebView() {
-  if (!EngineInitialized()) return nullptr;
-  auto* view = new wkeWebViewObject;
-  view->userAgent = kDefaultUserAgent;
-  view->proxy = DefaultProxy();
-  RegisterView(view);
-  return view;
+void wkeWebViewObject::SchedulePaint() {
+  if (paintPosted) return;
+  paintPosted = true;
+  PostViewTask(this, [](wkeWebView target) {
+    target->paintPosted = false;
+    target->RepaintNow();
+  });
 }
 
-void wkeDestroyWebView(wkeWebView view) {
-  if (!view || view->destroyed) return;
-  {
-    ViewFrame frame(view);  // the will-release callback may destroy the view itself
-    CloseScripts(view);
-    if (view->destroyed) return;
+void wkeWebViewObject::RepaintNow() {
+  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.focused())) {
+    Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
+           int(area.bottom - area.top));
+    if (destroyed) return;
   }
-  // From here on no callback runs and no posted work finds the view.
-  view->handlers = {};
-  AbandonLoading(view);
-  UnregisterView(view);
-  view->destroyed = true;
-  if (view->frames == 0) delete view;
 }
 
-void wkeSetUserKeyValue(wkeWebView view, const char* key, void* value) {
-  if (view && key) view->userKeys[key] = value;
+// ---- What navigation asks and reports --------------------------------------
+
+bool wkeWebViewObject::AllowNavigation(int type, const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  return Ask(this, &Handlers::navigation, true, type, &address);
 }
 
-void* wkeGetUserKeyValue(wkeWebView view, const char* key) {
-  if (!view || !key) return nullptr;
-  auto found = view->userKeys.find(std::string_view(key));
-  return found == view->userKeys.end() ? nullptr : found->second;
+// The job handed with a request is the navigation that made it.
+bool wkeWebViewObject::TakeOverRequest(const std::string& url) {
+  return Ask(this, &Handlers::loadUrlBegin, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-void wkeSetHandle(wkeWebView view, HWND wnd) {
-  if (view) view->host = wnd;
+bool wkeWebViewObject::TakeOverResponse(const std::string& url) {
+  return Ask(this, &Handlers::netResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-HWND wkeGetHostHWND(wkeWebView view) { return view ? view->host : nullptr; }
+void wkeWebViewObject::Download(const std::string& url) { Ask(this, &Handlers::download, false, url.c_str()); }
 
-// Callback registration: a null callback withdraws the registration.
-namespace {
-template <class Fn>
-void Register(wkeWebView view, Handler<Fn> Handlers::*field, Fn callback, void* param) {
-  if (view && !view->destroyed) view->handlers.*field = {callback, param};
-}
-}  // namespace
-
-void wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) {
-  Register(view, &Handlers::titleChanged, callback, param);
-}
-void wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) {
-  Register(view, &Handlers::urlChanged, callback, param);
-}
-void wkeOnURLChanged2(wkeWebView view, wkeURLChangedCallback2 callback, void* param) {
-  Register(view, &Handlers::urlChanged2, callback, param);
-}
-void wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) {
-  Register(view, &Handlers::alertBox, callback, param);
-}
-void wkeOnConfirmBox(wkeWebView view, wkeConfirmBoxCallback callback, void* param) {
-  Register(view, &Handlers::confirmBox, callback, param);
-}
-void wkeOnPromptBox(wkeWebView view, wkePromptBoxCallback callback, void* param) {
-  Register(view, &Handlers::promptBox, callback, param);
-}
-void wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) {
-  Register(view, &Handlers::navigation, callback, param);
-}
-void wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) {
-  Register(view, &Handlers::createView, callback, param);
-}
-void wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) {
-  Register(view, &Handlers::documentReady, callback, param);
-}
-void wkeOnDocumentReady2(wkeWebView view, wkeDocumentReady2Callback callback, void* param) {
-  Register(view, &Handlers::documentReady2, callback, param);
-}
-void wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) {
-  Register(view, &Handlers::loadingFinish, callback, param);
-}
-void wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) {
-  Register(view, &Handlers::download, callback, param);
-}
-void wkeOnConsole(wkeWebView view, wkeConsoleCallback callback, void* param) {
-  Register(view, &Handlers::console, callback, param);
-}
-void wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
-  Register(view, &Handlers::loadUrlBegin, callback, param);
-}
-void wkeOnLoadUrlEnd(wkeWebView view, wkeLoadUrlEndCallback callback, void* param) {
-  Register(view, &Handlers::loadUrlEnd, callback, param);
-}
-void wkeOnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback callback, void* param) {
-  Register(view, &Handlers::paintUpdated, callback, param);
-}
-void wkeOnDidCreateScriptContext(wkeWebView view, wkeDidCreateScriptContextCallback callback, void* param) {
-  Register(view, &Handlers::didCreateScriptContext, callback, param);
-}
-void wkeOnWillReleaseScriptContext(wkeWebView view, wkeWillReleaseScriptContextCallback callback, void* param) {
-  Register(view, &Handlers::willReleaseScriptContext, callback, param);
-}
-void wkeNetOnResponse(wkeWebView view, wkeNetResponseCallback callback, void* param) {
-  Register(view, &Handlers::netResponse, callback, param);
-}
-void wkeOnMouseOverUrlChanged(wkeWebView view, wkeMouseOverUrlChangedCallback callback, void* param) {
-  Register(view, &Handlers::mouseOverUrlChanged, callback, param);
-}
-void wkeOnWillMediaLoad(wkeWebView view, wkeWillMediaLoadCallback callback, void* param) {
-  Register(view, &Handlers::willMediaLoad, callback, param);
+void wkeWebViewObject::ResponseArrived(const std::string& url, std::string& body) {
+  Notify(this, &Handlers::loadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),
+         static_cast<void*>(body.data()), static_cast<int>(body.size()));
 }
 
-const char* wkeGetName(wkeWebView view) { return view ? view->name.c_str() : nullptr; }
-
-void wkeSetName(wkeWebView view, const char* name) {
-  if (view) view->name = name ? name : "";
+void wkeWebViewObject::UrlChanged(const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  Notify(this, &Handlers::urlChanged, &address);
+  Notify(this, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&page), &address);
 }
 
-void wkeSetUserAgentW(wkeWebView view, const wchar_t* userAgent) {
-  if (!view) return;
-  std::wstring_view text = userAgent ? userAgent : L"";
-  view->userAgent = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+void wkeWebViewObject::TitleChanged(const std::string& title) {
+  wkeStringObject text{Wide(title)};
+  Notify(this, &Handlers::titleChanged, &text);
 }
 
-const char* wkeGetUserAgent(wkeWebView view) { return view ? view->userAgent.c_str() : nullptr; }
-
-void wkeSleep(wkeWebView view) {
-  if (view) view->awake = false;
-}
-void wkeWake(wkeWebView view) {
-  if (view) view->awake = true;
-}
-bool wkeIsAwake(wkeWebView view) { return view && view->awake; }
-
-void wkeSetMouseEnabled(wkeWebView view, bool enable) {
-  if (view) view->mouseEnabled = enable;
+void wkeWebViewObject::DocumentReady() {
+  Notify(this, &Handlers::documentReady);
+  Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&page));
 }
 
-void wkeSetNavigationToNewWindowEnable(wkeWebView view, bool enable) {
-  if (view) view->newWindowNavigation = enable;
+void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::string_view reason) {
+  wkeStringObject address{Wide(url)};
+  wkeStringObject why{Wide(reason)};
+  Notify(this, &Handlers::loadingFinish, &address, result, &why);
 }
 
-wkeWebFrameHandle wkeWebFrameGetMainFrame(wkeWebView view) { return view ? &view->page : nullptr; }
+void wkeWebViewObject::CloseScripts() { scripts.Close(); }
 
-bool wkeIsMainFrame(wkeWebView view, wkeWebFrameHandle frame) { return view && frame == &view->page; }
+void wkeWebViewObject::StartScripts(std::function<void()> done) { scripts.Start(std::move(done)); }
 
-bool wkeIsWebRemoteFrame(wkeWebView, wkeWebFrameHandle) { return false; }
+void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
 
-void wkeSetViewProxy(wkeWebView view, wkeProxy* proxy) {
-  if (view && proxy) view->proxy = ProxyFromRecord(*proxy);
+void wkeWebViewObject::RepaintAll() {
+  surface.InvalidateAll();
+  SchedulePaint();
+}
+
+std::unique_ptr<PendingFetch> wkeWebViewObject::Fetch(const LoadRequest& request,
+                                                      std::function<void(FetchResult)> done) {
+  return StartHttpFetch(request, userAgent, proxy, [id = id, done = std::move(done)](FetchResult result) {
+    wkeWebView view = FindView(id);
+    if (!view) return;
+    ViewFrame frame(view);
+    done(std::move(result));
+  });
+}
+
+FetchResult wkeWebViewObject::ReadFile(const Url& url) { return ReadFileUrl(url); }
+
+void wkeWebViewObject::Post(std::function<void()> task) {
+  PostViewTask(this, [task = std::move(task)](wkeWebView) { task(); });
+}
+
+// ---- What the scripts ask --------------------------------------------------
+
+void wkeWebViewObject::ScriptSetTitle(const std::string& title) {
+  if (HistoryEntry* entry = navigation.history().Current()) entry->title = title;
+  TitleChanged(title);
+}
+
+void wkeWebViewObject::Console(int level, std::string_view message, unsigned line) {
+  wkeStringObject text{Wide(message)};
+  wkeStringObject source{Wide(page.url().Serialize())};
+  wkeStringObject stack;
+  Notify(this, &Handlers::console, level, &text, &source, line, &stack);
+}
+
+// The dialogs may destroy the view: a frame keeps it until the call is done.
+void wkeWebViewObject::Alert(const std::string& message) {
+  ViewFrame frame(this);
+  wkeStringObject text{Wide(message)};
+  Notify(this, &Handlers::alertBox, &text);
+}
+
+bool wkeWebViewObject::Confirm(const std::string& message) {
+  ViewFrame frame(this);
+  wkeStringObject text{Wide(message)};
+  return Ask(this, &Handlers::confirmBox, false, &text);
+}
+
+bool wkeWebViewObject::Prompt(const std::string& message, const std::string& defaultText, std::string* answer) {
+  ViewFrame frame(this);
+  wkeStringObject text{Wide(message)};
+  wkeStringObject suggested{Wide(defaultText)};
+  wkeStringObject given;
+  bool accepted = Ask(this, &Handlers::promptBox, false, &text, &suggested, &given);
+  if (accepted) *answer = Utf8(given.text);
+  return accepted;
+}
+
+bool wkeWebViewObject::OpenWindow(const Url& target) {
+  ViewFrame frame(this);
+  wkeWebView into = AskForWindow(WKE_NAVIGATION_TYPE_OTHER, target.Serialize());
+  if (!into) return false;
+  LoadRequest request;
+  request.url = target;
+  request.fromHttpPage = page.url().IsHttp();
+  into->navigation.Navigate(std::move(request));
+  return into == this;
+}
+
+std::string wkeWebViewObject::Platform() const {
+  auto found = deviceParameters.find(std::string_view("navigator.platform"));
+  return found == deviceParameters.end() ? "Win32" : found->second.text;
+}
+
+void wkeWebViewObject::ContextCreated(jsExecState es) {
+  Notify(this, &Handlers::didCreateScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0, 0);
+}
+
+void wkeWebViewObject::ContextReleasing(jsExecState es) {
+  Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
+}
+
+// ---- What input asks -------------------------------------------------------
+
+void wkeWebViewObject::Repaint(const Rect& area) {
+  surface.Invalidate(RECT{area.x, area.y, area.Right(), area.Bottom()});
+  SchedulePaint();
+}
+
+void wkeWebViewObject::HoverLinkChanged(const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  Notify(this, &Handlers::mouseOverUrlChanged, &address);
+}
+
+bool wkeWebViewObject::FireDomEvent(const Node* target, std::string_view type, unsigned keyCode) {
+  return scripts.FireDomEvent(target, type, keyCode);
+}
+
+void wkeWebViewObject::FollowLink(LoadRequest request, bool newWindow) {
+  wkeWebView into = this;
+  if (newWindow && newWindowNavigation) {
+    into = AskForWindow(WKE_NAVIGATION_TYPE_LINKCLICK, request.url.Serialize());
+    if (!into) return;
+  }
+  into->navigation.Navigate(std::move(request));
+}
+
+void wkeWebViewObject::Submit(LoadRequest request) { navigation.Navigate(std::move(request)); }
+
+wkeWebView wkeWebViewObject::AskForWindow(int navigationType, const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  wkeWebView into =
+      Ask(this, &Handlers::createView, wkeWebView{}, navigationType, &address, static_cast<const void*>(nullptr));
+  return into && !into->destroyed ? into : nullptr;
 }

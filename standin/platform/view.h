@@ -1,18 +1,19 @@
-// The view object of the stand-in engine and the frame guard that lets a
-// callback destroy the view it was called for.
+// The view object of the stand-in engine: its settings and registered
+// callbacks, the parts that do its work (the page, its bitmap, navigation,
+// input, scripts), and the hosts those parts see it through. The export
+// layer reaches the parts only through this object.
 #pragma once
 
+#include <functional>
 #include <map>
-#include <type_traits>
-#include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/exports.h"
-#include "platform/fonts.h"
-#include "platform/loader.h"
+#include "engine/engine_interface.h"
+#include "platform/navigation.h"
 #include "platform/page.h"
-#include "platform/script.h"
+#include "platform/page_input.h"
+#include "platform/proxy.h"
+#include "platform/script/script.h"
 #include "platform/surface.h"
 
 namespace standin {
@@ -50,14 +51,11 @@ struct Handlers {
 
 }  // namespace standin
 
-// An engine string: UTF-16 text the engine owns. Those handed to a callback
-// live for the callback's duration; wkeCreateStringW's live in a process
-// list until wkeFinalize.
-struct wkeStringObject {
-  std::wstring text;
-};
+struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost {
+  wkeWebViewObject();
+  wkeWebViewObject(const wkeWebViewObject&) = delete;
+  wkeWebViewObject& operator=(const wkeWebViewObject&) = delete;
 
-struct wkeWebViewObject {
   unsigned id = 0;  // never reused, so posted work finds a destroyed view gone
   HWND host = nullptr;
   std::map<std::string, void*, std::less<>> userKeys;
@@ -70,7 +68,6 @@ struct wkeWebViewObject {
   bool mouseEnabled = true;
   bool newWindowNavigation = true;  // target=_blank asks the create-view callback
   bool awake = true;
-  bool focused = false;
   standin::ProxySetting proxy;
   float zoomFactor = 1.0f;
   float mediaVolume = 1.0f;
@@ -82,33 +79,84 @@ struct wkeWebViewObject {
   };
   std::map<std::string, DeviceParameter, std::less<>> deviceParameters;
 
+  // The parts.
   standin::Surface surface;
-  standin::Page page{standin::SharedFonts()};
-  standin::Loader loader;
-  // The script context of the document shown (one counted reference), or
-  // null before a script needs one; see script.h.
-  standin::ScriptContext* script = nullptr;
-  standin::Cursor cursor = standin::Cursor::Arrow;  // what WM_SETCURSOR shows
-  wchar_t highSurrogate = 0;  // the first half of a character typed in two key presses
+  standin::Page page;
+  standin::Navigation navigation{*this, page};
+  standin::PageInput input{*this, page};
+  standin::Scripting scripts{*this, page};
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;
   std::string cookieOut;
   std::wstring cookieOutW;
   std::wstring titleOut;
-  std::string sourceOut;
 
-  int frames = 0;          // engine frames open for this view (see ViewFrame)
-  bool destroyed = false;  // wkeDestroyWebView ran; deleted when the last frame ends
+  int frames = 0;            // engine frames open for this view (see ViewFrame)
+  bool destroyed = false;    // wkeDestroyWebView ran; deleted when the last frame ends
   bool paintPosted = false;  // a deferred repaint is on its way
+
+  // A new size for the bitmap and the page's layout.
+  void Resize(int width, int height);
+  // Asks for a repaint of the dirty area from the message loop, for when the
+  // program does not call wkeRepaintIfNeeded itself.
+  void SchedulePaint();
+  // Paints the dirty area and reports each rectangle to the paint-updated callback.
+  void RepaintNow();
+
+  // NavigationHost, DocumentHost and InputHost: the parts' view of this object.
+  bool AllowNavigation(int type, const std::string& url) override;
+  bool TakeOverRequest(const std::string& url) override;
+  bool TakeOverResponse(const std::string& url) override;
+  void Download(const std::string& url) override;
+  void ResponseArrived(const std::string& url, std::string& body) override;
+  void UrlChanged(const std::string& url) override;
+  void TitleChanged(const std::string& title) override;
+  void DocumentReady() override;
+  void LoadingFinished(const std::string& url, int result, std::string_view reason) override;
+  void CloseScripts() override;
+  void StartScripts(std::function<void()> done) override;
+  void FireLoadEvent() override;
+  void RepaintAll() override;
+  std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,
+                                               std::function<void(standin::FetchResult)> done) override;
+  standin::FetchResult ReadFile(const standin::Url& url) override;
+  void Post(std::function<void()> task) override;
+  bool Gone() const override { return destroyed; }
+
+  void ScriptSetTitle(const std::string& title) override;
+  void Console(int level, std::string_view message, unsigned line) override;
+  void Alert(const std::string& message) override;
+  bool Confirm(const std::string& message) override;
+  bool Prompt(const std::string& message, const std::string& defaultText, std::string* answer) override;
+  bool OpenWindow(const standin::Url& target) override;
+  std::string UserAgent() const override { return userAgent; }
+  std::string Platform() const override;
+  void ContextCreated(jsExecState es) override;
+  void ContextReleasing(jsExecState es) override;
+
+  void Repaint(const standin::Rect& area) override;
+  void HoverLinkChanged(const std::string& url) override;
+  bool FireDomEvent(const standin::Node* target, std::string_view type, unsigned keyCode) override;
+  void FollowLink(standin::LoadRequest request, bool newWindow) override;
+  void Submit(standin::LoadRequest request) override;
+
+ private:
+  // The view the create-view callback gives for a new window, or null.
+  wkeWebView AskForWindow(int navigationType, const std::string& url);
 };
 
 namespace standin {
 
+// A new view, registered (null before wkeInitialize).
+wkeWebView CreateView();
+// The will-release callback, then the view is gone for posted work and
+// callbacks; it is deleted once no engine frame is open for it.
+void DestroyView(wkeWebView view);
+
 // Keeps a view alive while the engine works on it: a callback may destroy
-// the view (wkeDestroyWebView only marks it then); the outermost frame
-// deletes it. After each callback, stop working on a view whose `destroyed`
-// is set.
+// the view (DestroyView only marks it then); the outermost frame deletes it.
+// After each callback, stop working on a view whose `destroyed` is set.
 class ViewFrame {
  public:
   explicit ViewFrame(wkeWebView view) : view_(view) { ++view_->frames; }
@@ -120,28 +168,8 @@ class ViewFrame {
   wkeWebView view_;
 };
 
-// Calls a registered callback with the view and its parameter, then the
-// event's arguments. Nothing happens when none is registered or the view is
-// already destroyed.
-template <class Fn, class... Args>
-void Notify(wkeWebView view, Handler<Fn> Handlers::*which, Args... args) {
-  const Handler<Fn>& handler = view->handlers.*which;
-  if (handler.fn && !view->destroyed) handler.fn(view, handler.param, args...);
-}
-
-// The same for a callback that answers: its answer, or `otherwise`.
-template <class Fn, class Result, class... Args>
-Result Ask(wkeWebView view, Handler<Fn> Handlers::*which, Result otherwise, Args... args) {
-  const Handler<Fn>& handler = view->handlers.*which;
-  if (!handler.fn || view->destroyed) return otherwise;
-  return handler.fn(view, handler.param, args...);
-}
-
-// Asks for a repaint of the dirty area from the message loop, for when the
-// program does not call wkeRepaintIfNeeded itself.
-void SchedulePaint(wkeWebView view);
-
-// Paints the dirty area and reports each rectangle to the paint-updated callback.
-void RepaintNow(wkeWebView view);
+// Runs task for the view from the message loop, inside an engine frame,
+// unless the view has been destroyed by then.
+void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task);
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "cookies.h"
 
@@ -37,6 +38,36 @@ TEST(Cookies, PathAndOrder) {
   EXPECT_TRUE(jar.SetCookie("http://a.com/", "root=new; path=/", kNow));
   EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow), "root=new; first=1");
   EXPECT_EQ(jar.Size(), 4u);
+}
+
+// RFC 6265 5.2.3 and 5.2.4: an empty Domain is ignored, an empty Path means
+// the default path; of several, the last one counts.
+TEST(Cookies, EmptyPathAndDomainAttributes) {
+  struct Case {
+    const char* setCookie;
+    const char* domain;
+    bool hostOnly;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"c=1; Path=", "www.a.com", true, "/dir"},
+      {"c=1; Path=/x; Path=", "www.a.com", true, "/dir"},
+      {"c=1; Path=; Path=/x", "www.a.com", true, "/x"},
+      {"c=1; Path=x", "www.a.com", true, "/dir"},
+      {"c=1; Domain=", "www.a.com", true, "/dir"},
+      {"c=1; Domain=a.com; Domain=", "a.com", false, "/dir"},
+      {"c=1; Domain=; Domain=.a.com", "a.com", false, "/dir"},
+      {"c=1; Domain=a.com; Domain=.", "www.a.com", true, "/dir"},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    ASSERT_TRUE(jar.SetCookie("http://www.a.com/dir/page", c.setCookie, kNow)) << c.setCookie;
+    std::vector<Cookie> all = jar.All(kNow);
+    ASSERT_EQ(all.size(), 1u) << c.setCookie;
+    EXPECT_EQ(all[0].domain, c.domain) << c.setCookie;
+    EXPECT_EQ(all[0].hostOnly, c.hostOnly) << c.setCookie;
+    EXPECT_EQ(all[0].path, c.path) << c.setCookie;
+  }
 }
 
 TEST(Cookies, Domains) {
@@ -157,6 +188,39 @@ TEST(Cookies, Persistence) {
   EXPECT_EQ(jar.CookieHeader("http://ok.com/", kNow), "good=1");
   EXPECT_FALSE(jar.Save("/nonexistent-dir/x/cookies.txt", kNow));
   std::remove(path.c_str());
+}
+
+// A jar file's expiry column, read in full: past 9999-12-31 (even past what
+// 64 bits hold) it is that day; anything but digits drops the line.
+TEST(Cookies, JarFileExpiriesOfAnyLength) {
+  constexpr int64_t kLastDay = 253402300799;  // 9999-12-31T23:59:59Z
+  struct Case {
+    std::string expires;
+    bool kept;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"2000000000", true, 2000000000},
+      {"253402300799", true, kLastDay},
+      {"999999999999999999", true, kLastDay},                         // 18 digits
+      {"9223372036854775807", true, kLastDay},                        // INT64_MAX
+      {"9223372036854775808", true, kLastDay},                        // one past it
+      {"99999999999999999999999999999999999999", true, kLastDay},     // 38 digits
+      {"0", true, 0},                                                 // a session cookie
+      {"1000", false, 0},                                             // expired
+      {"-5", false, 0},
+      {"12x", false, 0},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    std::istringstream file("a.com\tFALSE\t/\tFALSE\t" + c.expires + "\tn\tv\n");
+    jar.Read(file, kNow);
+    auto all = jar.All(kNow);
+    ASSERT_EQ(all.size(), c.kept ? 1u : 0u) << c.expires;
+    if (c.kept) {
+      EXPECT_EQ(all[0].expires, c.expected) << c.expires;
+    }
+  }
 }
 
 }  // namespace

@@ -75,5 +75,60 @@ TEST(Dom, ForEachStopsEarly) {
   EXPECT_EQ(seen, 3);
 }
 
+TEST(Dom, WalkTreeEntersAndLeavesInDocumentOrder) {
+  auto root = MakeElement("a");
+  Node* b = root->AppendChild(MakeElement("b"));
+  b->AppendChild(MakeElement("c"));
+  root->AppendChild(MakeElement("d"))->AppendChild(MakeElement("e"));
+  root->AppendChild(MakeElement("f"));
+  struct Case {
+    const char* skip;  // the element whose children are skipped
+    const char* stop;  // the element that ends the walk
+    const char* trace;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"", "", "<a<b<c>c>b<d<e>e>d<f>f>a", true},
+      {"b", "", "<a<b<d<e>e>d<f>f>a", true},
+      {"", "e", "<a<b<c>c>b<d<e", false},
+      {"a", "", "<a", true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    bool finished = WalkTree(
+        *root,
+        [&](Node& node) {
+          trace += "<" + node.name;
+          if (node.name == c.stop) return WalkStep::Stop;
+          return node.name == c.skip ? WalkStep::SkipChildren : WalkStep::Continue;
+        },
+        [&](Node& node) { trace += ">" + node.name; });
+    EXPECT_EQ(trace, c.trace) << "skip " << c.skip << ", stop " << c.stop;
+    EXPECT_EQ(finished, c.finished) << "skip " << c.skip << ", stop " << c.stop;
+  }
+  const Node& constRoot = *root;
+  int elements = 0;
+  ForEachNode(constRoot, [&](const Node& node) { return node.IsElement() && ++elements; });
+  EXPECT_EQ(elements, 6);
+}
+
+// A script can nest elements without bound (appendChild in a loop): walking,
+// reading and freeing such a tree takes no stack proportional to its depth.
+TEST(Dom, DeepTreesAreWalkedAndFreedWithoutRecursion) {
+  constexpr size_t kDepth = 300000;
+  auto root = MakeElement("div");
+  Node* deepest = root.get();
+  for (size_t i = 0; i < kDepth; ++i) deepest = deepest->AppendChild(MakeElement("span"));
+  deepest->SetAttribute("id", "bottom");
+  deepest->AppendChild(MakeText("x"));
+  EXPECT_EQ(NodeDepth(*deepest), kDepth);
+  size_t visited = 0;
+  EXPECT_TRUE(ForEachNode(*root, [&](Node&) { return ++visited > 0; }));
+  EXPECT_EQ(visited, kDepth + 2);
+  EXPECT_EQ(FindElementById(*root, "bottom"), deepest);
+  EXPECT_EQ(root->TextContent(), "x");
+  root.reset();
+}
+
 }  // namespace
 }  // namespace standin

@@ -1,6 +1,6 @@
 // libFuzzer entry: CSS parsing, colour parsing, the cascade and layout of a
-// small tree styled by the input, never crash (ASan/UBSan). Build with clang:
-//   cmake -S tests/host -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ && make -C build-fuzz fuzz_css
+// small tree styled by the input, never crash (ASan/UBSan). Built by the host
+// build (tests/host) with clang; `make fuzz` runs it for a minute.
 #include <cstddef>
 #include <cstdint>
 #include <string>

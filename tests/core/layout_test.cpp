@@ -80,6 +80,75 @@ TEST(Layout, CjkBreaksBetweenCharactersAndLongWordsBreakAnywhere) {
   EXPECT_EQ(t[4]->rect.y, 80);
 }
 
+// A measurer whose characters differ in width (3 to 9 px by code point) and
+// which counts the bytes it measured.
+class VaryingWidthMeasurer : public FixedWidthMeasurer {
+ public:
+  int Width(std::string_view utf8, const FontSpec&) override {
+    int width = 0;
+    for (size_t i = 0; i < utf8.size();) width += int(Utf8Next(utf8, i) % 7) + 3;
+    measured += utf8.size();
+    return width;
+  }
+  size_t measured = 0;
+};
+
+// The lines a word too long for its line is broken into, laid out alone at width.
+std::vector<std::string> WordLines(const std::string& word, int width, TextMeasurer& measurer) {
+  auto doc = ParseHtml("<body style='margin:0'>" + word + "</body>");
+  StyleMap styles = ComputeStyles(*doc);
+  LayoutResult layout = Layout(*doc, styles, width, measurer);
+  std::vector<std::string> lines;
+  for (const auto& f : layout.fragments) lines.push_back(f.text);
+  return lines;
+}
+
+// How long words were broken before breaking became linear: the longest
+// prefix of the rest that fits, at least one code point, while the rest is
+// wider than the line and longer than one code point.
+std::vector<std::string> ReferenceLines(const std::string& word, int width, TextMeasurer& measurer) {
+  FontSpec font;
+  std::vector<std::string> lines;
+  std::string rest = word;
+  while (measurer.Width(rest, font) > width && Utf8Length(rest) > 1) {
+    size_t best = 1;
+    for (size_t k = 1; k < Utf8Length(rest); ++k)
+      if (measurer.Width(rest.substr(0, Utf8Offset(rest, k)), font) <= width) best = k;
+    lines.push_back(rest.substr(0, Utf8Offset(rest, best)));
+    rest.erase(0, Utf8Offset(rest, best));
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
+TEST(Layout, LongWordsBreakAsBeforeAtEveryWidth) {
+  const std::string words[] = {
+      "abcdefghijklmnopqrstuvwxyz0123456789",
+      "\xC3\xA9t\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80mixed\xE2\x82\xAC" "bytes\xC3\xA9\xF0\x9F\x98\x80" "end",
+      std::string(97, 'w'),
+      "xy",
+  };
+  for (const std::string& word : words)
+    for (int width : {0, 1, 5, 9, 10, 17, 40, 64, 100}) {
+      VaryingWidthMeasurer measurer;
+      EXPECT_EQ(WordLines(word, width, measurer), ReferenceLines(word, width, measurer))
+          << word << " at " << width << "px";
+    }
+}
+
+// Breaking one long word measures a few times its length, not its length
+// once per line (a 1 MB word would otherwise hang the page for minutes).
+TEST(Layout, BreakingALongWordMeasuresLinearly) {
+  const std::string word(20000, 'a');
+  VaryingWidthMeasurer measurer;
+  std::vector<std::string> lines = WordLines(word, 200, measurer);
+  ASSERT_GT(lines.size(), 100u);
+  size_t total = 0;
+  for (const std::string& line : lines) total += line.size();
+  EXPECT_EQ(total, word.size());
+  EXPECT_LT(measurer.measured, 20 * word.size());
+}
+
 TEST(Layout, NoBreakInsideAWordSplitAcrossElements) {
   Page p("<body style='margin:0'>aaaa bb<b>cc</b></body>", 56);  // "aaaa bbcc" = 72 > 56
   auto t = p.Texts();
@@ -340,15 +409,23 @@ TEST(Layout, RelayoutAfterTreeChangeAndLinearCost) {
   EXPECT_LT(m.calls, 2000 * 10);  // about one measurement per word
 }
 
+// Scripts nest elements without bound (appendChild in a loop): styles,
+// layout, display lists, serialization and freeing take no stack
+// proportional to the depth; layout stops at kMaxLayoutDepth.
 TEST(Layout, DeepTreesDoNotOverflowTheStack) {
   auto doc = MakeDocument();
   Node* n = doc->AppendChild(MakeElement("html"))->AppendChild(MakeElement("body"));
-  for (int i = 0; i < 5000; ++i) n = n->AppendChild(MakeElement(i % 2 ? "div" : "span"));
+  for (int i = 0; i < 300000; ++i) n = n->AppendChild(MakeElement(i % 2 ? "div" : "span"));
   n->AppendChild(MakeText("deep"));
   StyleMap styles = ComputeStyles(*doc);
   FixedWidthMeasurer m;
-  LayoutResult r = Layout(*doc, styles, 100, m);
+  LayoutResult r = LayoutPage(*doc, styles, 100, 50, m);
   EXPECT_GE(r.contentHeight, 0);
+  EXPECT_FALSE(BuildViewportDisplayList(r, PaintState{}, m, 0).items.empty());
+  std::string html = OuterHtml(*doc);
+  EXPECT_NE(html.find("deep"), std::string::npos);
+  EXPECT_NE(DumpTree(*doc).find("\"deep\""), std::string::npos);
+  doc.reset();
 }
 
 }  // namespace

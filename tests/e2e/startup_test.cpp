@@ -2,7 +2,11 @@
 // binding error, MainWindow's geometry and the key rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <random>
 
 #include "tests/e2e/process_driver.h"
 
@@ -61,30 +65,124 @@ TEST(Deployment, ExistingEngineIsNeverTouched) {
   EXPECT_EQ(fs::last_write_time(folder / "node.dll"), written);
 }
 
-TEST(BindingFailure, UnusableEngineFileEndsInTheErrorBox) {
+// Folders prepared by the test run (tests/e2e/test-folders.sh), each holding
+// qlookup.exe; a marker file says a mount was not allowed.
+fs::path PreparedFolder(const char* name) { return e2e::BuiltProgram().parent_path().parent_path() / name; }
+
+// Bytes that look like nothing, the same on every run.
+std::string NoiseBytes(size_t count) {
+  std::mt19937 generator(13);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+// A well-formed DLL for another machine: a 64-bit x86 image with one section
+// holding a return, and no imports or exports.
+std::string SixtyFourBitLibrary() {
+  constexpr DWORD kHeaders = 0x200, kSection = 0x1000;
+  std::string image(kHeaders * 2, '\0');
+  auto& dos = *reinterpret_cast<IMAGE_DOS_HEADER*>(image.data());
+  dos.e_magic = IMAGE_DOS_SIGNATURE;
+  dos.e_lfanew = sizeof(IMAGE_DOS_HEADER);
+  auto& nt = *reinterpret_cast<IMAGE_NT_HEADERS64*>(image.data() + dos.e_lfanew);
+  nt.Signature = IMAGE_NT_SIGNATURE;
+  nt.FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+  nt.FileHeader.NumberOfSections = 1;
+  nt.FileHeader.SizeOfOptionalHeader = sizeof(IMAGE_OPTIONAL_HEADER64);
+  nt.FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_DLL | IMAGE_FILE_LARGE_ADDRESS_AWARE;
+  IMAGE_OPTIONAL_HEADER64& optional = nt.OptionalHeader;
+  optional.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+  optional.BaseOfCode = kSection;
+  optional.SizeOfCode = kHeaders;
+  optional.ImageBase = 0x180000000ull;
+  optional.SectionAlignment = kSection;
+  optional.FileAlignment = kHeaders;
+  optional.MajorOperatingSystemVersion = optional.MajorSubsystemVersion = 6;
+  optional.SizeOfImage = 2 * kSection;
+  optional.SizeOfHeaders = kHeaders;
+  optional.Subsystem = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+  optional.SizeOfStackReserve = optional.SizeOfHeapReserve = 0x100000;
+  optional.SizeOfStackCommit = optional.SizeOfHeapCommit = 0x1000;
+  optional.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+  auto& section = *reinterpret_cast<IMAGE_SECTION_HEADER*>(&nt + 1);
+  std::memcpy(section.Name, ".text", 5);
+  section.Misc.VirtualSize = kSection;
+  section.VirtualAddress = kSection;
+  section.SizeOfRawData = kHeaders;
+  section.PointerToRawData = kHeaders;
+  section.Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
+  image[kHeaders] = '\xC3';  // ret
+  return image;
+}
+
+void WriteEngineFile(const fs::path& folder, const std::string& bytes) {
+  std::ofstream(folder / "node.dll", std::ios::binary) << bytes;
+}
+
+// The folder's entries and, for files, their bytes.
+std::map<fs::path, std::string> Contents(const fs::path& folder) {
+  std::map<fs::path, std::string> contents;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    contents[entry.path().filename()] = entry.is_regular_file() ? e2e::ReadFile(entry.path()) : "(not a file)";
+  return contents;
+}
+
+// Every engine file that cannot be loaded ends in the error box naming the
+// first function, with nothing in the folder changed, written or left behind.
+// A link to nowhere is no file: the engine is deployed in its place (not
+// through it) and the program runs.
+TEST(BindingFailure, BrokenEngineFilesEndInTheErrorBoxAndALinkToNowhereIsReplaced) {
+  using Prepare = std::function<void(const fs::path& folder)>;
+  auto bytes = [](std::function<std::string()> make) -> Prepare {
+    return [make](const fs::path& folder) { WriteEngineFile(folder, make()); };
+  };
+  auto fixture = [](const char* name) -> Prepare {
+    return [name](const fs::path& folder) { fs::copy_file(e2e::FixtureLibrary(name), folder / "node.dll"); };
+  };
+  const std::string engine = e2e::ReadFile(e2e::BuiltEngine());
+  auto engineStart = [&engine](size_t size) -> Prepare {
+    return [&engine, size](const fs::path& folder) { WriteEngineFile(folder, engine.substr(0, size)); };
+  };
+  enum class End { ErrorBox, Runs };
   struct Case {
     const char* name;
-    void (*prepare)(const fs::path& folder);
+    Prepare prepare;  // in a fresh run folder; none: the prepared folder of that name
+    End end = End::ErrorBox;
   } cases[] = {
-      {"not-a-library", [](const fs::path& f) { std::ofstream(f / "node.dll") << "not a library"; }},
-      {"empty-file", [](const fs::path& f) { std::ofstream(f / "node.dll"); }},
-      {"lacks-first-function",
-       [](const fs::path& f) { fs::copy_file(e2e::FixtureLibrary("no_engine"), f / "node.dll"); }},
+      {"not-a-library", bytes([] { return std::string("not a library"); })},
+      {"empty-file", bytes([] { return std::string(); })},
+      {"random-bytes", bytes([] { return NoiseBytes(64 << 10); })},
+      {"mz-then-random", bytes([] { return "MZ" + NoiseBytes(64 << 10); })},
+      {"engine-cut-to-1kb", engineStart(1 << 10)},
+      {"engine-cut-to-4kb", engineStart(4 << 10)},
+      {"engine-cut-in-half", engineStart(engine.size() / 2)},
+      {"64-bit-library", bytes(SixtyFourBitLibrary)},
+      {"lacks-first-function", fixture("no_engine")},
+      {"entry-point-fails", fixture("dllmain_fails")},
+      {"entry-point-crashes", fixture("dllmain_crashes")},
+      {"needs-a-missing-library", fixture("missing_import")},
+      {"folder-named-node.dll", [](const fs::path& f) { fs::create_directory(f / "node.dll"); }},
+      {"e2e-dangling", nullptr, End::Runs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path folder = e2e::MakeRunFolder(c.name);
-    c.prepare(folder);
-    std::string before = e2e::ReadFile(folder / "node.dll");
+    fs::path folder = c.prepare ? e2e::MakeRunFolder(c.name) : PreparedFolder(c.name);
+    if (c.prepare) c.prepare(folder);
+    ASSERT_TRUE(fs::exists(folder / "qlookup.exe")) << "not prepared: the test run makes it";
+    auto expected = Contents(folder);
     RunningProgram program(folder / "qlookup.exe");
-    ExpectFatalError(program, L"wkeIsInitialize");
-    EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), before) << "the existing file was changed";
+    if (c.end == End::ErrorBox) {
+      ExpectFatalError(program, L"wkeIsInitialize");
+    } else {
+      HWND window = program.WaitForMainWindow();
+      ASSERT_NE(window, nullptr);
+      CloseWithEsc(program, window);
+      expected["node.dll"] = engine;
+    }
+    EXPECT_EQ(Contents(folder), expected) << "the folder holds what it should";
   }
 }
-
-// Folders prepared by the test run (tests/e2e/test-folders.sh), each holding
-// only qlookup.exe; a marker file says the mount was not allowed.
-fs::path PreparedFolder(const char* name) { return e2e::BuiltProgram().parent_path().parent_path() / name; }
 
 TEST(BindingFailure, FolderThatCannotBeWrittenEndsInTheErrorBox) {
   fs::path folder = PreparedFolder("e2e-readonly");

@@ -159,6 +159,10 @@ TEST_F(Http, CookiesAndUserAgentTravelWithRequests) {
   EXPECT_FALSE(api::wkeIsCookieEnabled(view));
   ASSERT_TRUE(LoadUrl(ServerUrl("/echo")));
   EXPECT_TRUE(Echoed("cookie= |")) << Title();
+  // Nor does a cookie that a redirect sets on the way.
+  ASSERT_TRUE(LoadUrl(ServerUrl("/redirect?to=/echo&cookie=hop%3D1")));
+  EXPECT_TRUE(Echoed("cookie= |")) << Title();
+  EXPECT_EQ(std::string(api::wkeGetCookie(view)).find("hop=1"), std::string::npos);
   api::wkeSetCookieEnabled(view, true);
 }
 

@@ -1,4 +1,4 @@
-// The stand-in's network loader against the loopback test server and proxy:
+// The stand-in's HTTP client against the loopback test server and proxy:
 // what a load brings back, how loads fail, and that results reach the UI
 // thread only while it dispatches messages, never after a cancel.
 #include <windows.h>
@@ -17,7 +17,7 @@ namespace integration {
 namespace {
 
 using standin::net::Limits;
-using standin::net::Loader;
+using standin::net::HttpClient;
 using standin::net::Proxy;
 using standin::net::Request;
 using standin::net::Response;
@@ -40,16 +40,16 @@ Request Post(const std::string& url, std::string body, std::string contentType =
 }
 
 // Starts the request and dispatches messages until its callback has run.
-std::optional<Response> Load(Loader& loader, Request request) {
+std::optional<Response> Load(HttpClient& client, Request request) {
   std::optional<Response> result;
-  if (loader.Start(std::move(request), [&](const Response& response) { result = response; }) == 0) return result;
+  if (client.Start(std::move(request), [&](const Response& response) { result = response; }) == 0) return result;
   PumpUntil([&] { return result.has_value(); }, kLoadLimitMs);
   return result;
 }
 
 std::optional<Response> Load(Request request, Limits limits = {}) {
-  Loader loader(limits);
-  return Load(loader, std::move(request));
+  HttpClient client(limits);
+  return Load(client, std::move(request));
 }
 
 // Waits, without dispatching anything, until a message is posted to this
@@ -101,7 +101,8 @@ TEST(NetLoad, GbkBodyBytesArriveUnchanged) {
 TEST(NetLoad, RequestHeadersAndPostBodyReachTheServer) {
   Request request = Post(ServerUrl("/echo?from=test"), "note=a%26b&x=%3Cy%3E", "application/x-www-form-urlencoded");
   request.userAgent = "qlookup-test-agent/1.0";
-  request.cookie = "session=abc; theme=dark";
+  request.cookies.SetCookie(ServerUrl("/"), "session=abc", request.now);
+  request.cookies.SetCookie(ServerUrl("/"), "theme=dark", request.now);
   request.referer = ServerUrl("/page/form");
   auto response = Load(request);
   ASSERT_TRUE(response);
@@ -176,7 +177,8 @@ TEST(NetCookies, EverySetCookieComesBackSeparately) {
 
 TEST(NetCookies, CookiesSetOnARedirectAreReportedAndSentOnward) {
   Request request = Get(ServerUrl("/redirect?to=/echo&cookie=login%3D42"));
-  request.cookie = "old=1; login=0";
+  request.cookies.SetCookie(ServerUrl("/"), "old=1", request.now);
+  request.cookies.SetCookie(ServerUrl("/"), "login=0", request.now);
   auto response = Load(request);
   ASSERT_TRUE(response && response->ok);
   ASSERT_EQ(response->cookies.size(), 1u);
@@ -184,6 +186,16 @@ TEST(NetCookies, CookiesSetOnARedirectAreReportedAndSentOnward) {
   EXPECT_EQ(response->cookies[0].value, "login=42; Path=/");
   // The redirect's cookie replaces the caller's of the same name.
   EXPECT_NE(response->body.find("<p id=\"cookie\">old=1; login=42</p>"), std::string::npos) << response->body;
+}
+
+TEST(NetCookies, AJarThatTakesNoCookiesSendsNoneOnward) {
+  Request request = Get(ServerUrl("/redirect?to=/echo&cookie=login%3D42"));
+  request.cookies.SetCookie(ServerUrl("/"), "old=1", request.now);
+  request.cookies.SetEnabled(false);
+  auto response = Load(request);
+  ASSERT_TRUE(response && response->ok);
+  ASSERT_EQ(response->cookies.size(), 1u);  // reported all the same: the caller's jar decides
+  EXPECT_NE(response->body.find("<p id=\"cookie\"></p>"), std::string::npos) << response->body;
 }
 
 TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
@@ -196,7 +208,7 @@ TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
   Limits quick;
   quick.receiveTimeoutMs = 500;
   Request injected = Get(ServerUrl("/echo"));
-  injected.cookie = "a=1\r\nX-Injected: yes";
+  injected.referer = "a\r\nX-Injected: yes";
   Request put = Get(ServerUrl("/echo"));
   put.method = "PUT";
   const Case cases[] = {
@@ -249,27 +261,27 @@ TEST(NetFailure, BodiesOverTheLimitFailAndTheLimitItselfLoads) {
 }
 
 TEST(NetDelivery, ResultsArriveOnlyWhileTheUiThreadDispatches) {
-  Loader loader;
+  HttpClient client;
   bool delivered = false;
   DWORD callbackThread = 0;
-  loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+  client.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
     delivered = true;
     callbackThread = GetCurrentThreadId();
   });
   ASSERT_TRUE(WaitForPostedMessage());
   EXPECT_FALSE(delivered);
-  EXPECT_EQ(loader.Pending(), 1u);
+  EXPECT_EQ(client.Pending(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return delivered; }, kLoadLimitMs));
   EXPECT_EQ(callbackThread, GetCurrentThreadId());
-  EXPECT_EQ(loader.Pending(), 0u);
+  EXPECT_EQ(client.Pending(), 0u);
 }
 
 TEST(NetDelivery, CallbacksMayStartLoadsAndPumpNestedLoops) {
-  Loader loader;
+  HttpClient client;
   std::optional<Response> inner;
   bool outerDone = false;
-  loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
-    loader.Start(Get(ServerUrl("/page/second")), [&](const Response& response) { inner = response; });
+  client.Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+    client.Start(Get(ServerUrl("/page/second")), [&](const Response& response) { inner = response; });
     PumpUntil([&] { return inner.has_value(); }, kLoadLimitMs);
     outerDone = true;
   });
@@ -279,34 +291,34 @@ TEST(NetDelivery, CallbacksMayStartLoadsAndPumpNestedLoops) {
 }
 
 TEST(NetCancel, ACancelledRequestNeverCallsBack) {
-  Loader loader;
+  HttpClient client;
   bool cancelledRan = false;
-  auto id = loader.Start(Get(ServerUrl("/slow?ms=300")), [&](const Response&) { cancelledRan = true; });
+  auto id = client.Start(Get(ServerUrl("/slow?ms=300")), [&](const Response&) { cancelledRan = true; });
   ASSERT_NE(id, 0u);
-  loader.Cancel(id);
-  EXPECT_EQ(loader.Pending(), 0u);
+  client.Cancel(id);
+  EXPECT_EQ(client.Pending(), 0u);
   // A later, slower request finishes after the cancelled one's worker did.
-  auto later = Load(loader, Get(ServerUrl("/slow?ms=800")));
+  auto later = Load(client, Get(ServerUrl("/slow?ms=800")));
   ASSERT_TRUE(later && later->ok);
   PumpPending();
   EXPECT_FALSE(cancelledRan);
-  loader.Cancel(id);  // an id that is gone is ignored
+  client.Cancel(id);  // an id that is gone is ignored
 }
 
 TEST(NetCancel, CancelAfterTheResultIsQueuedStillDropsIt) {
-  Loader loader;
+  HttpClient client;
   bool ran = false;
-  auto id = loader.Start(Get(ServerUrl("/page/first")), [&](const Response&) { ran = true; });
+  auto id = client.Start(Get(ServerUrl("/page/first")), [&](const Response&) { ran = true; });
   ASSERT_TRUE(WaitForPostedMessage());
-  loader.Cancel(id);
+  client.Cancel(id);
   PumpPending();
   EXPECT_FALSE(ran);
 }
 
-TEST(NetCancel, DestroyingTheLoaderWithLoadsRunningIsSafe) {
+TEST(NetCancel, DestroyingTheClientWithLoadsRunningIsSafe) {
   bool ran = false;
   {
-    Loader doomed;
+    HttpClient doomed;
     for (int i = 0; i < 3; ++i)
       doomed.Start(Get(ServerUrl("/slow?ms=300")), [&](const Response&) { ran = true; });
   }
@@ -316,17 +328,17 @@ TEST(NetCancel, DestroyingTheLoaderWithLoadsRunningIsSafe) {
   EXPECT_FALSE(ran);
 }
 
-TEST(NetCancel, ACallbackMayDestroyItsLoader) {
-  auto loader = std::make_unique<Loader>();
+TEST(NetCancel, ACallbackMayDestroyItsClient) {
+  auto client = std::make_unique<HttpClient>();
   bool ran = false;
   bool otherRan = false;
-  loader->Start(Get(ServerUrl("/page/first")), [&](const Response&) {
+  client->Start(Get(ServerUrl("/page/first")), [&](const Response&) {
     ran = true;
-    loader.reset();
+    client.reset();
   });
-  loader->Start(Get(ServerUrl("/slow?ms=500")), [&](const Response&) { otherRan = true; });
+  client->Start(Get(ServerUrl("/slow?ms=500")), [&](const Response&) { otherRan = true; });
   ASSERT_TRUE(PumpUntil([&] { return ran; }, kLoadLimitMs));
-  EXPECT_FALSE(loader);
+  EXPECT_FALSE(client);
   auto later = Load(Get(ServerUrl("/slow?ms=800")));
   ASSERT_TRUE(later && later->ok);
   PumpPending();
@@ -334,12 +346,12 @@ TEST(NetCancel, ACallbackMayDestroyItsLoader) {
 }
 
 TEST(NetProxy, HttpProxyCarriesTheRequest) {
-  Loader loader;
+  HttpClient client;
   // Named unlike the target host: Wine's WinHTTP sends a proxy on the
   // target's own host the origin-form request line, as if it were the server.
-  loader.SetProxy({Proxy::kHttp, "localhost", QLOOKUP_PROXY_PORT});
+  client.SetProxy({Proxy::kHttp, "localhost", QLOOKUP_PROXY_PORT});
   std::string proxied = ServerUrl("/echo?via=proxy&n=" + std::to_string(GetTickCount()));
-  auto response = Load(loader, Get(proxied));
+  auto response = Load(client, Get(proxied));
   ASSERT_TRUE(response);
   ASSERT_TRUE(response->ok) << response->error;
   EXPECT_EQ(response->status, 200);
@@ -369,9 +381,9 @@ TEST(NetProxy, ProxySettingsThatCannotBeHonouredFailTheLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    Loader loader;
-    loader.SetProxy({c.type, c.host, c.port});
-    auto response = Load(loader, Get(ServerUrl("/page/first")));
+    HttpClient client;
+    client.SetProxy({c.type, c.host, c.port});
+    auto response = Load(client, Get(ServerUrl("/page/first")));
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->ok);
     EXPECT_NE(response->error.find(c.reason), std::string::npos) << response->error;

@@ -132,6 +132,31 @@ TEST_F(Scripts, DomReadsAndChangesShowInWhatThePageReports) {
   EXPECT_TRUE(console.empty());
 }
 
+// element.style reads and writes the style attribute with the CSS parser that
+// styles the page: a ';' inside url(...) ends no declaration, comments and
+// !important are not part of a value.
+TEST_F(Scripts, ElementStyleReadsDeclarationsAsTheStylesDo) {
+  ASSERT_TRUE(LoadHtml(L"<body><p id=url style='background:url(a;b);color:red'>u</p>"
+                       L"<p id=marked style='color: red !important; /* note */ margin : 2px'>m</p></body>"));
+  struct Case {
+    const char* script;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"var s = document.getElementById('url').style; document.title = s.background + '|' + s.color",
+       "url(a;b)|red"},
+      {"var p = document.getElementById('url'); p.style.color = 'blue'; document.title = p.getAttribute('style')",
+       "background: url(a;b); color: blue;"},
+      {"var s = document.getElementById('marked').style; document.title = s.color + '|' + s.margin", "red|2px"},
+      {"var p = document.getElementById('marked'); p.style.margin = ''; document.title = p.getAttribute('style')",
+       "color: red !important;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(TitleAfter(c.script), c.title);
+  }
+}
+
 TEST_F(Scripts, StyleAndContentChangesShowInThePaintedView) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='background-color:#ff0000;height:40px'>&nbsp;</div>"
                        L"</body>"));
@@ -594,5 +619,20 @@ TEST_F(Scripts, TheProgramsScriptBridgeWorksAgainstTheEngine) {
   bridgeView = nullptr;
 }
 
+
+// innerHTML on the deepest element, again and again, never nests the tree
+// past the parser's cap: the fragment counts the element's own depth.
+TEST_F(Scripts, RepeatedInnerHtmlOnTheDeepestElementStaysWithinTheNestingCap) {
+  ASSERT_TRUE(LoadHtml(L"<body><i></i></body>"));
+  EXPECT_EQ(TitleAfter("var nested = ''; for (var i = 0; i < 400; i++) nested += '<div>';"
+                       "nested += '<i></i>';"
+                       "for (var round = 0; round < 20; round++) {"
+                       "  var found = document.getElementsByTagName('i');"
+                       "  found[found.length - 1].innerHTML = nested;"
+                       "}"
+                       "var depth = document.body.innerHTML.match(/<div>/g).length;"
+                       "document.title = depth > 400 && depth <= 512 ? 'capped' : 'depth ' + depth;"),
+            "capped");
+}
 }  // namespace
 }  // namespace integration

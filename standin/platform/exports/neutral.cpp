@@ -1,7 +1,7 @@
 // Engine functions the stand-in does not do anything for yet: each answers
 // with its neutral value (nothing, false, 0, null). Functions move out of this
 // file as the stand-in learns them.
-#include "platform/exports.h"
+#include "platform/exports/exports.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

@@ -1,0 +1,49 @@
+// What the core knows of form controls, in one place: the kinds of control,
+// an input's type, submit and reset buttons, a select's option, the text a
+// control shows and the live value that typing edits. Portable, no Win32.
+#pragma once
+
+#include <string>
+
+#include "dom.h"
+
+namespace standin {
+
+enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
+
+// An input's type attribute, lower case and trimmed; "text" when it is
+// absent or empty.
+std::string InputType(const Node& input);
+
+// The kind of control an element is; false if it is none (an input of type
+// hidden is none either).
+bool ControlKindOf(const Node& element, ControlKind* kind);
+
+// A button that submits its form: a <button> of type submit (or without a
+// type), an input of type submit or image.
+bool IsSubmitButton(const Node& element);
+// A button that resets its form: a <button> or input of type reset.
+bool IsResetButton(const Node& element);
+
+// Inputs and textareas: the controls with a live value (Node::value).
+bool HasLiveValue(const Node& element);
+
+// The option a select shows and submits: its first selected option, else its
+// first option; null when it has none.
+const Node* SelectedOption(const Node& select);
+// What an option shows: its text, white space collapsed.
+std::string OptionLabel(const Node& option);
+// What an option submits: its value attribute, else its label.
+std::string OptionValue(const Node& option);
+
+// The live text of a control: input value (Node::value once initialized,
+// else the value attribute), textarea text (value, else its text content),
+// button label (value attribute / text content / "Submit" / "Reset"), the
+// selected option's label of a select.
+std::string ControlText(const Node& control);
+
+// The live value of a control, initialized from the value attribute (a
+// textarea: its text) on first use; editing changes it.
+std::string& ControlValue(Node& control);
+
+}  // namespace standin

@@ -1,0 +1,203 @@
+// The views-and-settings exports: the engine's life, views and their user
+// keys, host window and callbacks, the settings a view keeps, and the one
+// main frame.
+#include <algorithm>
+
+#include "core/dom.h"
+#include "platform/cookie_store.h"
+#include "platform/engine.h"
+#include "platform/engine_strings.h"
+#include "platform/exports/exports.h"
+#include "platform/fetch.h"
+#include "platform/proxy.h"
+#include "platform/script/script.h"
+#include "platform/text.h"
+#include "platform/view.h"
+
+using namespace standin;
+
+bool wkeIsInitialize() { return EngineInitialized(); }
+void wkeInitialize() { InitializeEngine(); }
+
+void wkeInitializeEx(const wkeSettings* settings) {
+  constexpr uint32_t kProxySetting = 1;  // the mask bit that says the proxy record is filled in
+  if (settings && (settings->mask & kProxySetting)) SetDefaultProxy(ProxyFromRecord(settings->proxy));
+  InitializeEngine();
+}
+
+// Every part that keeps something for the process lets go of it here.
+void wkeFinalize() {
+  if (!EngineInitialized()) return;
+  SaveCookies();
+  ReleaseNet();
+  ReleaseScripting();
+  FinalizeEngine();
+  ReleaseEngineStrings();
+}
+
+wkeWebView wkeCreateWebView() { return CreateView(); }
+
+void wkeDestroyWebView(wkeWebView view) {
+  if (view) DestroyView(view);
+}
+
+void wkeSetUserKeyValue(wkeWebView view, const char* key, void* value) {
+  if (view && key) view->userKeys[key] = value;
+}
+
+void* wkeGetUserKeyValue(wkeWebView view, const char* key) {
+  if (!view || !key) return nullptr;
+  auto found = view->userKeys.find(std::string_view(key));
+  return found == view->userKeys.end() ? nullptr : found->second;
+}
+
+void wkeSetHandle(wkeWebView view, HWND wnd) {
+  if (view) view->host = wnd;
+}
+
+HWND wkeGetHostHWND(wkeWebView view) { return view ? view->host : nullptr; }
+
+// Callback registration: a null callback withdraws the registration.
+namespace {
+template <class Fn>
+void Register(wkeWebView view, Handler<Fn> Handlers::*field, Fn callback, void* param) {
+  if (view && !view->destroyed) view->handlers.*field = {callback, param};
+}
+}  // namespace
+
+void wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) {
+  Register(view, &Handlers::titleChanged, callback, param);
+}
+void wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) {
+  Register(view, &Handlers::urlChanged, callback, param);
+}
+void wkeOnURLChanged2(wkeWebView view, wkeURLChangedCallback2 callback, void* param) {
+  Register(view, &Handlers::urlChanged2, callback, param);
+}
+void wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) {
+  Register(view, &Handlers::alertBox, callback, param);
+}
+void wkeOnConfirmBox(wkeWebView view, wkeConfirmBoxCallback callback, void* param) {
+  Register(view, &Handlers::confirmBox, callback, param);
+}
+void wkeOnPromptBox(wkeWebView view, wkePromptBoxCallback callback, void* param) {
+  Register(view, &Handlers::promptBox, callback, param);
+}
+void wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) {
+  Register(view, &Handlers::navigation, callback, param);
+}
+void wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) {
+  Register(view, &Handlers::createView, callback, param);
+}
+void wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) {
+  Register(view, &Handlers::documentReady, callback, param);
+}
+void wkeOnDocumentReady2(wkeWebView view, wkeDocumentReady2Callback callback, void* param) {
+  Register(view, &Handlers::documentReady2, callback, param);
+}
+void wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) {
+  Register(view, &Handlers::loadingFinish, callback, param);
+}
+void wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) {
+  Register(view, &Handlers::download, callback, param);
+}
+void wkeOnConsole(wkeWebView view, wkeConsoleCallback callback, void* param) {
+  Register(view, &Handlers::console, callback, param);
+}
+void wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
+  Register(view, &Handlers::loadUrlBegin, callback, param);
+}
+void wkeOnLoadUrlEnd(wkeWebView view, wkeLoadUrlEndCallback callback, void* param) {
+  Register(view, &Handlers::loadUrlEnd, callback, param);
+}
+void wkeOnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback callback, void* param) {
+  Register(view, &Handlers::paintUpdated, callback, param);
+}
+void wkeOnDidCreateScriptContext(wkeWebView view, wkeDidCreateScriptContextCallback callback, void* param) {
+  Register(view, &Handlers::didCreateScriptContext, callback, param);
+}
+void wkeOnWillReleaseScriptContext(wkeWebView view, wkeWillReleaseScriptContextCallback callback, void* param) {
+  Register(view, &Handlers::willReleaseScriptContext, callback, param);
+}
+void wkeNetOnResponse(wkeWebView view, wkeNetResponseCallback callback, void* param) {
+  Register(view, &Handlers::netResponse, callback, param);
+}
+void wkeOnMouseOverUrlChanged(wkeWebView view, wkeMouseOverUrlChangedCallback callback, void* param) {
+  Register(view, &Handlers::mouseOverUrlChanged, callback, param);
+}
+void wkeOnWillMediaLoad(wkeWebView view, wkeWillMediaLoadCallback callback, void* param) {
+  Register(view, &Handlers::willMediaLoad, callback, param);
+}
+
+const char* wkeGetName(wkeWebView view) { return view ? view->name.c_str() : nullptr; }
+
+void wkeSetName(wkeWebView view, const char* name) {
+  if (view) view->name = name ? name : "";
+}
+
+void wkeSetUserAgentW(wkeWebView view, const wchar_t* userAgent) {
+  if (view) view->userAgent = Utf8(userAgent);
+}
+
+const char* wkeGetUserAgent(wkeWebView view) { return view ? view->userAgent.c_str() : nullptr; }
+
+void wkeSleep(wkeWebView view) {
+  if (view) view->awake = false;
+}
+void wkeWake(wkeWebView view) {
+  if (view) view->awake = true;
+}
+bool wkeIsAwake(wkeWebView view) { return view && view->awake; }
+
+void wkeSetMouseEnabled(wkeWebView view, bool enable) {
+  if (view) view->mouseEnabled = enable;
+}
+
+void wkeSetNavigationToNewWindowEnable(wkeWebView view, bool enable) {
+  if (view) view->newWindowNavigation = enable;
+}
+
+void wkeSetViewProxy(wkeWebView view, wkeProxy* proxy) {
+  if (view && proxy) view->proxy = ProxyFromRecord(*proxy);
+}
+
+void wkeSetZoomFactor(wkeWebView view, float factor) {
+  if (view && factor > 0) view->zoomFactor = factor;
+}
+
+float wkeGetZoomFactor(wkeWebView view) { return view ? view->zoomFactor : 0.0f; }
+
+void wkeSetMediaVolume(wkeWebView view, float volume) {
+  if (view) view->mediaVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float wkeGetMediaVolume(wkeWebView view) { return view ? view->mediaVolume : 0.0f; }
+
+// Device parameters by name, for the page's scripts ("navigator.platform").
+void wkeSetDeviceParameter(wkeWebView view, const char* device, const char* paramStr, int paramInt, float paramFloat) {
+  if (view && device) view->deviceParameters[device] = {paramStr ? paramStr : "", paramInt, paramFloat};
+}
+
+// The one frame of a view is its page.
+wkeWebFrameHandle wkeWebFrameGetMainFrame(wkeWebView view) { return view ? &view->page : nullptr; }
+
+bool wkeIsMainFrame(wkeWebView view, wkeWebFrameHandle frame) { return view && frame == &view->page; }
+
+bool wkeIsWebRemoteFrame(wkeWebView, wkeWebFrameHandle) { return false; }
+
+const utf8* wkeGetFrameUrl(wkeWebView view, wkeWebFrameHandle frame) {
+  if (!view || frame != &view->page) return nullptr;
+  view->urlOut = view->page.url().Serialize();
+  return view->urlOut.c_str();
+}
+
+// Adds the style sheet to the document's head; it applies from the next paint.
+void wkeInsertCSSByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* cssText) {
+  if (!view || frame != &view->page || !cssText) return;
+  Node* head = FindFirstElement(*view->page.document(), "head");
+  if (!head) return;
+  Node* style = head->AppendChild(MakeElement("style"));
+  style->AppendChild(MakeText(cssText));
+  view->page.Restyle();
+  view->RepaintAll();
+}

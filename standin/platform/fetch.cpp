@@ -1,0 +1,117 @@
+// Fetching over http(s) through the net layer: one HTTP client for the
+// engine, the user agent, the engine's cookies and the proxy on every request,
+// and the Set-Cookie headers of every hop stored in the jar. Local files are
+// read at once.
+#include "platform/fetch.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cookie_store.h"
+#include "platform/engine.h"
+#include "platform/net.h"
+#include "platform/text.h"
+
+namespace standin {
+namespace {
+
+// Made on the UI thread with the first request, released by wkeFinalize.
+std::unique_ptr<net::HttpClient> sharedClient;
+
+net::HttpClient& SharedClient() {
+  if (!sharedClient) sharedClient = std::make_unique<net::HttpClient>();
+  return *sharedClient;
+}
+
+class NetFetch : public PendingFetch {
+ public:
+  explicit NetFetch(net::RequestId id) : id_(id) {}
+  ~NetFetch() override {
+    if (sharedClient) sharedClient->Cancel(id_);
+  }
+
+ private:
+  net::RequestId id_;
+};
+
+// A request that could not be started fails from the message loop, as any
+// other does, unless it is cancelled first.
+class FailedFetch : public PendingFetch {
+ public:
+  explicit FailedFetch(std::function<void(FetchResult)> done) {
+    PostTask([alive = std::weak_ptr<const bool>(alive_), done = std::move(done)] {
+      if (alive.expired()) return;
+      FetchResult result;
+      result.error = "The request could not be started.";
+      done(std::move(result));
+    });
+  }
+
+ private:
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+FetchResult ResultOf(const net::Response& response) {
+  FetchResult result;
+  result.ok = response.ok;
+  result.error = response.error;
+  result.finalUrl = response.url;
+  result.status = response.status;
+  result.contentType = response.HeaderValue("Content-Type");
+  result.contentDisposition = response.HeaderValue("Content-Disposition");
+  result.body = response.body;
+  return result;
+}
+
+}  // namespace
+
+void ReleaseNet() { sharedClient.reset(); }
+
+std::unique_ptr<PendingFetch> StartHttpFetch(const LoadRequest& request, const std::string& userAgent,
+                                             const ProxySetting& proxy, std::function<void(FetchResult)> done) {
+  net::Request netRequest;
+  netRequest.method = request.method;
+  netRequest.url = request.url.WithoutFragment();
+  netRequest.userAgent = userAgent;
+  netRequest.cookies = Cookies();
+  netRequest.now = Now();
+  netRequest.referer = request.referrer;
+  netRequest.contentType = request.contentType;
+  netRequest.body = request.body;
+  SharedClient().SetProxy({proxy.type, proxy.host, proxy.port});
+
+  net::RequestId id = SharedClient().Start(std::move(netRequest), [done](const net::Response& response) {
+    for (const net::SetCookie& cookie : response.cookies) Cookies().SetCookie(cookie.url, cookie.value, Now());
+    if (!response.cookies.empty()) SaveCookies();
+    done(ResultOf(response));
+  });
+  if (id == 0) return std::make_unique<FailedFetch>(std::move(done));
+  return std::make_unique<NetFetch>(id);
+}
+
+FetchResult ReadFileUrl(const Url& url) {
+  constexpr uintmax_t kMaxFileBytes = 64u << 20;
+  FetchResult result;
+  result.finalUrl = url.Serialize();
+  std::string path = PathFromFileUrl(url);
+  std::filesystem::path filePath(Wide(path));
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(filePath, error);
+  if (!error && size > kMaxFileBytes) {
+    result.error = "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path;
+    return result;
+  }
+  std::ifstream file(filePath, std::ios::binary);
+  if (path.empty() || error || !file) {
+    result.error = "The file could not be opened: " + path;
+    return result;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  result.ok = true;
+  result.body = bytes.str();
+  return result;
+}
+
+}  // namespace standin

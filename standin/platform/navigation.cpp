@@ -1,0 +1,233 @@
+// Navigations: every one starts from the message loop, asks the navigation
+// callback, fetches its document (memory, file: or http), and shows it: URL,
+// history, title, scripts, document ready, the load event, loading finish.
+#include "platform/navigation.h"
+
+#include "core/ascii.h"
+#include "core/charset.h"
+
+namespace standin {
+namespace {
+
+std::string ErrorPage(std::string_view url, std::string_view reason) {
+  return "<html><head><title>Page not available</title></head><body>"
+         "<h1>This page could not be loaded</h1><p>" +
+         EscapeHtml(url) + "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+}
+
+// What a response is: a page to show, or a file to hand to the download callback.
+bool IsDocument(std::string_view contentType) {
+  std::string type;
+  for (char c : contentType.substr(0, contentType.find(';')))
+    if (c != ' ' && c != '\t') type += AsciiLower(c);
+  return type.empty() || type == "text/html" || type == "text/plain" || type == "application/xhtml+xml";
+}
+
+bool IsAttachment(std::string_view disposition) {
+  return AsciiLower(disposition).find("attachment") != std::string::npos;
+}
+
+// The request that shows a history entry again.
+LoadRequest RequestFor(const HistoryEntry& entry) {
+  LoadRequest request;
+  request.url = ParseUrl(entry.url);
+  if (entry.hasPostData) {
+    request.method = "POST";
+    request.body = entry.postData;
+    request.contentType = "application/x-www-form-urlencoded";
+  } else if (entry.inMemory) {
+    request.inMemory = true;
+    request.html = entry.html;
+  }
+  return request;
+}
+
+}  // namespace
+
+Navigation::Navigation(NavigationHost& host, Page& page) : host_(host), page_(page) {}
+
+void Navigation::Navigate(LoadRequest request) {
+  unsigned ticket = ++requested_;
+  host_.Post([this, request = std::move(request), ticket]() mutable { Start(std::move(request), ticket); });
+}
+
+void Navigation::Stop() {
+  ++requested_;
+  ++generation_;
+  if (state_ != State::Loading) return;
+  fetch_.reset();
+  pending_.reset();
+  ReportFinish(WKE_LOADING_CANCELED, "The load was stopped.");
+}
+
+void Navigation::Abandon() {
+  ++requested_;
+  ++generation_;
+  fetch_.reset();
+  pending_.reset();
+}
+
+bool Navigation::GoInHistory(int offset) {
+  if (!history_.CanGo(offset)) return false;
+  LoadRequest request = RequestFor(history_.At(history_.Index() + offset));
+  request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
+  request.historyOffset = offset;
+  Navigate(std::move(request));
+  return true;
+}
+
+void Navigation::Reload() {
+  const HistoryEntry* entry = history_.Current();
+  if (!entry) return;
+  LoadRequest request = RequestFor(*entry);
+  request.reload = true;
+  request.type = entry->hasPostData ? WKE_NAVIGATION_TYPE_FORMRESUBMITT : WKE_NAVIGATION_TYPE_RELOAD;
+  Navigate(std::move(request));
+}
+
+// Asks the navigation callback, then loads the document from memory, a file
+// or the network.
+void Navigation::Start(LoadRequest request, unsigned ticket) {
+  if (ticket != requested_) return;  // a later navigation or a stop came first
+  if (!host_.AllowNavigation(request.type, request.url.valid ? request.url.Serialize() : std::string())) return;
+  if (host_.Gone()) return;
+
+  fetch_.reset();  // a load still in flight gives way
+  pending_.reset();
+  unsigned generation = ++generation_;
+  state_ = State::Loading;
+
+  if (request.inMemory) {
+    Commit(request, request.url, std::move(request.html), "UTF-8", "text/html", false);
+    return;
+  }
+  if (!request.url.valid) {
+    Fail(request, request.url, "The address is not valid.");
+    return;
+  }
+  if (host_.TakeOverRequest(request.url.Serialize())) {
+    // The program took the request over: nothing is fetched.
+    ReportFinish(WKE_LOADING_CANCELED, "The request was taken over.");
+    return;
+  }
+  if (host_.Gone() || generation != generation_) return;
+
+  if (request.url.scheme == "about") {
+    Commit(request, request.url, "", "UTF-8", "text/html", false);
+  } else if (request.url.scheme == "file") {
+    if (request.fromHttpPage)
+      Fail(request, request.url, "A page from the web cannot open local files.");
+    else
+      LoadFile(request);
+  } else if (request.url.IsHttp()) {
+    fetch_ = host_.Fetch(request, [this, generation](FetchResult result) { Fetched(generation, std::move(result)); });
+    pending_ = std::make_unique<LoadRequest>(std::move(request));
+  } else {
+    Fail(request, request.url, "The address scheme is not supported: " + request.url.scheme);
+  }
+}
+
+void Navigation::LoadFile(const LoadRequest& request) {
+  FetchResult file = host_.ReadFile(request.url);
+  if (!file.ok) {
+    Fail(request, request.url, file.error);
+    return;
+  }
+  std::string charset = DetectCharset(file.body, "");
+  std::string source = DecodeWithCharset(file.body, charset);
+  Commit(request, request.url, std::move(source), std::move(charset), "text/html", false);
+}
+
+void Navigation::Fetched(unsigned generation, FetchResult result) {
+  if (generation != generation_ || !pending_) return;
+  std::unique_ptr<LoadRequest> request = std::move(pending_);
+  fetch_.reset();
+  Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
+  if (!url.valid) url = request->url;
+  if (!result.ok) {
+    Fail(*request, url, result.error.empty() ? std::string("The server could not be reached.") : result.error);
+    return;
+  }
+  std::string target = url.Serialize();
+  if (host_.TakeOverResponse(target)) {
+    ReportFinish(WKE_LOADING_CANCELED, "The response was taken over.");
+    return;
+  }
+  if (host_.Gone()) return;
+  if (!IsDocument(result.contentType) || IsAttachment(result.contentDisposition)) {
+    host_.Download(target);
+    if (host_.Gone()) return;
+    ReportFinish(WKE_LOADING_CANCELED, "The response is a download.");
+    return;
+  }
+  host_.ResponseArrived(target, result.body);
+  if (host_.Gone()) return;
+  std::string charset = DetectCharset(result.body, result.contentType);
+  std::string source = DecodeWithCharset(result.body, charset);
+  Commit(*request, url, std::move(source), std::move(charset), result.contentType, false);
+}
+
+// Shows a document: the page, the URL and history, then the page events.
+void Navigation::Commit(const LoadRequest& request, const Url& url, std::string source, std::string charset,
+                        std::string_view contentType, bool isError) {
+  std::string previousTitle = page_.title();
+  if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
+  bool plainText = !isError && !contentType.empty() && contentType.substr(0, 10) == "text/plain";
+  host_.CloseScripts();  // the old document's scripts go with it
+  if (host_.Gone()) return;
+  page_.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
+  documentReady_ = false;
+
+  bool post = request.method == "POST";
+  HistoryEntry entry{.url = url.Serialize(),
+                     .title = page_.title(),
+                     .hasPostData = post,
+                     .postData = post ? request.body : std::string(),
+                     .inMemory = request.inMemory,
+                     .html = request.inMemory ? page_.source() : std::string()};
+  if (request.reload && history_.Current()) {
+    history_.ReplaceCurrent(std::move(entry));
+  } else if (request.historyOffset != 0 && history_.CanGo(request.historyOffset)) {
+    history_.Go(request.historyOffset);
+    page_.EnsureLayout();
+    page_.interaction().ScrollTo(history_.Current()->scrollY);
+  } else {
+    history_.Navigate(std::move(entry));
+  }
+  host_.RepaintAll();
+
+  host_.UrlChanged(url.Serialize());
+  if (page_.title() != previousTitle) host_.TitleChanged(page_.title());
+  if (host_.Gone()) return;
+  // The document is ready once its scripts have run, external ones included.
+  unsigned generation = generation_;
+  host_.StartScripts([this, generation, isError] {
+    if (generation_ == generation) DocumentDone(isError);
+  });
+}
+
+void Navigation::Fail(const LoadRequest& request, const Url& url, std::string_view reason) {
+  std::string shown = url.valid ? url.Serialize() : std::string("about:blank");
+  Commit(request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "UTF-8", "text/html", true);
+  if (host_.Gone()) return;
+  ReportFinish(WKE_LOADING_FAILED, reason);
+}
+
+// The end of a document's load: document ready, the load event, loading finish.
+void Navigation::DocumentDone(bool isError) {
+  documentReady_ = true;
+  host_.DocumentReady();
+  if (host_.Gone()) return;
+  host_.FireLoadEvent();
+  if (host_.Gone()) return;
+  if (!isError) ReportFinish(WKE_LOADING_SUCCEEDED, "");
+}
+
+void Navigation::ReportFinish(int result, std::string_view reason) {
+  state_ = result == WKE_LOADING_SUCCEEDED ? State::Succeeded
+           : result == WKE_LOADING_FAILED  ? State::Failed
+                                           : State::Canceled;
+  host_.LoadingFinished(page_.url().Serialize(), result, reason);
+}
+
+}  // namespace standin

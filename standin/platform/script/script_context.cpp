@@ -1,0 +1,521 @@
+// Script contexts: one JScript engine per document, the site it reports to,
+// the value table behind script values, the running of the document's
+// scripts, and the dispatch of page events along their path.
+#include "platform/script/script_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/charset.h"
+#include "platform/script/objects.h"
+#include "platform/text.h"
+
+namespace standin {
+namespace {
+
+// The script engines: JScript 9 where it is registered (Windows), else the
+// classic JScript in its ES5 mode (Wine).
+constexpr CLSID kJScript9 = {0x16d51579, 0xa30b, 0x4c8b, {0xa2, 0x76, 0x0f, 0xf4, 0xdc, 0x41, 0xe7, 0x55}};
+constexpr CLSID kJScript = {0xf414c260, 0x6ac0, 0x11cf, {0xb6, 0xd1, 0x00, 0xaa, 0x00, 0xbb, 0xbb, 0x58}};
+constexpr int kEs5Version = 0x502;  // the ES5 language in the browser's flavour
+
+// Script value tags (see script_context.h).
+constexpr jsValue kTagShift = 56;
+enum : jsValue { kTagNull = 1, kTagBool = 2, kTagInt = 3, kTagHandle = 4 };
+constexpr jsValue kContextMask = 0xFFFFFF;
+
+constexpr jsValue Tagged(jsValue tag, jsValue payload) { return (tag << kTagShift) | payload; }
+
+// A function bound by wkeJsBindFunction: a global of every context.
+struct Binding {
+  std::wstring name;
+  jsNativeFunction function;
+  void* param;
+};
+
+struct ScriptState {
+  std::map<unsigned, ScriptContext*> contexts;  // the open ones
+  unsigned nextId = 1;
+  std::vector<Binding> bindings;
+  bool comInitialized = false;  // ours to undo at wkeFinalize
+};
+
+ScriptState& State() {
+  static ScriptState state;
+  return state;
+}
+
+// code as a script string literal.
+std::wstring StringLiteral(std::wstring_view code) {
+  std::wstring literal = L"\"";
+  for (wchar_t c : code) {
+    switch (c) {
+      case L'\\': literal += L"\\\\"; break;
+      case L'"': literal += L"\\\""; break;
+      case L'\n': literal += L"\\n"; break;
+      case L'\r': literal += L"\\r"; break;
+      case 0x2028: literal += L"\\u2028"; break;
+      case 0x2029: literal += L"\\u2029"; break;
+      default: literal += c;
+    }
+  }
+  return literal + L"\"";
+}
+
+}  // namespace
+
+// ---- The site ------------------------------------------------------------
+
+HRESULT ScriptContext::Site::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IActiveScriptSite) {
+    *object = static_cast<IActiveScriptSite*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+// The site's references are its context's.
+ULONG ScriptContext::Site::AddRef() {
+  context_->AddRef();
+  return 2;
+}
+
+ULONG ScriptContext::Site::Release() {
+  context_->Release();
+  return 1;
+}
+
+HRESULT ScriptContext::Site::GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown** item, ITypeInfo** info) {
+  if (info) *info = nullptr;
+  if (item) *item = nullptr;
+  if (!name || std::wstring_view(name) != L"window" || !context_->window_) return TYPE_E_ELEMENTNOTFOUND;
+  if ((mask & SCRIPTINFO_IUNKNOWN) && item) {
+    *item = static_cast<IDispatchEx*>(context_->window_.get());
+    (*item)->AddRef();
+  }
+  return S_OK;
+}
+
+// A syntax or run-time error: to the console, and the page goes on.
+HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
+  if (!error) return S_OK;
+  EXCEPINFO exception{};
+  error->GetExceptionInfo(&exception);
+  DWORD sourceContext = 0;
+  ULONG line = 0;
+  LONG column = 0;
+  error->GetSourcePosition(&sourceContext, &line, &column);
+  std::string message = Utf8(exception.bstrDescription);
+  context_->Console(WKE_CONSOLE_ERROR, message.empty() ? std::string("Script error") : message, line + 1);
+  ClearException(exception);
+  context_->errorReported_ = true;
+  return S_OK;
+}
+
+// ---- The context ---------------------------------------------------------
+
+ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++context_->running_; }
+
+ScriptContext::Running::~Running() {
+  if (--context_->running_ == 0) {
+    if (!context_->host_) {
+      context_->Shutdown();  // it closed while the script ran
+    } else if (context_->layoutChanged_) {
+      context_->layoutChanged_ = false;
+      context_->page_->EnsureLayout();
+    }
+  }
+}
+
+ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}
+
+Com<ScriptContext> ScriptContext::Open(DocumentHost& host, Page& page) {
+  ScriptState& state = State();
+  if (!state.comInitialized) {
+    HRESULT status = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    state.comInitialized = status == S_OK || status == S_FALSE;
+  }
+  Com<ScriptContext> context = MakeCounted<ScriptContext>(host, page, state.nextId++);
+  if (!context->Start()) {
+    context->host_ = nullptr;
+    context->Shutdown();
+    return {};
+  }
+  state.contexts[context->id_] = context.get();
+  for (const Binding& binding : state.bindings)
+    context->SetGlobal(binding.name,
+                       DispatchVariant(MakeNativeFunction(context.get(), binding.function, binding.param).get()).v);
+  return context;
+}
+
+bool ScriptContext::Start() {
+  if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                              reinterpret_cast<void**>(engine_.Out()))) &&
+      FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                              reinterpret_cast<void**>(engine_.Out()))))
+    return false;
+  Com<IActiveScriptProperty> properties;
+  if (SUCCEEDED(engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
+    Variant version = IntVariant(kEs5Version);
+    properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+  }
+  if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
+      FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
+    return false;
+  window_ = MakeWindowObject(this);
+  document_ = MakeDocumentObject(this);
+  if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
+      FAILED(engine_->SetScriptState(SCRIPTSTATE_CONNECTED)))
+    return false;
+  Com<IDispatch> global;
+  if (FAILED(engine_->GetScriptDispatch(nullptr, global.Out())) || !global ||
+      FAILED(global->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(global_.Out()))))
+    return false;
+  return true;
+}
+
+void ScriptContext::Shutdown() {
+  if (engine_) engine_->Close();
+  for (auto& [node, element] : elements_) DetachElementObject(element.get());
+  elements_.clear();
+  if (window_) window_->DropHandlers();
+  if (document_) document_->DropHandlers();
+  values_.clear();
+  global_ = {};
+  parser_ = {};
+  engine_ = {};
+  window_ = {};
+  document_ = {};
+  // What is left of the jsFunction objects is finalized now, each once.
+  std::vector<RecordFunction*> functions = recordFunctions_;
+  for (RecordFunction* function : functions) FinalizeRecord(function);
+}
+
+void ScriptContext::Close() {
+  if (!host_ || closing_) return;
+  closing_ = true;
+  Com<ScriptContext> keep(this);
+  host_->ContextReleasing(es());
+  State().contexts.erase(id_);
+  host_ = nullptr;
+  scripts_.clear();
+  scriptFetch_.reset();
+  afterScripts_ = nullptr;
+  for (auto& [node, element] : elements_) DetachElementObject(element.get());
+  elements_.clear();
+  if (running_ == 0) Shutdown();
+}
+
+ScriptContext* ScriptContext::Find(jsExecState es) {
+  auto found = State().contexts.find(static_cast<unsigned>(reinterpret_cast<uintptr_t>(es)));
+  return found == State().contexts.end() ? nullptr : found->second;
+}
+
+void ScriptContext::Bind(std::wstring name, jsNativeFunction function, void* param) {
+  std::vector<Binding>& bindings = State().bindings;
+  auto found = std::find_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.name == name; });
+  if (found != bindings.end())
+    *found = {name, function, param};
+  else
+    bindings.push_back({name, function, param});
+  std::vector<ScriptContext*> open;
+  for (auto& [id, context] : State().contexts) open.push_back(context);
+  for (ScriptContext* context : open)
+    context->SetGlobal(name, DispatchVariant(MakeNativeFunction(context, function, param).get()).v);
+}
+
+void ScriptContext::ReleaseThread() {
+  ScriptState& state = State();
+  if (state.comInitialized) CoUninitialize();
+  state.comInitialized = false;
+}
+
+Node* ScriptContext::document() const { return host_ ? page_->document() : nullptr; }
+
+Node* ScriptContext::FirstElement(std::string_view tag) const {
+  Node* root = document();
+  return root ? FindFirstElement(*root, tag) : nullptr;
+}
+
+bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, unsigned line) {
+  if (!parser_ || !host_) return false;
+  Running running(this);
+  std::wstring text;
+  switch (kind) {
+    case CodeKind::Program:
+    case CodeKind::Expression: text = code; break;
+    // The wrapper opens on the code's first line, so that errors give the code's own lines.
+    case CodeKind::FunctionBody: text = L"(function(){" + std::wstring(code) + L"\n})()"; break;
+    case CodeKind::Eval: text = L"eval(" + StringLiteral(code) + L")"; break;
+  }
+  EXCEPINFO exception{};
+  Variant value;
+  const bool outerReported = std::exchange(errorReported_, false);  // a script may run inside another
+  // Errors count lines from 0.
+  HRESULT status = parser_->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, line - 1,
+                                            kind == CodeKind::Program ? SCRIPTTEXT_ISVISIBLE : SCRIPTTEXT_ISEXPRESSION,
+                                            kind == CodeKind::Program ? nullptr : value.Out(), &exception);
+  bool succeeded = Finish(status, exception, value, result);
+  errorReported_ = outerReported;
+  return succeeded;
+}
+
+bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
+  if (!function || !engine_ || !host_) return false;
+  Running running(this);
+  // Named arguments come first, then the positional ones last to first.
+  std::vector<VARIANT> words(args.size() + 1);
+  words[0].vt = VT_DISPATCH;
+  words[0].pdispVal = self;
+  for (size_t i = 0; i < args.size(); ++i) words[args.size() - i] = args[i].v;
+  DISPID thisId = DISPID_THIS;
+  DISPPARAMS withThis{words.data(), &thisId, static_cast<UINT>(words.size()), 1};
+  DISPPARAMS plain{words.data() + 1, nullptr, static_cast<UINT>(args.size()), 0};
+  EXCEPINFO exception{};
+  Variant value;
+  const bool outerReported = std::exchange(errorReported_, false);  // a script may run inside another
+  Com<IDispatchEx> functionEx;
+  HRESULT status;
+  if (SUCCEEDED(function->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(functionEx.Out()))))
+    status = functionEx->InvokeEx(DISPID_VALUE, LOCALE_USER_DEFAULT, DISPATCH_METHOD, self ? &withThis : &plain,
+                                  value.Out(), &exception, nullptr);
+  else
+    status = function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &plain, value.Out(),
+                              &exception, nullptr);
+  bool succeeded = Finish(status, exception, value, result);
+  errorReported_ = outerReported;
+  return succeeded;
+}
+
+bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result) {
+  if (SUCCEEDED(status)) {
+    value.MoveTo(result);
+    return true;
+  }
+  if (!errorReported_) {
+    std::string message = Utf8(exception.bstrDescription);
+    if (message.empty()) {
+      char code[40];
+      std::snprintf(code, sizeof code, "Script error 0x%08lX", static_cast<unsigned long>(status));
+      message = code;
+    }
+    Console(WKE_CONSOLE_ERROR, message);
+  }
+  ClearException(exception);
+  return false;
+}
+
+jsValue ScriptContext::ToJs(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY: return 0;
+    case VT_NULL: return Tagged(kTagNull, 0);
+    case VT_BOOL: return Tagged(kTagBool, value.boolVal ? 1 : 0);
+    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_UI1: case VT_UI2:
+    case VT_UI4: case VT_UINT: case VT_R4: case VT_R8: {
+      Variant number;
+      if (SUCCEEDED(VariantChangeType(number.Out(), const_cast<VARIANT*>(&value), 0, VT_R8))) {
+        double real = number.v.dblVal;
+        if (real >= -2147483648.0 && real <= 2147483647.0 && real == static_cast<int32_t>(real) &&
+            !(real == 0 && std::signbit(real)))
+          return Tagged(kTagInt, static_cast<uint32_t>(static_cast<int32_t>(real)));
+      }
+      break;
+    }
+    default: break;
+  }
+  if (!engine_) return 0;
+  values_.emplace_back(value);
+  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | jsValue(values_.size() - 1));
+}
+
+Variant ScriptContext::FromJs(jsValue value) const {
+  jsValue tag = static_cast<uint64_t>(value) >> kTagShift;
+  uint32_t low = static_cast<uint32_t>(value);
+  switch (tag) {
+    case kTagNull: return NullVariant();
+    case kTagBool: return BoolVariant(low != 0);
+    case kTagInt: return IntVariant(static_cast<int32_t>(low));
+    case kTagHandle:
+      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask) && low < values_.size()) return values_[low];
+      return Variant();
+    default: return Variant();
+  }
+}
+
+HRESULT ScriptContext::SetGlobal(std::wstring_view name, const VARIANT& value) {
+  if (!global_) return E_UNEXPECTED;
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT status = global_->GetDispID(MakeBstr(name).get(), fdexNameEnsure | fdexNameCaseSensitive, &id);
+  if (FAILED(status)) return status;
+  VARIANT argument = value;
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&argument, &putId, 1, 1};
+  EXCEPINFO exception{};
+  status = global_->InvokeEx(id, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr);
+  ClearException(exception);
+  return status;
+}
+
+Com<EventTarget> ScriptContext::Wrap(Node* node) {
+  if (!node || !host_) return {};
+  auto found = elements_.find(node);
+  if (found != elements_.end()) return found->second;
+  return elements_.emplace(node, MakeElementObject(this, node)).first->second;
+}
+
+EventTarget* ScriptContext::Wrapped(const Node* node) const {
+  auto found = elements_.find(node);
+  return found == elements_.end() ? nullptr : found->second.get();
+}
+
+void ScriptContext::RemovingSubtree(Node& root) {
+  if (host_) page_->interaction().NodeRemoved(&root);
+  ForEachNode(root, [&](Node& node) {
+    if (auto found = elements_.find(&node); found != elements_.end()) {
+      DetachElementObject(found->second.get());
+      elements_.erase(found);
+    }
+    return true;
+  });
+}
+
+void ScriptContext::DocumentChanged() {
+  if (!host_) return;
+  page_->Restyle();
+  host_->RepaintAll();
+  layoutChanged_ = true;
+}
+
+void ScriptContext::TitleChanged(std::string title) {
+  if (!host_) return;
+  page_->SetTitle(title);
+  host_->ScriptSetTitle(title);
+}
+
+void ScriptContext::Console(int level, std::string_view message, unsigned line) {
+  if (host_) host_->Console(level, message, line);
+}
+
+void ScriptContext::RemoveRecordFunction(RecordFunction* function) { std::erase(recordFunctions_, function); }
+
+void ScriptContext::RunScripts(std::vector<Script> scripts, std::function<void()> done) {
+  scripts_ = std::move(scripts);
+  nextScript_ = 0;
+  afterScripts_ = std::move(done);
+  ContinueScripts();
+}
+
+void ScriptContext::ContinueScripts() {
+  Com<ScriptContext> keep(this);
+  while (host_ && nextScript_ < scripts_.size()) {
+    Script& script = scripts_[nextScript_];
+    if (script.waiting) {
+      Fetch(script);
+      if (script.waiting) return;  // ScriptFetched goes on
+    }
+    std::wstring code = Wide(script.text);
+    ++nextScript_;
+    Run(code, CodeKind::Program);
+  }
+  if (!host_) return;
+  scripts_.clear();
+  std::function<void()> done = std::move(afterScripts_);
+  afterScripts_ = nullptr;
+  if (done) done();
+}
+
+// Starts loading an external script; a local one (or one that cannot be
+// loaded) is done at once.
+void ScriptContext::Fetch(Script& script) {
+  const Url& source = script.source;
+  const bool fromHttpPage = page_->url().IsHttp();
+  if (source.IsHttp()) {
+    LoadRequest request;
+    request.url = source;
+    request.referrer = fromHttpPage ? page_->url().WithoutFragment() : std::string();
+    // The fetch is this context's: closing the context cancels it.
+    scriptFetch_ = host_->Fetch(request, [this](FetchResult result) { ScriptFetched(std::move(result)); });
+    return;
+  }
+  script.waiting = false;
+  if (source.scheme == "file" && !fromHttpPage) {
+    FetchResult file = host_->ReadFile(source);
+    if (file.ok) {
+      script.text = DecodeWithCharset(file.body, DetectCharset(file.body, ""));
+      return;
+    }
+  }
+  Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + (source.valid ? source.Serialize() : "(no address)"));
+}
+
+void ScriptContext::ScriptFetched(FetchResult result) {
+  if (nextScript_ >= scripts_.size() || !scripts_[nextScript_].waiting) return;
+  Script& script = scripts_[nextScript_];
+  script.waiting = false;
+  if (result.ok && result.status >= 200 && result.status < 300)
+    script.text = DecodeWithCharset(result.body, DetectCharset(result.body, result.contentType));
+  else
+    Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + script.source.Serialize());
+  ContinueScripts();
+}
+
+// ---- Events --------------------------------------------------------------
+
+bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCode) {
+  if (!host_) return true;
+  Running running(this);
+  const bool load = type == "load";
+  const bool bubbles = !load && type != "focus" && type != "blur";
+  const std::string attribute = "on" + std::string(type);
+
+  // The path, fixed before any handler runs (handlers may change the tree):
+  // the targets with something to run, so that most input costs no more.
+  Node* body = load ? FirstElement("body") : nullptr;
+  std::vector<Com<EventTarget>> path;
+  if (load) {
+    if (window_->HasHandlers(type) || (body && body->Attribute(attribute))) path.push_back(window_);
+  } else {
+    for (Node* node = target; node && node->IsElement(); node = bubbles ? node->parent : nullptr) {
+      EventTarget* wrapped = Wrapped(node);
+      if ((wrapped && wrapped->HasHandlers(type)) || node->Attribute(attribute)) path.push_back(Wrap(node));
+    }
+    if (bubbles && document_->HasHandlers(type)) path.push_back(document_);
+    if (bubbles && window_->HasHandlers(type)) path.push_back(window_);
+  }
+  if (path.empty()) return true;
+
+  Com<EventTarget> targetObject = Wrap(target);
+  IDispatch* targetValue = target ? static_cast<IDispatch*>(targetObject.get()) : window_.get();
+  Com<EventObject> event = MakeCounted<EventObject>(this, std::string(type), targetValue, keyCode);
+  const Variant eventValue = DispatchVariant(event.get());
+
+  for (const Com<EventTarget>& current : path) {
+    if (!host_ || event->stopped()) break;
+    event->SetCurrentTarget(current.get());
+    Com<IDispatch> handler(current->PropertyHandler(type));
+    // The handler attribute: on the element itself; the window's load handler is the body's onload.
+    Node* holder = load ? body : current->node();
+    const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
+    if (!handler && source && !current->PropertyHandlerSet(type)) {
+      Variant compiled;
+      if (Run(L"(function(event){" + Wide(*source) + L"\n})", CodeKind::Expression, compiled.Out()))
+        handler = Com<IDispatch>(VariantObject(compiled.v));
+    }
+    if (handler) {
+      Variant answer;
+      Call(handler.get(), current.get(), std::span(&eventValue, 1), answer.Out());
+      if (answer.v.vt == VT_BOOL && !answer.v.boolVal) event->PreventDefault();
+    }
+    for (const Com<IDispatch>& listener : current->Listeners(type)) {
+      if (!host_) break;
+      Call(listener.get(), current.get(), std::span(&eventValue, 1), nullptr);
+    }
+  }
+  return !event->prevented();
+}
+
+}  // namespace standin
