@@ -12,7 +12,7 @@ ENGINE_IMAGE ?=
 CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
-.PHONY: setup configure build run test bench fuzz conformance clean
+.PHONY: setup configure build run pictures test bench fuzz conformance clean
 
 setup:
 	@bash scripts/setup.sh
@@ -25,6 +25,10 @@ build: setup configure
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+# The README's pictures (docs/*.png), taken from the program on the demo site.
+pictures: build
+	@bash scripts/run.sh $(BUILD) --pictures docs
 
 test: build
 	@bash scripts/test.sh $(BUILD)
