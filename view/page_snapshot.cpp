@@ -41,7 +41,8 @@ using PixelBuffer = engine::HeapBlock<unsigned char>;
 TextBlock PaintImage(wkeWebView view, const BmpHeaders& headers) {
   PixelBuffer pixels;
   if (headers.pixelBytes > 0) {
-    pixels.reset(static_cast<unsigned char*>(api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, headers.pixelBytes)));
+    void* block = api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, headers.pixelBytes);
+    pixels.reset(static_cast<unsigned char*>(block));
     if (!pixels) return TextBlock();
     api::wkePaint(view, pixels.get(), 0);  // pitch 0: the whole bitmap as one block
   }

@@ -68,8 +68,8 @@ ProxyRecord BuildProxyRecord(int type, const char* host, int port, const char* u
   ProxyRecord record(static_cast<wkeProxy*>(api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(wkeProxy))));
   if (!record) return record;
   Utf8Setting hostText(host), userText(user), passwordText(password);
-  WriteProxyRecord(std::span<unsigned char, kProxyRecordSize>(reinterpret_cast<unsigned char*>(record.get()), kProxyRecordSize),
-                   {type, hostText.text(), port, userText.text(), passwordText.text()});
+  std::span<unsigned char, kProxyRecordSize> bytes(reinterpret_cast<unsigned char*>(record.get()), kProxyRecordSize);
+  WriteProxyRecord(bytes, {type, hostText.text(), port, userText.text(), passwordText.text()});
   return record;
 }
 

@@ -30,6 +30,12 @@ inline constexpr ProxyField kProxyHost{4, 100};
 inline constexpr ProxyField kProxyPort{104, 2};
 inline constexpr ProxyField kProxyUser{106, 50};
 inline constexpr ProxyField kProxyPassword{156, 50};
+// The fields follow each other without a gap, and two zero bytes end the record.
+static_assert(kProxyType.offset + kProxyType.size == kProxyHost.offset &&
+              kProxyHost.offset + kProxyHost.size == kProxyPort.offset &&
+              kProxyPort.offset + kProxyPort.size == kProxyUser.offset &&
+              kProxyUser.offset + kProxyUser.size == kProxyPassword.offset &&
+              kProxyPassword.offset + kProxyPassword.size + 2 == kProxyRecordSize);
 
 // The settings with their texts already in UTF-8. A text ends at its first
 // zero byte, if it has one.

@@ -72,9 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckText(record, kProxyUser, texts[1]);
   CheckText(record, kProxyPassword, texts[2]);
   Check(record[206] == 0 && record[207] == 0);
-  // The fields tile the record without a gap or an overlap.
-  Check(kProxyType.offset + kProxyType.size == kProxyHost.offset && kProxyHost.offset + kProxyHost.size == kProxyPort.offset &&
-        kProxyPort.offset + kProxyPort.size == kProxyUser.offset && kProxyUser.offset + kProxyUser.size == kProxyPassword.offset &&
-        kProxyPassword.offset + kProxyPassword.size + 2 == kProxyRecordSize);
   return 0;
 }
