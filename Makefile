@@ -36,8 +36,8 @@ test: build
 bench: build
 	@cmake --build $(BUILD) --target bench
 
-# Fuzz the stand-in's core on the host (clang with libFuzzer), a minute each
-# target (`make test` runs each briefly).
+# Fuzz the stand-in's core and the program's byte layouts on the host (clang
+# with libFuzzer), a minute each target (`make test` runs each briefly).
 fuzz: setup
 	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(BUILD)-host -j$(JOBS)

@@ -4,15 +4,8 @@
 //
 // A stub made for N argument words pushes the engine's N words again, in the
 // same order, calls its target and returns to the engine with EAX and EDX
-// untouched; the engine then pops its own words. Its code (6N + 12 bytes):
-//
-//   55                  push ebp
-//   8B EC               mov ebp, esp
-//   B8 <T>              mov eax, T
-//   FF B5 <4(N-i)+8>    push dword [ebp + d], for i = 1..N (word N first)
-//   FF D0               call eax
-//   5D                  pop ebp
-//   C3                  ret
+// untouched; the engine then pops its own words. Its code is laid out in
+// engine/stub_code.h.
 //
 // The target must take exactly N words, pop them, and keep ebx, esi, edi and
 // ebp, as every stdcall function does.
@@ -26,14 +19,9 @@
 #include <type_traits>
 
 #include "engine/owned.h"
+#include "engine/stub_code.h"
 
 namespace engine {
-
-// The code size of a stub for wordCount words.
-constexpr uint32_t CallbackStubSize(uint32_t wordCount) { return 6 * wordCount + 12; }
-
-// The largest word count whose stub size fits in 32 bits.
-inline constexpr uint32_t kMaxStubWords = (UINT32_MAX - 12) / 6;
 
 // Makes a stub that calls `target` with wordCount words. Returns null, and
 // leaves nothing behind, when the target is 0, the word count is too large, or
