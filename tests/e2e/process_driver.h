@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/owned.h"
+
 namespace e2e {
 
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
 // The program built with its HomeUrl on the loopback test server's home page.
 std::filesystem::path BuiltTestSiteProgram();
-// The program built with its HomeUrl on the demo site.
+// The program built with its HomeUrl on the demo site's port for the tests.
 std::filesystem::path BuiltDemoSiteProgram();
 
 // A fresh folder under the build tree holding a copy of the program.
-std::filesystem::path MakeRunFolder(const std::string& name, const std::filesystem::path& program = BuiltProgram());
+std::filesystem::path MakeRunFolder(const std::filesystem::path& name,
+                                    const std::filesystem::path& program = BuiltProgram());
 
 std::filesystem::path BuiltEngine();   // the engine library the program embeds
 std::filesystem::path FixtureLibrary(const std::string& name);
@@ -41,10 +44,13 @@ class RunningProgram {
   // The exit code, or STILL_ACTIVE when it has not ended within the timeout.
   DWORD WaitForExit(DWORD timeoutMs = 10000) const;
 
-  DWORD ProcessId() const { return info_.dwProcessId; }
+  DWORD ProcessId() const { return processId_; }
 
  private:
-  PROCESS_INFORMATION info_{};
+  using Handle = engine::Owned<HANDLE, ::CloseHandle>;
+  DWORD processId_ = 0;
+  Handle process_;
+  Handle thread_;
 };
 
 std::wstring WindowText(HWND window);
