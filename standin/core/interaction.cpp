@@ -108,6 +108,16 @@ void Interaction::NodeRemoved(const Node* root) {
   std::erase_if(keptSelections_, [root](const auto& entry) { return Inside(entry.first, root); });
 }
 
+void Interaction::DocumentReplaced() {
+  SetLayout(nullptr);
+  focused_ = hovered_ = pressed_ = hoverLink_ = nullptr;
+  pageAnchor_ = pageFocus_ = std::nullopt;
+  undo_.clear();
+  keptSelections_.clear();
+  drag_ = Drag::None;
+  caret_ = anchor_ = 0;
+}
+
 const std::vector<const Node*>& Interaction::Focusables() const {
   return layout_ ? layout_->focusables : kNoFocusables;
 }

@@ -103,6 +103,8 @@ class Interaction {
   const LayoutResult* layout() const { return layout_; }
   // Forget every pointer into this subtree (call before removing it).
   void NodeRemoved(const Node* subtreeRoot);
+  // Forget every pointer into the tree (call before a new document replaces it).
+  void DocumentReplaced();
 
   HitResult HitTest(int x, int y) const;
 

@@ -27,7 +27,7 @@ Page::Page(TextMeasurer& measurer)
 Page::~Page() = default;
 
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
-  interaction_.SetLayout(nullptr);  // it must not keep pointers into the old tree
+  interaction_.DocumentReplaced();  // it must not keep pointers into the old tree
   layout_ = LayoutResult{};
   source_ = std::move(source);
   charset_ = std::move(charset);

@@ -139,3 +139,27 @@ TEST(Editing, TheEditableBodyEditsItsTextNodes) {
 
 }  // namespace
 }  // namespace standin
+
+namespace standin {
+namespace {
+
+// The model keeps no pointer into a document once a new one replaces it
+// (the sanitizers see any use of the freed tree).
+TEST(Editing, ANewDocumentLeavesNothingOfTheOld) {
+  Page p("<body><p>some text</p><input id=a><input id=b></body>");
+  p.in.Focus(p.ById("a"));
+  p.in.InsertText("typed");
+  p.in.Focus(p.ById("b"));  // a's selection is kept, and its undo steps
+  p.in.SelectAll();
+  p.in.MouseDown(3, 12, 2);
+  p.in.MouseUp(3, 12);
+  p.in.DocumentReplaced();
+  p.doc = ParseHtml("<body><div id=d><p>new</p></div></body>");
+  p.Relayout();
+  p.in.NodeRemoved(p.ById("d"));
+  EXPECT_FALSE(p.in.HasSelection());
+  EXPECT_EQ(p.in.Focused(), nullptr);
+}
+
+}  // namespace
+}  // namespace standin
