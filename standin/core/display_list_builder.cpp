@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "layout.h"
+#include "page_text.h"
 
 namespace standin {
 
@@ -85,6 +86,7 @@ class DisplayListBuilder {
             Fill(Rect{f.rect.x, f.baseline + 1, f.rect.width, std::max(1, f.font.sizePx / 16)}, f.color,
                  DisplayItem::Kind::Underline);
           if (state_.focused && f.link == state_.focused) Fill(f.rect, f.color, DisplayItem::Kind::FocusRing);
+          if (state_.pageSelection) SelectedPart(f, size_t(&f - layout_.fragments.data()));
           break;
         }
         case LayoutFragment::Kind::Image: {
@@ -101,8 +103,33 @@ class DisplayListBuilder {
           break;
       }
     }
-    if (state_.caretVisible && state_.focused && !state_.caret.Empty())
+    if (state_.caretVisible && !state_.caret.Empty())
       Fill(state_.caret, Color{0, 0, 0, 255}, DisplayItem::Kind::Caret);
+  }
+
+  // The selected part of a run, over it in the highlight colours.
+  void SelectedPart(const LayoutFragment& fragment, size_t index) {
+    if (index < state_.selectionFromFragment || index > state_.selectionToFragment) return;
+    size_t from = index == state_.selectionFromFragment ? state_.selectionFromOffset : 0;
+    size_t to = index == state_.selectionToFragment ? state_.selectionToOffset : Utf8Length(fragment.text);
+    Highlight(fragment.text, fragment.font, fragment.rect.x, fragment.baseline, fragment.rect, from, to, nullptr);
+  }
+
+  // Code points [from, to) of a text drawn at x: the highlight behind them
+  // (the line cell's height) and their text again in the highlight's colour.
+  void Highlight(const std::string& text, const FontSpec& font, int x, int baseline, const Rect& line, size_t from,
+                 size_t to, const Rect* clip) {
+    if (from >= to) return;
+    int left = x + XOfOffset(measurer_, text, font, from), right = x + XOfOffset(measurer_, text, font, to);
+    Rect area{left, line.y, std::max(1, right - left), line.height};
+    if (clip) {
+      int l = std::max(area.x, clip->x), r = std::min(area.Right(), clip->Right());
+      int t = std::max(area.y, clip->y), b = std::min(area.Bottom(), clip->Bottom());
+      if (l >= r || t >= b) return;
+      area = Rect{l, t, r - l, b - t};
+    }
+    Fill(area, state_.highlight);
+    Text(x, baseline, text, font, state_.highlightText, &area);
   }
 
   void PaintControl(const LayoutFragment& fragment) {
@@ -132,20 +159,33 @@ class DisplayListBuilder {
           for (size_t i = 0; i < count; ++i) text += "\u2022";
         }
         int x = content.x - (focused ? state_.controlScrollX : 0);
-        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(text), fragment.font, textColor, &content);
+        int top = content.y + (content.height - lh) / 2;
+        Text(x, top + asc, text, fragment.font, textColor, &content);
+        if (focused)
+          Highlight(text, fragment.font, x, top + asc, Rect{x, top, 0, lh}, state_.controlSelectionStart,
+                    state_.controlSelectionEnd, &content);
         break;
       }
       case ControlKind::TextArea: {
         std::string text = ControlText(*n);
         int y = content.y - (focused ? state_.controlScrollY : 0);
-        size_t i = 0;
+        size_t i = 0, lineStart = 0;  // lineStart: the line's first code point
         while (i <= text.size()) {
           size_t nl = text.find('\n', i);
           if (nl == std::string::npos) nl = text.size();
-          if (y + lh > content.y && y < content.Bottom())
-            Text(content.x, y + asc, text.substr(i, nl - i), fragment.font, textColor, &content);
+          std::string line = text.substr(i, nl - i);
+          size_t lineLength = Utf8Length(line);
+          if (y + lh > content.y && y < content.Bottom()) {
+            Text(content.x, y + asc, line, fragment.font, textColor, &content);
+            if (focused && state_.controlSelectionEnd > lineStart && state_.controlSelectionStart <= lineStart + lineLength) {
+              size_t from = std::max(state_.controlSelectionStart, lineStart) - lineStart;
+              size_t to = std::min(state_.controlSelectionEnd, lineStart + lineLength) - lineStart;
+              Highlight(line, fragment.font, content.x, y + asc, Rect{content.x, y, 0, lh}, from, to, &content);
+            }
+          }
           y += lh;
           i = nl + 1;
+          lineStart += lineLength + 1;
           if (y >= content.Bottom()) break;
         }
         break;

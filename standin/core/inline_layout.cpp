@@ -45,9 +45,11 @@ void LayoutBuilder::NoteFocusable(const Node* node) {
 }
 
 void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
+  bool brokeAtSpace = false;
   while (!flow.items.empty() && flow.items.back().kind == Item::Space) {
     flow.lineWidth -= flow.items.back().width;
     flow.items.pop_back();
+    brokeAtSpace = true;
   }
   flow.pendingSpace = false;
   flow.breakAfterLast = false;
@@ -104,6 +106,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     x += item.width;
   }
+  if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
   EmitMarker(baseline);
   flow.y += ascent + descent;
   flow.items.clear();

@@ -78,6 +78,7 @@ struct LayoutFragment {
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
   ControlKind control = ControlKind::TextField;  // Control only
+  bool spaceAfter = false;     // the line ends here at a space it does not show
 };
 
 struct LayoutResult {
@@ -123,6 +124,15 @@ struct PaintState {
   Rect caret;                     // document coordinates (from Interaction::CaretDocRect)
   int controlScrollX = 0;         // horizontal scroll of the focused text field's text
   int controlScrollY = 0;         // vertical scroll of the focused textarea's text
+  // Selected text, in the highlight colours: the page's runs from (fragment,
+  // code point) selectionFrom to selectionTo, and the focused control's code
+  // points [controlSelectionStart, controlSelectionEnd).
+  bool pageSelection = false;
+  size_t selectionFromFragment = 0, selectionFromOffset = 0;
+  size_t selectionToFragment = 0, selectionToOffset = 0;
+  size_t controlSelectionStart = 0, controlSelectionEnd = 0;
+  Color highlight{0, 120, 215, 255};
+  Color highlightText{255, 255, 255, 255};
 };
 
 // The whole page in document coordinates (no scroll bar).

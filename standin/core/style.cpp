@@ -341,13 +341,13 @@ const StyleSheet& UaSheet() {
 }
 
 // Presentational hints of HTML attributes, as declarations.
-void PresentationalHints(const Node& element, std::vector<Declaration>* out) {
+void PresentationalHints(const Node& element, const VisitedLinkTest& visited, std::vector<Declaration>* out) {
   auto add = [&](std::string prop, std::string value) {
     out->push_back(Declaration{std::move(prop), std::move(value), false});
   };
   if (element.Attribute("hidden")) add("display", "none");
   if (element.name == "a" && element.Attribute("href")) {
-    add("color", "#0000ee");
+    add("color", visited && visited(element) ? "#551a8b" : "#0000ee");
     add("text-decoration", "underline");
   }
   if (const std::string* bg = element.Attribute("bgcolor")) add("background-color", *bg);
@@ -379,7 +379,7 @@ void PresentationalHints(const Node& element, std::vector<Declaration>* out) {
 
 }  // namespace
 
-StyleMap ComputeStyles(const Node& root) {
+StyleMap ComputeStyles(const Node& root, const VisitedLinkTest& visited) {
   // Author sheets from <style> elements, in document order.
   std::vector<StyleSheet> author;
   WalkTree(
@@ -422,7 +422,7 @@ StyleMap ComputeStyles(const Node& root) {
     hints.clear();
     inlineDecls.clear();
     index.Collect(node, &matched);
-    PresentationalHints(node, &hints);
+    PresentationalHints(node, visited, &hints);
     for (size_t i = 0; i < hints.size(); ++i) matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
     if (const std::string* attribute = node.Attribute("style")) {
       inlineDecls = ParseDeclarations(*attribute);

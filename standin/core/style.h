@@ -18,6 +18,7 @@
 // margin, padding, width, overflow.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,8 +74,10 @@ class StyleMap {
 // Computes the styles of every element under root (a Document or an
 // element). The document's <style> elements are collected from the tree
 // itself. Iterative: no recursion with the tree's depth. Cost: elements x
-// rules (each rule's subject compound is checked first).
-StyleMap ComputeStyles(const Node& root);
+// rules (each rule's subject compound is checked first). A link (<a href>)
+// for which visited answers true takes the visited links' colour.
+using VisitedLinkTest = std::function<bool(const Node& link)>;
+StyleMap ComputeStyles(const Node& root, const VisitedLinkTest& visited = {});
 
 // Applies one declaration to a style (the parent's style given for inherit,
 // em and %). Exposed for tests; unknown properties and bad values are ignored.

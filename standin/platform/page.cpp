@@ -27,12 +27,13 @@ Page::Page(TextMeasurer& measurer)
 Page::~Page() = default;
 
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
-  interaction_.SetLayout(nullptr);  // it must not keep pointers into the old tree
+  interaction_.DocumentReplaced();  // it must not keep pointers into the old tree
   layout_ = LayoutResult{};
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
   url_ = url;
+  if (url.IsHttp() || url.scheme == "file") visited_.insert(url.WithoutFragment());
   document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
@@ -53,7 +54,11 @@ void Page::SetViewportSize(int width, int height) {
 
 void Page::EnsureLayout() {
   if (!layoutStale_ && viewportWidth_ == layout_.viewportWidth && viewportHeight_ == layout_.viewportHeight) return;
-  if (stylesStale_) styles_ = ComputeStyles(*document_);
+  if (stylesStale_)
+    styles_ = ComputeStyles(*document_, [this](const Node& link) {
+      Url target = ResolveUrl(baseUrl_, *link.Attribute("href"));
+      return target.valid && visited_.count(target.WithoutFragment()) > 0;
+    });
   layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);

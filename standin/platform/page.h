@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -24,7 +25,8 @@ class Page {
   explicit Page(TextMeasurer& measurer);
   ~Page();
 
-  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it is).
+  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it
+  // is). Its address joins the visited ones.
   void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
@@ -74,6 +76,7 @@ class Page {
   bool layoutStale_ = true;
   std::string charset_;
   Interaction interaction_;
+  std::unordered_set<std::string> visited_;  // every address shown, without fragment: links to them are visited
 };
 
 }  // namespace standin

@@ -52,6 +52,19 @@ class DemoSite : public ::testing::Test {
                                          << "\", not the page \"" << Utf8(title) << "\"";
   }
 
+  // What the page shows, copied out of it with Ctrl+A and Ctrl+C.
+  std::wstring CopiedPage() {
+    e2e::PutOnClipboard(L"");
+    e2e::PressKey(window, 'A', VK_CONTROL);
+    e2e::PressKey(window, 'C', VK_CONTROL);
+    std::wstring shown;
+    for (int attempt = 0; attempt < 50 && shown.empty(); ++attempt) {
+      ::Sleep(100);
+      shown = e2e::ClipboardText();
+    }
+    return shown;
+  }
+
   void Focus(int n) { demo::Focus(window, n); }
   void Activate(int n) { demo::Activate(window, n); }
   void Search(const std::wstring& text) { demo::Search(window, text); }
@@ -83,6 +96,24 @@ TEST_F(DemoSite, SearchByAChinesePhraseOpensTheQuestionAndBackReturnsToTheResult
   ASSERT_TRUE(Shows(L"搜索：李白" + kSite));
   Activate(kContent);
   EXPECT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
+}
+
+// The main way in: a question copied from elsewhere, pasted into the search
+// box; the answer is copied back out of its page.
+TEST_F(DemoSite, AQuestionPastedIntoTheSearchBoxIsFound) {
+  const std::wstring question = L"《静夜思》的作者是谁？";
+  ASSERT_TRUE(e2e::PutOnClipboard(question));
+  Focus(kSearchBox);
+  e2e::PressKey(window, 'V', VK_CONTROL);
+  e2e::PressKeyInOrder(window, VK_RETURN);  // after the paste, which comes the same way
+  ASSERT_TRUE(Shows(L"搜索：" + question + kSite));
+  std::wstring results = CopiedPage();
+  EXPECT_NE(results.find(L"有关的题"), std::wstring::npos) << Utf8(results);
+  EXPECT_NE(results.find(question), std::wstring::npos) << Utf8(results);
+  Activate(kContent);  // the first result
+  ASSERT_TRUE(Shows(question + kSite));
+  std::wstring page = CopiedPage();
+  EXPECT_NE(page.find(L"唐代诗人李白。"), std::wstring::npos) << Utf8(page);
 }
 
 // The site's script offers the tags that contain what is typed; each is a

@@ -77,8 +77,15 @@ void Click(HWND window, int x, int y);
 // Chooses the menu command with this identifier, as a click on its item does.
 void ChooseMenuCommand(HWND window, UINT id);
 
+// The system clipboard's text, as any program reads and writes it.
+bool PutOnClipboard(const std::wstring& text);
+std::wstring ClipboardText();
+
 // Presses a key in the window, holding the given modifier key (0, VK_SHIFT,
 // VK_CONTROL, ...); with a modifier it goes through the real input path.
 void PressKey(HWND window, WORD key, WORD modifier = 0);
+// Presses a key through the real input path, so that it comes after the
+// keys pressed with a modifier before it.
+void PressKeyInOrder(HWND window, WORD key);
 
 }  // namespace e2e
