@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_text.h"
 #include "engine/text_for_windows.h"
 
 namespace app {
@@ -28,15 +29,13 @@ constexpr WORD kFrameId = 100;
 constexpr WORD kPromptId = 101;
 constexpr WORD kEditId = 102;
 
-enum class Content { None, Prompt, Initial, Ok, Cancel };
-
 // One control of the input box, in dialog units.
 struct DialogControl {
   WORD windowClass;
   DWORD style;
   short x, y, width, height;
   WORD id;
-  Content content;
+  const char* text;  // program text; the prompt and the edit get theirs when the dialog opens
 };
 
 // The prompt is the page's message as it is, so an & in it marks no mnemonic.
@@ -46,17 +45,17 @@ constexpr DWORD kOkStyle = BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kCancelStyle = BS_PUSHBUTTON | WS_TABSTOP;
 
 constexpr DialogControl kFullLayout[] = {
-    {kStaticClass, SS_SUNKEN, 7, 7, 238, 35, kFrameId, Content::None},
-    {kStaticClass, kPromptStyle, 12, 11, 229, 27, kPromptId, Content::Prompt},
-    {kEditClass, kEditStyle, 7, 45, 238, 12, kEditId, Content::Initial},
-    {kButtonClass, kOkStyle, 63, 66, 55, 19, IDOK, Content::Ok},
-    {kButtonClass, kCancelStyle, 134, 66, 55, 19, IDCANCEL, Content::Cancel},
+    {kStaticClass, SS_SUNKEN, 7, 7, 238, 35, kFrameId, ""},
+    {kStaticClass, kPromptStyle, 12, 11, 229, 27, kPromptId, ""},
+    {kEditClass, kEditStyle, 7, 45, 238, 12, kEditId, ""},
+    {kButtonClass, kOkStyle, 63, 66, 55, 19, IDOK, kOkText},
+    {kButtonClass, kCancelStyle, 134, 66, 55, 19, IDCANCEL, kCancelText},
 };
 
 constexpr DialogControl kCompactLayout[] = {
-    {kEditClass, kEditStyle, 7, 7, 200, 12, kEditId, Content::Initial},
-    {kButtonClass, kOkStyle, 82, 30, 55, 19, IDOK, Content::Ok},
-    {kButtonClass, kCancelStyle, 151, 30, 55, 19, IDCANCEL, Content::Cancel},
+    {kEditClass, kEditStyle, 7, 7, 200, 12, kEditId, ""},
+    {kButtonClass, kOkStyle, 82, 30, 55, 19, IDOK, kOkText},
+    {kButtonClass, kCancelStyle, 151, 30, 55, 19, IDCANCEL, kCancelText},
 };
 
 struct DialogLayout {
@@ -88,7 +87,7 @@ class DialogTemplate {
   std::vector<WORD> words_;
 };
 
-DialogTemplate BuildInputBox(const DialogLayout& layout, const std::wstring& prompt, const std::wstring& initial) {
+DialogTemplate BuildInputBox(const DialogLayout& layout) {
   DialogTemplate dialog;
   dialog.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
   dialog.Dword(0);
@@ -114,20 +113,16 @@ DialogTemplate BuildInputBox(const DialogLayout& layout, const std::wstring& pro
     dialog.Word(control.id);
     dialog.Word(0xFFFF);
     dialog.Word(control.windowClass);
-    switch (control.content) {
-      case Content::None: dialog.Text({}); break;
-      case Content::Prompt: dialog.Text(prompt); break;
-      case Content::Initial: dialog.Text(initial); break;
-      case Content::Ok: dialog.Text(ProgramTextToWindowsText(kOkText)); break;
-      case Content::Cancel: dialog.Text(ProgramTextToWindowsText(kCancelText)); break;
-    }
+    dialog.Text(ProgramTextToWindowsText(control.text));
     dialog.Word(0);  // no creation data
   }
   return dialog;
 }
 
-// What the input box hands back: set only when OK ended it.
-struct InputBoxAnswer {
+// What the input box shows, and what it hands back (set only when OK ended it).
+struct InputBoxState {
+  const std::wstring& prompt;
+  const std::wstring& initial;
   engine::ProgramText text;
   bool accepted = false;
 };
@@ -136,7 +131,12 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   switch (message) {
     case WM_INITDIALOG: {
       ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto& state = *reinterpret_cast<InputBoxState*>(lParam);
+      if (HWND label = ::GetDlgItem(dialog, kPromptId))
+        ::SetWindowTextW(label, FitTextToControl(state.prompt, label).c_str());
       HWND edit = ::GetDlgItem(dialog, kEditId);
+      ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);  // as long as the page's text, and longer
+      ::SetWindowTextW(edit, state.initial.c_str());
       ::SetFocus(edit);
       ::SendMessageW(edit, EM_SETSEL, 0, -1);
       ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
@@ -147,9 +147,9 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         HWND edit = ::GetDlgItem(dialog, kEditId);
         std::wstring text(::GetWindowTextLengthW(edit) + 1, L'\0');
         ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
-        auto* answer = reinterpret_cast<InputBoxAnswer*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-        answer->text = engine::WidePtrToText(text.c_str());
-        answer->accepted = true;
+        auto* state = reinterpret_cast<InputBoxState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        state->text = engine::WidePtrToText(text.c_str());
+        state->accepted = true;
         ::EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -162,23 +162,38 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return FALSE;
 }
 
+BOOL CALLBACK EndDialogWindow(HWND window, LPARAM) {
+  wchar_t className[8] = {};
+  ::GetClassNameW(window, className, 8);
+  if (wcscmp(className, L"#32770") != 0) return TRUE;
+  for (int button : {IDCANCEL, IDNO, IDOK}) {
+    if (HWND control = ::GetDlgItem(window, button)) {
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+      break;
+    }
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+void EndOpenDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), EndDialogWindow, 0); }
 
 int ShowMessageBox(const char* text, MessageBoxButtons buttons) {
   UINT type = MB_TASKMODAL | (buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK);
-  return ::MessageBoxW(nullptr, ProgramTextToWindowsText(text ? text : "").c_str(),
+  return ::MessageBoxW(nullptr, FitTextToMessageBox(ProgramTextToWindowsText(text ? text : "")).c_str(),
                        ProgramTextToWindowsText(kMessageBoxCaption).c_str(), type);
 }
 
 bool ShowInputBox(HWND owner, const char* prompt, const char* initialText, engine::ProgramText& entered) {
   std::wstring promptText = ProgramTextToWindowsText(prompt ? prompt : "");
-  const DialogLayout& layout = promptText.empty() ? kCompact : kFull;
-  DialogTemplate dialog = BuildInputBox(layout, promptText, ProgramTextToWindowsText(initialText ? initialText : ""));
-  InputBoxAnswer answer;
+  std::wstring initial = ProgramTextToWindowsText(initialText ? initialText : "");
+  DialogTemplate dialog = BuildInputBox(promptText.empty() ? kCompact : kFull);
+  InputBoxState state{promptText, initial, {}, false};
   ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), owner, InputBoxProc,
-                            reinterpret_cast<LPARAM>(&answer));
-  if (!answer.accepted) return false;
-  entered = std::move(answer.text);
+                            reinterpret_cast<LPARAM>(&state));
+  if (!state.accepted) return false;
+  entered = std::move(state.text);
   return true;
 }
 

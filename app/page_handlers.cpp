@@ -11,21 +11,65 @@
 
 namespace app {
 
+namespace {
+
+// The page dialogs open at the moment. They can nest: an open dialog's loop
+// runs the page's timers, whose scripts may ask for another.
+int openPageDialogs = 0;
+
+// The window to close once the last open page dialog has returned: set by a
+// close that came while one was open, until the window closes.
+HWND closeAfterDialogs = nullptr;
+
+// One page dialog, from the handler's start to its return to the engine.
+class PageDialog {
+ public:
+  PageDialog() {
+    // The page asks for a dialog after MainWindow was told to close: its
+    // script goes on inside the engine (perhaps without end), so neither the
+    // view nor the engine can be torn down under it. The program ends here,
+    // with the exit code of a normal run.
+    if (closeAfterDialogs) ::TerminateProcess(::GetCurrentProcess(), 0);
+    ++openPageDialogs;
+  }
+  PageDialog(const PageDialog&) = delete;
+  PageDialog& operator=(const PageDialog&) = delete;
+  ~PageDialog() {
+    if (--openPageDialogs == 0 && closeAfterDialogs) ::PostMessageW(closeAfterDialogs, WM_CLOSE, 0, 0);
+  }
+};
+
+// Makes test1 a global of the execution state.
+void InstallTest1(jsExecState es) {
+  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+}
+
+}  // namespace
+
+bool DeferCloseForPageDialogs(HWND window) {
+  if (openPageDialogs == 0) {
+    closeAfterDialogs = nullptr;
+    return false;
+  }
+  closeAfterDialogs = window;
+  EndOpenDialogs();
+  return true;
+}
+
 void InstallPageHandlers() {
   engine::BindNativeFunction("OnBtnClick", OnBtnClickHandler, 0);
-  jsExecState es = mainView->GlobalExec();
-  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+  InstallTest1(mainView->GlobalExec());
 
-  mainView->SetOnTitleChange(view::HandlerAddress(TitleChangedHandler));
-  mainView->SetOnAlertBox(view::HandlerAddress(AlertBoxHandler));
-  mainView->SetOnConfirmBox(view::HandlerAddress(ConfirmBoxHandler));
-  mainView->SetOnPromptBox(view::HandlerAddress(PromptBoxHandler));
-  mainView->SetOnConsole(view::HandlerAddress(ConsoleHandler));
-  mainView->SetOnNavigation(view::HandlerAddress(NavigationHandler));
-  mainView->SetOnDocumentReady2(view::HandlerAddress(DocumentReady2Handler));
-  mainView->SetOnLoadingFinish(view::HandlerAddress(LoadingFinishHandler));
-  mainView->SetOnCreateView(view::HandlerAddress(CreateViewHandler));
-  mainView->SetOnDidCreateScriptContext(view::HandlerAddress(DidCreateScriptContextHandler));
+  mainView->SetOnTitleChange(TitleChangedHandler);
+  mainView->SetOnAlertBox(AlertBoxHandler);
+  mainView->SetOnConfirmBox(ConfirmBoxHandler);
+  mainView->SetOnPromptBox(PromptBoxHandler);
+  mainView->SetOnConsole(ConsoleHandler);
+  mainView->SetOnNavigation(NavigationHandler);
+  mainView->SetOnDocumentReady2(DocumentReady2Handler);
+  mainView->SetOnLoadingFinish(LoadingFinishHandler);
+  mainView->SetOnCreateView(CreateViewHandler);
+  mainView->SetOnDidCreateScriptContext(DidCreateScriptContextHandler);
 }
 
 void __stdcall TitleChangedHandler(wkeWebView, void*, wkeString title) {
@@ -35,14 +79,17 @@ void __stdcall TitleChangedHandler(wkeWebView, void*, wkeString title) {
 }
 
 void __stdcall AlertBoxHandler(wkeWebView, void*, wkeString message) {
+  PageDialog dialog;
   ShowMessageBox(engine::EngineStringToText(message).c_str(), MessageBoxButtons::Ok);
 }
 
 int __stdcall ConfirmBoxHandler(wkeWebView, void*, wkeString message) {
+  PageDialog dialog;
   return ShowMessageBox(engine::EngineStringToText(message).c_str(), MessageBoxButtons::YesNo) == IDYES;
 }
 
 int __stdcall PromptBoxHandler(wkeWebView, void*, wkeString message, wkeString defaultValue, wkeString result) {
+  PageDialog dialog;
   engine::ProgramText prompt = engine::EngineStringToText(message);
   engine::ProgramText initial = engine::EngineStringToText(defaultValue);
   engine::ProgramText entered;
@@ -63,7 +110,11 @@ wkeWebView __stdcall CreateViewHandler(wkeWebView, void*, int, wkeString, const 
   return mainView->GetWebView();
 }
 
-void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle, void*, int, int) {}
+// Every document gets a global state of its own, so the installation at
+// start-up reaches no page: test1 goes into each new one of the main frame.
+void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle frame, void*, int, int) {
+  if (mainView->IsMainFrame(frame)) InstallTest1(mainView->GetGlobalExecByFrame(frame));
+}
 
 jsValue __stdcall OnBtnClickHandler(jsExecState) {
   mainView->RunJS("return document.getElementsByTagName('html')[0].outerHTML;");

@@ -13,8 +13,18 @@ namespace app {
 inline constexpr char kCaptionSuffix[] = " by  Velmora  Quastrelin";
 
 // Binds OnBtnClick, installs test1 in the view's global execution state and
-// registers the ten page-event handlers on mainView.
+// registers the ten page-event handlers on mainView. test1 is installed again
+// in every new script context of the main frame (DidCreateScriptContextHandler),
+// so every page can call it.
 void InstallPageHandlers();
+
+// MainWindow's close while a page dialog is open. The engine is then inside a
+// call to that dialog's handler, so the view cannot go yet: every open dialog
+// ends as its Cancel, No or OK button would, and the window is sent WM_CLOSE
+// again once the last of them has returned to the engine. A page that asks
+// for another dialog before then ends the program at once, with exit code 0.
+// True when the close was put off so; false when no page dialog is open.
+bool DeferCloseForPageDialogs(HWND window);
 
 // The page-event handlers, reached through CallbackStubs (word 1 the view,
 // word 2 the user data, neither read). Bool results are 0 or 1.

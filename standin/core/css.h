@@ -6,8 +6,8 @@
 //
 // Selectors: type (div), universal (*), class (.a), id (#b), attribute
 // ([href], [type=text], [class~=a], [lang|=en], [href^=http], [src$=".png"],
-// [title*=x], with an `i` flag), the pseudo-classes :link, :visited (never
-// matches: no visited history is kept), :any-link, :hover, :focus,
+// [title*=x], with an `i` flag), the pseudo-classes :link, :visited, :any-link,
+// :hover, :focus,
 // :focus-within, :focus-visible, :active, :root, :empty, :first-child,
 // :last-child, :only-child, :first-of-type, :last-of-type, :only-of-type,
 // :nth-child(), :nth-last-child(), :nth-of-type(), :nth-last-of-type(),
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,11 +165,15 @@ StyleSheet ParseStyleSheet(std::string_view text);
 // Parses one selector list ("div.a, #b p"); false if any selector is invalid.
 bool ParseSelectorList(std::string_view text, std::vector<Selector>* out);
 
-// The interaction state selectors see, and the document's mode.
+// Whether a link's target is among the addresses shown before.
+using VisitedLinkTest = std::function<bool(const Node& link)>;
+
+// The interaction state selectors see, the visited links, and the document's mode.
 struct MatchState {
   const Node* hovered = nullptr;  // it and its ancestors are :hover
   const Node* focused = nullptr;  // :focus (its ancestors :focus-within)
   const Node* active = nullptr;   // it and its ancestors are :active
+  VisitedLinkTest visited;        // links it answers true for are :visited (null: none are)
   bool quirks = false;            // class and id names compare ignoring ASCII case
 };
 

@@ -410,9 +410,9 @@ bool IsFormControl(const Node& element) {
 
 bool PseudoMatches(const PseudoClassSelector& pseudo, const Node& element, const MatchState& state) {
   switch (pseudo.kind) {
-    case PseudoClass::Link:
+    case PseudoClass::Link: return IsLink(element) && !(state.visited && state.visited(element));
     case PseudoClass::AnyLink: return IsLink(element);
-    case PseudoClass::Visited: return false;
+    case PseudoClass::Visited: return IsLink(element) && state.visited && state.visited(element);
     case PseudoClass::Hover: return state.hovered && Contains(&element, state.hovered);
     case PseudoClass::Active: return state.active && Contains(&element, state.active);
     case PseudoClass::Focus:

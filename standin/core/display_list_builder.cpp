@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "layout.h"
+#include "page_text.h"
 
 namespace standin {
 
@@ -82,12 +83,12 @@ class DisplayListBuilder {
   void Run() {
     for (const LayoutResult::PaintStep& step : layout_.paintSteps) {
       if (step.fragments) {
-        for (size_t i = step.begin; i < step.end; ++i) PaintFragment(layout_.fragments[i]);
+        for (size_t i = step.begin; i < step.end; ++i) PaintFragment(layout_.fragments[layout_.FragmentInPaintOrder(i)]);
       } else {
-        for (size_t i = step.begin; i < step.end; ++i) PaintBlock(layout_.blocks[i]);
+        for (size_t i = step.begin; i < step.end; ++i) PaintBlock(layout_.blocks[layout_.BlockInPaintOrder(i)]);
       }
     }
-    if (state_.caretVisible && state_.focused && !state_.caret.Empty())
+    if (state_.caretVisible && !state_.caret.Empty())
       Fill(state_.caret, Color{0, 0, 0, 255}, DisplayItem::Kind::Caret);
   }
 
@@ -185,6 +186,8 @@ class DisplayListBuilder {
         }
         if (state_.focused && f.link == state_.focused)
           Fill(f.rect, f.color, DisplayItem::Kind::FocusRing, fixed);
+        if (state_.pageSelection && f.kind == LayoutFragment::Kind::Text)
+          SelectedPart(f, size_t(&f - layout_.fragments.data()), clip, fixed);
         break;
       }
       case LayoutFragment::Kind::Image: {
@@ -215,6 +218,29 @@ class DisplayListBuilder {
     }
   }
 
+  // The selected part of a run, over it in the highlight colours.
+  void SelectedPart(const LayoutFragment& fragment, size_t index, const Rect* clip, bool fixed) {
+    if (index < state_.selectionFromFragment || index > state_.selectionToFragment) return;
+    size_t from = index == state_.selectionFromFragment ? state_.selectionFromOffset : 0;
+    size_t to = index == state_.selectionToFragment ? state_.selectionToOffset : Utf8Length(fragment.text);
+    Highlight(fragment.text, fragment.font, fragment.rect.x, fragment.baseline, fragment.rect, from, to, clip, fixed);
+  }
+
+  // Code points [from, to) of a text drawn at x: the highlight behind them
+  // (the line cell's height) and their text again in the highlight's colour.
+  void Highlight(const std::string& text, const FontSpec& font, int x, int baseline, const Rect& line, size_t from,
+                 size_t to, const Rect* clip, bool fixed) {
+    if (from >= to) return;
+    int left = x + XOfOffset(measurer_, text, font, from), right = x + XOfOffset(measurer_, text, font, to);
+    Rect area{left, line.y, std::max(1, right - left), line.height};
+    if (clip) {
+      area = Intersection(area, *clip);
+      if (area.Empty()) return;
+    }
+    Fill(area, state_.highlight, DisplayItem::Kind::FillRect, fixed);
+    Text(x, baseline, text, font, state_.highlightText, &area, fixed);
+  }
+
   void PaintControl(const LayoutFragment& fragment, bool fixed) {
     const Node* n = fragment.node;
     bool focused = state_.focused == n;
@@ -242,20 +268,34 @@ class DisplayListBuilder {
           for (size_t i = 0; i < count; ++i) text += "\u2022";
         }
         int x = content.x - (focused ? state_.controlScrollX : 0);
-        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(text), fragment.font, textColor, &content, fixed);
+        int top = content.y + (content.height - lh) / 2;
+        Text(x, top + asc, text, fragment.font, textColor, &content, fixed);
+        if (focused)
+          Highlight(text, fragment.font, x, top + asc, Rect{x, top, 0, lh}, state_.controlSelectionStart,
+                    state_.controlSelectionEnd, &content, fixed);
         break;
       }
       case ControlKind::TextArea: {
         std::string text = ControlText(*n);
         int y = content.y - (focused ? state_.controlScrollY : 0);
-        size_t i = 0;
+        size_t i = 0, lineStart = 0;  // lineStart: the line's first code point
         while (i <= text.size()) {
           size_t nl = text.find('\n', i);
           if (nl == std::string::npos) nl = text.size();
-          if (y + lh > content.y && y < content.Bottom())
-            Text(content.x, y + asc, text.substr(i, nl - i), fragment.font, textColor, &content, fixed);
+          std::string line = text.substr(i, nl - i);
+          size_t lineLength = Utf8Length(line);
+          if (y + lh > content.y && y < content.Bottom()) {
+            Text(content.x, y + asc, line, fragment.font, textColor, &content, fixed);
+            if (focused && state_.controlSelectionEnd > lineStart &&
+                state_.controlSelectionStart <= lineStart + lineLength) {
+              size_t from = std::max(state_.controlSelectionStart, lineStart) - lineStart;
+              size_t to = std::min(state_.controlSelectionEnd, lineStart + lineLength) - lineStart;
+              Highlight(line, fragment.font, content.x, y + asc, Rect{content.x, y, 0, lh}, from, to, &content, fixed);
+            }
+          }
           y += lh;
           i = nl + 1;
+          lineStart += lineLength + 1;
           if (y >= content.Bottom()) break;
         }
         break;

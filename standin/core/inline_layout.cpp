@@ -128,9 +128,11 @@ void LayoutBuilder::OpenLine(Flow& flow) {
 
 void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   const bool keepSpaces = flow.style->whiteSpace == WhiteSpace::Pre || flow.style->whiteSpace == WhiteSpace::PreWrap;
+  bool brokeAtSpace = false;
   while (!keepSpaces && !flow.items.empty() && flow.items.back().kind == Item::Space) {
     flow.lineWidth -= flow.items.back().width;
     flow.items.pop_back();
+    brokeAtSpace = true;
   }
   flow.pendingSpace = false;
   flow.breakAfterLast = false;
@@ -255,6 +257,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     x += item.width;
   }
+  if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
   EmitMarker(baseline);
   flow.lastBaseline = baseline;
   flow.y = top + above + below;

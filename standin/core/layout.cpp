@@ -886,11 +886,16 @@ void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
     });
 }
 
-// Orders blocks and fragments as they are painted: each layer's children
-// with a negative z-index, its blocks, its floats, its fragments, then its
+// The paint order of the blocks and fragments: each layer's children with
+// a negative z-index, its blocks, its floats, its fragments, then its
 // children with z-index 0 or more (in document order among equals).
 void LayoutBuilder::SortIntoPaintOrder() {
   const size_t count = result_.layers.size();
+  if (count == 1) {
+    result_.paintSteps.push_back({0, false, 0, result_.blocks.size()});
+    result_.paintSteps.push_back({0, true, 0, result_.fragments.size()});
+    return;
+  }
   std::vector<std::vector<uint16_t>> children(count);
   for (size_t i = 1; i < count; ++i) children[result_.layers[i].parent].push_back(uint16_t(i));
   std::vector<uint32_t> blockStep(count), fragmentStep(count);
@@ -936,23 +941,29 @@ void LayoutBuilder::SortIntoPaintOrder() {
       default: work.pop_back(); break;
     }
   }
-  std::stable_sort(result_.blocks.begin(), result_.blocks.end(), [&](const LayoutBlock& a, const LayoutBlock& b) {
-    return blockStep[a.layer] < blockStep[b.layer];
-  });
-  std::stable_sort(result_.fragments.begin(), result_.fragments.end(),
-                   [&](const LayoutFragment& a, const LayoutFragment& b) {
-                     return fragmentStep[a.layer] < fragmentStep[b.layer];
-                   });
+  auto order = [](size_t size, const std::vector<uint32_t>& stepOf, auto layerOf) {
+    std::vector<uint32_t> indices(size);
+    for (size_t i = 0; i < size; ++i) indices[i] = uint32_t(i);
+    std::stable_sort(indices.begin(), indices.end(),
+                     [&](uint32_t a, uint32_t b) { return stepOf[layerOf(a)] < stepOf[layerOf(b)]; });
+    return indices;
+  };
+  result_.blockOrder = order(result_.blocks.size(), blockStep, [&](uint32_t i) { return result_.blocks[i].layer; });
+  result_.fragmentOrder =
+      order(result_.fragments.size(), fragmentStep, [&](uint32_t i) { return result_.fragments[i].layer; });
   size_t nextBlock = 0, nextFragment = 0;
   for (const auto& [layer, fragments] : steps) {
     LayoutResult::PaintStep step{layer, fragments, 0, 0};
     if (fragments) {
       step.begin = nextFragment;
-      while (nextFragment < result_.fragments.size() && result_.fragments[nextFragment].layer == layer) ++nextFragment;
+      while (nextFragment < result_.fragmentOrder.size() &&
+             result_.fragments[result_.fragmentOrder[nextFragment]].layer == layer)
+        ++nextFragment;
       step.end = nextFragment;
     } else {
       step.begin = nextBlock;
-      while (nextBlock < result_.blocks.size() && result_.blocks[nextBlock].layer == layer) ++nextBlock;
+      while (nextBlock < result_.blockOrder.size() && result_.blocks[result_.blockOrder[nextBlock]].layer == layer)
+        ++nextBlock;
       step.end = nextBlock;
     }
     if (step.end > step.begin) result_.paintSteps.push_back(step);

@@ -148,6 +148,7 @@ struct LayoutFragment {
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
   uint16_t layer = 0;
   uint16_t clip = 0;
+  bool spaceAfter = false;     // the line ends here at a space it does not show
 };
 
 struct LayoutResult {
@@ -159,19 +160,28 @@ struct LayoutResult {
   bool canvasFromPage = false;       // canvas is html's or body's background, not the white default
   Overflow overflow = Overflow::Visible;  // body's overflow (html's if body's is visible)
   bool scrollBar = false;   // LayoutPage: a vertical scroll bar takes the right 16px
-  std::vector<LayoutBlock> blocks;        // in paint order (parents before children)
-  std::vector<LayoutFragment> fragments;  // in paint order: document order within a layer
+  // Blocks (parents before children) and fragments in document order,
+  // roughly: an inline-block's content where its line is placed, a float's
+  // where it is placed, an absolutely positioned box's after its containing
+  // block's.
+  std::vector<LayoutBlock> blocks;
+  std::vector<LayoutFragment> fragments;
   std::vector<LayoutLayer> layers{LayoutLayer{}};  // [0] is the root
   std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
   std::vector<BlockBorders> borders;
-  // Where each paint step starts: layer order as painted, blocks and
-  // fragments of a step in LayoutResult order (see display_list_builder).
+  // The paint order: each layer's blocks, then its fragments, layers in the
+  // order they are painted. A step is a range of blockOrder or
+  // fragmentOrder, which hold indices into blocks and fragments (empty:
+  // the identity, when everything is in the root layer).
   struct PaintStep {
     uint16_t layer;
     bool fragments;  // false: the layer's blocks; true: its fragments
     size_t begin, end;
   };
   std::vector<PaintStep> paintSteps;
+  std::vector<uint32_t> blockOrder, fragmentOrder;
+  size_t BlockInPaintOrder(size_t i) const { return blockOrder.empty() ? i : blockOrder[i]; }
+  size_t FragmentInPaintOrder(size_t i) const { return fragmentOrder.empty() ? i : fragmentOrder[i]; }
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
 
@@ -207,6 +217,15 @@ struct PaintState {
   Rect caret;                     // document coordinates (from Interaction::CaretDocRect)
   int controlScrollX = 0;         // horizontal scroll of the focused text field's text
   int controlScrollY = 0;         // vertical scroll of the focused textarea's text
+  // Selected text, in the highlight colours: the page's runs from (fragment,
+  // code point) selectionFrom to selectionTo, and the focused control's code
+  // points [controlSelectionStart, controlSelectionEnd).
+  bool pageSelection = false;
+  size_t selectionFromFragment = 0, selectionFromOffset = 0;
+  size_t selectionToFragment = 0, selectionToOffset = 0;
+  size_t controlSelectionStart = 0, controlSelectionEnd = 0;
+  Color highlight{0, 120, 215, 255};
+  Color highlightText{255, 255, 255, 255};
 };
 
 // The whole page in document coordinates (no scroll bar).

@@ -57,6 +57,7 @@ big { font-size: larger }
 mark { background-color: yellow; color: black }
 nobr { white-space: nowrap }
 a:any-link { color: #0000ee; text-decoration: underline }
+a:visited { color: #551a8b }
 input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px; border: 2px groove #c0c0c0 }
 legend { padding: 0 2px }

@@ -175,7 +175,7 @@ class StyleMap {
 struct StyleInputs {
   std::vector<const StyleSheet*> authorSheets;  // in cascade order (imports before their sheet)
   MediaContext media;                           // for @media and vw/vh
-  MatchState state;                             // :hover, :focus, :active; quirks
+  MatchState state;                             // :hover, :focus, :active, :visited; quirks
 };
 
 // The document is in quirks mode: it has no doctype, or one whose name is

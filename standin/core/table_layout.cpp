@@ -413,9 +413,9 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       cellFlow.element = cell.node;
       cellFlow.bodyOrCell = true;
       entry.content = Mark();
-      InlineState inner{&cellStyle, cell.node, state.link, Color{0, 0, 0, 0}, 0, 0, 0, state.layer};
-      inner.opacity = state.opacity;
-      LayOutChildren(cellFlow, *cell.node, inner, depth + 1);
+      InlineState cellState{&cellStyle, cell.node, state.link, Color{0, 0, 0, 0}, 0, 0, 0, state.layer};
+      cellState.opacity = state.opacity;
+      LayOutChildren(cellFlow, *cell.node, cellState, depth + 1);
       FinishLine(cellFlow, false);
       if (styles_.quirks() && cellFlow.uaBottomMargin) margins.positive = margins.negative = 0;
       Resolve(cellFlow);

@@ -20,6 +20,8 @@ struct EngineState {
   bool tasksPosted = false;
   std::map<unsigned, wkeWebView> views;
   unsigned nextViewId = 1;
+  std::map<UINT_PTR, std::function<void()>> timers;
+  UINT_PTR nextTimer = 1;
 };
 
 EngineState& State() {
@@ -39,6 +41,14 @@ void RunTasks() {
 LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunTasks) {
     RunTasks();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    auto timer = State().timers.find(wParam);
+    if (timer != State().timers.end()) {
+      std::function<void()> tick = timer->second;  // the tick may stop its own timer
+      tick();
+    }
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -64,6 +74,7 @@ void InitializeEngine() {
 void FinalizeEngine() {
   EngineState& state = State();
   state.taskWindow.reset();
+  state.timers.clear();
   state.tasks.clear();
   state.tasksPosted = false;
   state.initialized = false;
@@ -74,6 +85,23 @@ void PostTask(std::function<void()> task) {
   state.tasks.push_back(std::move(task));
   if (!state.tasksPosted && state.taskWindow)
     state.tasksPosted = PostMessageW(state.taskWindow.get(), kRunTasks, 0, 0);
+}
+
+HWND EngineWindow() { return State().taskWindow.get(); }
+
+UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick) {
+  EngineState& state = State();
+  if (!state.taskWindow) return 0;
+  UINT_PTR id = state.nextTimer++;
+  if (!SetTimer(state.taskWindow.get(), id, ms, nullptr)) return 0;
+  state.timers[id] = std::move(tick);
+  return id;
+}
+
+void StopRepeatingTimer(UINT_PTR timer) {
+  EngineState& state = State();
+  if (!state.timers.erase(timer)) return;
+  if (state.taskWindow) KillTimer(state.taskWindow.get(), timer);
 }
 
 unsigned RegisterView(wkeWebView view) {

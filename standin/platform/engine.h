@@ -22,6 +22,15 @@ void FinalizeEngine();
 // before it. Work posted while queued work runs waits for the next message.
 void PostTask(std::function<void()> task);
 
+// The engine's message-only window (owner of what the engine puts on the
+// clipboard); null before wkeInitialize.
+HWND EngineWindow();
+
+// Runs tick every `ms` milliseconds from the message loop until stopped;
+// 0 when no timer could be made.
+UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick);
+void StopRepeatingTimer(UINT_PTR timer);
+
 // Views by id. Ids are never reused, so work posted for a view finds a
 // destroyed one gone.
 unsigned RegisterView(wkeWebView view);

@@ -51,9 +51,29 @@ constexpr Generic kGenerics[] = {
 // tried: Chinese faces (the Sharp Zen Hei draws small sizes with every
 // stroke), then faces with broad symbol coverage.
 constexpr const wchar_t* kFallbackFaces[] = {
-    L"Microsoft YaHei", L"SimSun", L"WenQuanYi Zen Hei Sharp", L"WenQuanYi Zen Hei",
-    L"DejaVu Sans",     L"Segoe UI Symbol", L"Arial Unicode MS",
+    L"Microsoft YaHei", L"WenQuanYi Zen Hei Sharp", L"SimSun", L"WenQuanYi Zen Hei",
+    L"DejaVu Sans",     L"Segoe UI Symbol",         L"Arial Unicode MS",
 };
+
+// Zen Hei's plain variant loses strokes at small sizes; its Sharp variant
+// draws the same characters with every stroke. A face that is the plain one
+// under another name (Wine stands it in for SimSun) is drawn as the Sharp.
+constexpr const wchar_t* kPlainCjk = L"WenQuanYi Zen Hei";
+constexpr const wchar_t* kSharpCjk = L"WenQuanYi Zen Hei Sharp";
+
+// What identifies a face's font file: its header's checksum adjustment.
+uint32_t FaceIdentity(HDC dc, const std::wstring& face) {
+  LOGFONTW logFont{};
+  logFont.lfHeight = -16;
+  logFont.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(logFont.lfFaceName, face.c_str(), LF_FACESIZE);
+  OwnedFont font(CreateFontIndirectW(&logFont));
+  SelectGuard select(dc, font.get());
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  constexpr DWORD kHead = DWORD('h') | DWORD('e') << 8 | DWORD('a') << 16 | DWORD('d') << 24;
+  if (GetFontData(dc, kHead, 8, bytes, sizeof(bytes)) != sizeof(bytes)) return 0;
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
 
 std::wstring LowerAscii(std::wstring text) {
   for (wchar_t& c : text)
@@ -114,11 +134,18 @@ LineMetrics FaceLineMetrics(HDC dc, int sizePx) {
 }  // namespace
 
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
+  if (FaceInstalled(measureDc_.get(), kSharpCjk) && FaceInstalled(measureDc_.get(), kPlainCjk))
+    plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
   for (const wchar_t* face : kFallbackFaces)
-    if (FaceInstalled(measureDc_.get(), face)) fallbacks_.push_back(FaceIndex(face));
+    if (FaceInstalled(measureDc_.get(), face)) {
+      int index = FaceIndex(face);
+      if (std::find(fallbacks_.begin(), fallbacks_.end(), index) == fallbacks_.end()) fallbacks_.push_back(index);
+    }
 }
 
-int Fonts::FaceIndex(const std::wstring& name) {
+int Fonts::FaceIndex(const std::wstring& requested) {
+  std::wstring name = requested;
+  if (plainCjk_ && name != kSharpCjk && FaceIdentity(measureDc_.get(), name) == plainCjk_) name = kSharpCjk;
   for (size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i].name == name) return int(i);
   Face face;

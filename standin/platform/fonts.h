@@ -69,7 +69,7 @@ class Fonts : public TextMeasurer {
     std::vector<uint8_t> known, has;  // a bit per BMP character: looked up, and present
   };
 
-  int FaceIndex(const std::wstring& name);
+  int FaceIndex(const std::wstring& requested);
   int PrimaryFaceIndex(uint16_t family);
   Entry& EntryFor(int face, const FontSpec& font);
   bool FaceHas(int face, wchar_t unit);
@@ -77,6 +77,7 @@ class Fonts : public TextMeasurer {
   void FacesOf(const std::wstring& wide, int primary, std::vector<int>* faces);
 
   OwnedMemoryDc measureDc_;
+  uint32_t plainCjk_ = 0;  // the plain Zen Hei's identity, when its Sharp variant is there to stand in
   std::vector<Face> faces_;
   std::vector<int> fallbacks_;  // face indices, in the order they are tried
   std::unordered_map<uint16_t, int> primaryOf_;  // font family id -> face index

@@ -9,10 +9,14 @@
 namespace standin {
 namespace {
 
-std::string ErrorPage(std::string_view url, std::string_view reason) {
-  return "<html><head><title>Page not available</title></head><body>"
-         "<h1>This page could not be loaded</h1><p>" +
-         EscapeHtml(url) + "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+// The pages the engine makes itself: what happened, the address and why,
+// and a link that loads the address again.
+std::string EnginePage(std::string_view heading, std::string_view url, std::string_view reason) {
+  std::string escaped = EscapeHtml(url);
+  std::string page = "<html><head><meta charset=\"utf-8\"><title>" + std::string(heading) + "</title></head><body><h1>" +
+                     std::string(heading) + "</h1><p>网址：" + escaped + "</p><p>原因：" + EscapeHtml(reason) + "</p>";
+  if (url != "about:blank") page += "<p><a href=\"" + escaped + "\">重新加载</a></p>";
+  return page + "</body></html>";
 }
 
 // What a response is: a page to show, or a file to hand to the download callback.
@@ -96,13 +100,14 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
   pending_.reset();
   unsigned generation = ++generation_;
   state_ = State::Loading;
+  host_.LoadingStarted();
 
   if (request.inMemory) {
     Commit(request, request.url, std::move(request.html), "UTF-8", "text/html", false);
     return;
   }
   if (!request.url.valid) {
-    Fail(request, request.url, "The address is not valid.");
+    Fail(request, request.url, "网址无效。");
     return;
   }
   if (host_.TakeOverRequest(request.url.Serialize())) {
@@ -116,14 +121,14 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
     Commit(request, request.url, "", "UTF-8", "text/html", false);
   } else if (request.url.scheme == "file") {
     if (request.fromHttpPage)
-      Fail(request, request.url, "A page from the web cannot open local files.");
+      Fail(request, request.url, "网上的网页不能打开本机的文件。");
     else
       LoadFile(request);
   } else if (request.url.IsHttp()) {
     fetch_ = host_.Fetch(request, [this, generation](FetchResult result) { Fetched(generation, std::move(result)); });
     pending_ = std::make_unique<LoadRequest>(std::move(request));
   } else {
-    Fail(request, request.url, "The address scheme is not supported: " + request.url.scheme);
+    Fail(request, request.url, "不支持此网址的协议：" + request.url.scheme);
   }
 }
 
@@ -145,7 +150,7 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
   Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
   if (!url.valid) url = request->url;
   if (!result.ok) {
-    Fail(*request, url, result.error.empty() ? std::string("The server could not be reached.") : result.error);
+    Fail(*request, url, result.error.empty() ? std::string("无法连接到服务器。") : "无法取得网页：" + result.error);
     return;
   }
   std::string target = url.Serialize();
@@ -155,8 +160,14 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
   }
   if (host_.Gone()) return;
   if (!IsDocument(result.contentType) || IsAttachment(result.contentDisposition)) {
-    host_.Download(target);
+    bool taken = host_.Download(target);
     if (host_.Gone()) return;
+    if (!taken) {  // nobody takes the file: the view tells so
+      std::string reason = "此网址是一个文件（" + (result.contentType.empty() ? std::string("未知类型") : result.contentType) +
+                           "），不是网页；本程序不保存文件。";
+      Commit(*request, url, EnginePage("文件下载", target, reason), "UTF-8", "text/html", true);
+      if (host_.Gone()) return;
+    }
     ReportFinish(WKE_LOADING_CANCELED, "The response is a download.");
     return;
   }
@@ -214,7 +225,8 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
 
 void Navigation::Fail(const LoadRequest& request, const Url& url, std::string_view reason) {
   std::string shown = url.valid ? url.Serialize() : std::string("about:blank");
-  Commit(request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "UTF-8", "text/html", true);
+  Commit(request, url.valid ? url : ParseUrl("about:blank"), EnginePage("无法打开此网页", shown, reason), "UTF-8",
+         "text/html", true);
   if (host_.Gone()) return;
   ReportFinish(WKE_LOADING_FAILED, reason);
 }

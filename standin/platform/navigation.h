@@ -27,13 +27,16 @@ class NavigationHost {
   // takes the request, or the response, over.
   virtual bool TakeOverRequest(const std::string& url) = 0;
   virtual bool TakeOverResponse(const std::string& url) = 0;
-  // The download callback: the response is not a document to show.
-  virtual void Download(const std::string& url) = 0;
+  // The download callback: the response is not a document to show. True
+  // when the program takes the file.
+  virtual bool Download(const std::string& url) = 0;
   // The load-url-end callback, with the response's bytes.
   virtual void ResponseArrived(const std::string& url, std::string& body) = 0;
   virtual void UrlChanged(const std::string& url) = 0;
   virtual void TitleChanged(const std::string& title) = 0;
   virtual void DocumentReady() = 0;
+  // The main frame started loading (its loading ends with LoadingFinished).
+  virtual void LoadingStarted() = 0;
   virtual void LoadingFinished(const std::string& url, int result, std::string_view reason) = 0;
 
   // The old document's scripts go before the new one is shown; the new one's

@@ -29,12 +29,13 @@ Page::Page(TextMeasurer& measurer)
 Page::~Page() = default;
 
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
-  interaction_.SetLayout(nullptr);  // it must not keep pointers into the old tree
+  interaction_.DocumentReplaced();  // it must not keep pointers into the old tree
   layout_ = LayoutResult{};
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
   url_ = url;
+  if (url.IsHttp() || url.scheme == "file") visited_.insert(url.WithoutFragment());
   document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
@@ -88,6 +89,10 @@ void Page::EnsureLayout() {
     for (const StyleSheet* sheet : authorSheets_) stylesFollowInteraction_ = stylesFollowInteraction_ || sheet->dependsOnInteraction;
     inputs.authorSheets = authorSheets_;
     inputs.state = styledState_ = CurrentMatchState();
+    inputs.state.visited = [this](const Node& link) {
+      Url target = ResolveUrl(baseUrl_, *link.Attribute("href"));
+      return target.valid && visited_.count(target.WithoutFragment()) > 0;
+    };
     styles_ = ComputeStyles(*document_, inputs);
   }
   layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, resources_);

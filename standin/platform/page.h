@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -28,8 +29,9 @@ class Page {
   // Where the document's style sheets and images come from (set once).
   void SetResources(Resources* resources) { resources_ = resources; }
 
-  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it is).
-  // Its style sheets and images are asked for.
+  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it
+  // is). Its address joins the visited ones; its style sheets and images are
+  // asked for.
   void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
@@ -91,6 +93,7 @@ class Page {
   bool layoutStale_ = true;
   std::string charset_;
   Interaction interaction_;
+  std::unordered_set<std::string> visited_;  // every address shown, without fragment: links to them are visited
 };
 
 }  // namespace standin

@@ -1,7 +1,12 @@
 // Input of one view, on the page's interaction model.
 #include "platform/page_input.h"
 
+#include <cstdlib>
+
 #include "core/charset.h"
+#include "platform/clipboard.h"
+#include "platform/context_menu.h"
+#include "platform/engine.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -27,20 +32,65 @@ bool KeyOf(unsigned virtualKey, Key* key) {
   }
 }
 
+// The editing shortcuts: with Ctrl (and Shift as given), or Shift alone.
+struct Shortcut {
+  unsigned key;
+  bool ctrl, shift;
+  EditorCommand command;
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {'A', true, false, EditorCommand::SelectAll}, {'C', true, false, EditorCommand::Copy},
+    {VK_INSERT, true, false, EditorCommand::Copy}, {'X', true, false, EditorCommand::Cut},
+    {VK_DELETE, false, true, EditorCommand::Cut},  {'V', true, false, EditorCommand::Paste},
+    {VK_INSERT, false, true, EditorCommand::Paste}, {'Z', true, false, EditorCommand::Undo},
+    {'Y', true, false, EditorCommand::Redo},       {'Z', true, true, EditorCommand::Redo},
+};
+
+bool Held(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+Color FromColorRef(COLORREF color) { return Color{GetRValue(color), GetGValue(color), GetBValue(color), 255}; }
+
 }  // namespace
 
-PageInput::PageInput(InputHost& host, Page& page) : host_(host), page_(page) {}
+PageInput::PageInput(InputHost& host, Page& page) : host_(host), page_(page) {
+  page_.interaction().SetSelectionColors(FromColorRef(GetSysColor(COLOR_HIGHLIGHT)),
+                                         FromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+}
 
-bool PageInput::Mouse(unsigned message, int x, int y) {
+PageInput::~PageInput() { StopBlink(); }
+
+bool PageInput::Mouse(unsigned message, int x, int y, unsigned flags) {
   Interaction& interaction = Ready();
   switch (message) {
-    case WM_MOUSEMOVE: Apply(interaction.MouseMove(x, y)); return true;
+    case WM_MOUSEMOVE: {
+      Cursor before = cursor_;
+      Apply(interaction.MouseMove(x, y));
+      if (cursor_ != before && !host_.Gone()) ShowCursor();  // at once, not on the next move's WM_SETCURSOR
+      return true;
+    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: Apply(interaction.MouseDown(x, y)); return true;
+    case WM_LBUTTONDBLCLK:
+      Apply(interaction.MouseDown(x, y, CountClick(message, x, y), (flags & MK_SHIFT) != 0));
+      return true;
     case WM_LBUTTONUP: Apply(interaction.MouseUp(x, y)); return true;
     case WM_MOUSELEAVE: Apply(interaction.MouseLeave()); return true;
     default: return false;  // the page has no use for the other buttons
   }
+}
+
+// The clicks of one double or triple click: near the last one in place and
+// time, as the system counts a double click.
+int PageInput::CountClick(unsigned message, int x, int y) {
+  DWORD now = GetTickCount();
+  bool nearby = std::abs(x - lastClickX_) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+              std::abs(y - lastClickY_) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  clicks_ = clicks_ > 0 && nearby && now - lastClickTime_ <= GetDoubleClickTime() ? clicks_ % 3 + 1 : 1;
+  if (message == WM_LBUTTONDBLCLK && clicks_ < 2) clicks_ = 2;
+  lastClickTime_ = now;
+  lastClickX_ = x;
+  lastClickY_ = y;
+  return clicks_;
 }
 
 bool PageInput::Wheel(int delta) {
@@ -50,11 +100,18 @@ bool PageInput::Wheel(int delta) {
 }
 
 bool PageInput::KeyDown(unsigned virtualKey) {
-  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;  // shortcuts belong to the program
+  if (Held(VK_MENU)) return false;  // Alt's keys belong to the program (its menu)
+  bool ctrl = Held(VK_CONTROL), shift = Held(VK_SHIFT);
   if (!host_.FireDomEvent(KeyTarget(), "keydown", virtualKey)) return true;  // the page took the key
+  if (host_.Gone()) return false;
+  for (const Shortcut& shortcut : kShortcuts)
+    if (shortcut.key == virtualKey && shortcut.ctrl == ctrl && shortcut.shift == shift) {
+      Run(shortcut.command);
+      return true;
+    }
   Key key;
-  if (host_.Gone() || !KeyOf(virtualKey, &key)) return false;
-  return Apply(Ready().KeyDown(key, GetKeyState(VK_SHIFT) < 0));
+  if (!KeyOf(virtualKey, &key)) return false;
+  return Apply(Ready().KeyDown(key, shift, ctrl));
 }
 
 bool PageInput::Character(unsigned charCode) {
@@ -75,25 +132,144 @@ bool PageInput::Character(unsigned charCode) {
   return Apply(Ready().InsertText(Utf8(text)));
 }
 
+void PageInput::Run(EditorCommand command) {
+  Interaction& interaction = Ready();
+  switch (command) {
+    case EditorCommand::SelectAll: Apply(interaction.SelectAll()); return;
+    case EditorCommand::Unselect: Apply(interaction.Unselect()); return;
+    case EditorCommand::Delete: Apply(interaction.DeleteSelection()); return;
+    case EditorCommand::Undo: Apply(interaction.Undo()); return;
+    case EditorCommand::Redo: Apply(interaction.Redo()); return;
+    case EditorCommand::Copy:
+    case EditorCommand::Cut: {
+      bool cut = command == EditorCommand::Cut;
+      if (!(cut ? interaction.CanCut() : interaction.CanCopy())) return;
+      if (!host_.FireDomEvent(CommandTarget(), cut ? "cut" : "copy", 0) || host_.Gone()) return;
+      Interaction& now = Ready();  // the handler may have changed the page
+      if (!WriteClipboardText(now.SelectedText()) || !cut) return;
+      Apply(now.DeleteSelection());
+      return;
+    }
+    case EditorCommand::Paste: {
+      if (!interaction.CanEdit()) return;
+      if (!host_.FireDomEvent(CommandTarget(), "paste", 0) || host_.Gone()) return;
+      if (std::optional<std::string> text = ReadClipboardText()) Apply(Ready().InsertText(*text, true));
+      return;
+    }
+  }
+}
+
+void PageInput::SetEditable(bool editable) {
+  Ready().SetEditable(editable);
+  host_.RepaintAll();
+}
+
+bool PageInput::ContextMenu(int x, int y) {
+  Interaction& interaction = Ready();
+  bool keyboard = x == -1 && y == -1;
+  POINT at{x, y};
+  if (keyboard) {  // at the caret, else at the view's corner
+    Rect caret = interaction.CaretRect();
+    at = caret.Empty() ? POINT{0, 0} : POINT{caret.x, caret.Bottom()};
+  }
+  HitResult hit = interaction.HitTest(at.x, at.y);
+  ControlKind kind;
+  bool onTextControl = hit.control && ControlKindOf(*hit.control, &kind) &&
+                       (kind == ControlKind::TextField || kind == ControlKind::Password || kind == ControlKind::TextArea);
+  if (!keyboard && onTextControl && hit.control != interaction.Focused()) {
+    if (!Apply(interaction.Focus(hit.control)) || host_.Gone()) return true;
+  }
+  const Node* target = keyboard || !hit.element ? KeyTarget() : hit.element;
+  if (!host_.FireDomEvent(target, "contextmenu", 0)) return true;  // the page shows its own
+  HWND owner = host_.HostWindow();
+  if (host_.Gone() || !owner) return false;
+
+  Interaction& now = Ready();
+  MenuPlace place;
+  place.editable = now.CanEdit() && (keyboard || (onTextControl ? hit.control == now.Focused() : !now.Focused()));
+  place.canCut = now.CanCut();
+  place.canCopy = now.CanCopy();
+  place.canPaste = now.CanEdit() && ClipboardHasText();
+  place.canSelectAll = now.CanSelectAll();
+  place.canGoBack = host_.CanGoInHistory(-1);
+  place.canGoForward = host_.CanGoInHistory(1);
+  ClientToScreen(owner, &at);
+  std::optional<MenuCommand> chosen = TrackContextMenu(owner, at, ContextMenuItems(place));
+  if (!chosen || host_.Gone()) return true;
+  switch (*chosen) {
+    case MenuCommand::Cut: Run(EditorCommand::Cut); break;
+    case MenuCommand::Copy: Run(EditorCommand::Copy); break;
+    case MenuCommand::Paste: Run(EditorCommand::Paste); break;
+    case MenuCommand::SelectAll: Run(EditorCommand::SelectAll); break;
+    case MenuCommand::Back: host_.GoInHistory(-1); break;
+    case MenuCommand::Forward: host_.GoInHistory(1); break;
+    case MenuCommand::Reload: host_.Reload(); break;
+  }
+  return true;
+}
+
 void PageInput::SetFocus(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
+  if (focused) RestartBlink();
+  else StopBlink();
   if (Rect caret = page_.interaction().CaretRect(); !caret.Empty()) host_.Repaint(caret);
+}
+
+// The caret shows at once and blinks at the system's rate from there (not
+// at all when the system's blink time is INFINITE).
+void PageInput::RestartBlink() {
+  StopBlink();
+  blinkOn_ = true;
+  UINT period = GetCaretBlinkTime();
+  if (!focused_ || period == 0 || period == INFINITE) return;
+  blinkTimer_ = StartRepeatingTimer(period, [this] {
+    blinkOn_ = !blinkOn_;
+    if (Rect caret = page_.interaction().CaretRect(); !caret.Empty()) host_.Repaint(caret);
+  });
+}
+
+void PageInput::StopBlink() {
+  if (blinkTimer_) StopRepeatingTimer(blinkTimer_);
+  blinkTimer_ = 0;
+  blinkOn_ = true;
 }
 
 Rect PageInput::CaretRect() { return Ready().CaretRect(); }
 
 void PageInput::ShowCursor() const {
-  const wchar_t* shape = cursor_ == Cursor::Hand ? IDC_HAND : cursor_ == Cursor::IBeam ? IDC_IBEAM : IDC_ARROW;
+  const wchar_t* shape = cursor_ == Cursor::Hand    ? IDC_HAND
+                         : cursor_ == Cursor::IBeam ? IDC_IBEAM
+                         : host_.Loading()          ? IDC_APPSTARTING
+                                                    : IDC_ARROW;
   SetCursor(LoadCursorW(nullptr, shape));
+}
+
+void PageInput::LoadingChanged() {
+  if (PointerOverHost()) ShowCursor();
+}
+
+bool PageInput::PointerOverHost() const {
+  HWND owner = host_.HostWindow();
+  POINT pointer;
+  if (!owner || !GetCursorPos(&pointer) || WindowFromPoint(pointer) != owner) return false;
+  RECT client;
+  ScreenToClient(owner, &pointer);
+  return GetClientRect(owner, &client) && PtInRect(&client, pointer);
 }
 
 int PageInput::CursorType() const { return cursor_ == Cursor::Hand ? 2 : cursor_ == Cursor::IBeam ? 3 : 0; }
 
 // Acts on what one input did; true when the page used it.
 bool PageInput::Apply(const Events& events) {
-  if (page_.InteractionStyleChanged()) host_.RepaintAll();  // :hover, :focus and :active rules
-  else if (events.repaint) host_.Repaint(events.dirty);
+  bool documentChanged = page_.interaction().TakeDocumentChanged();  // text typed into the editable body
+  if (documentChanged) page_.Restyle();
+  if (documentChanged || page_.InteractionStyleChanged()) {
+    host_.RepaintAll();  // and :hover, :focus and :active rules
+  } else if (events.repaint) {
+    host_.Repaint(events.dirty);
+  }
+  if (events.repaint && blinkTimer_) RestartBlink();  // the caret shows while it moves
   if (events.scrolled) host_.RepaintAll();
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
@@ -106,6 +282,8 @@ bool PageInput::Apply(const Events& events) {
   if (events.blurred) host_.FireDomEvent(events.blurred, "blur", 0);
   if (events.focused && !host_.Gone()) host_.FireDomEvent(events.focused, "focus", 0);
   if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, "input", 0);
+  if (events.selected && !host_.Gone() && !host_.FireDomEvent(events.selected, "select", 0) && !host_.Gone())
+    Apply(Ready().Unselect());  // the page refused the selection
   if (events.clicked && !host_.Gone()) defaultAction = host_.FireDomEvent(events.clicked, "click", 0);
   if (host_.Gone()) return true;
   if (events.navigate && defaultAction) FollowLink(*events.navigate);
@@ -123,6 +301,12 @@ Interaction& PageInput::Ready() {
 // Where a key goes: the focused element, else the body.
 const Node* PageInput::KeyTarget() {
   if (const Node* focused = Ready().Focused()) return focused;
+  return FindFirstElement(*page_.document(), "body");
+}
+
+// Where copy, cut and paste go: the focused element, the selection's, else the body.
+const Node* PageInput::CommandTarget() {
+  if (const Node* target = Ready().CommandTarget()) return target;
   return FindFirstElement(*page_.document(), "body");
 }
 

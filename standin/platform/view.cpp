@@ -117,7 +117,7 @@ void wkeWebViewObject::SchedulePaint() {
 }
 
 void wkeWebViewObject::RepaintNow() {
-  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.focused())) {
+  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown())) {
     Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
            int(area.bottom - area.top));
     if (destroyed) return;
@@ -140,7 +140,7 @@ bool wkeWebViewObject::TakeOverResponse(const std::string& url) {
   return Ask(this, &Handlers::netResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-void wkeWebViewObject::Download(const std::string& url) { Ask(this, &Handlers::download, false, url.c_str()); }
+bool wkeWebViewObject::Download(const std::string& url) { return Ask(this, &Handlers::download, false, url.c_str()); }
 
 void wkeWebViewObject::ResponseArrived(const std::string& url, std::string& body) {
   Notify(this, &Handlers::loadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),
@@ -163,7 +163,10 @@ void wkeWebViewObject::DocumentReady() {
   Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&page));
 }
 
+void wkeWebViewObject::LoadingStarted() { input.LoadingChanged(); }
+
 void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::string_view reason) {
+  input.LoadingChanged();
   wkeStringObject address{Wide(url)};
   wkeStringObject why{Wide(reason)};
   Notify(this, &Handlers::loadingFinish, &address, result, &why);

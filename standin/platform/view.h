@@ -112,11 +112,12 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool AllowNavigation(int type, const std::string& url) override;
   bool TakeOverRequest(const std::string& url) override;
   bool TakeOverResponse(const std::string& url) override;
-  void Download(const std::string& url) override;
+  bool Download(const std::string& url) override;
   void ResponseArrived(const std::string& url, std::string& body) override;
   void UrlChanged(const std::string& url) override;
   void TitleChanged(const std::string& title) override;
   void DocumentReady() override;
+  void LoadingStarted() override;
   void LoadingFinished(const std::string& url, int result, std::string_view reason) override;
   void CloseScripts() override;
   void StartScripts(std::function<void()> done) override;
@@ -146,6 +147,11 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool FireDomEvent(const standin::Node* target, std::string_view type, unsigned keyCode) override;
   void FollowLink(standin::LoadRequest request, bool newWindow) override;
   void Submit(standin::LoadRequest request) override;
+  bool Loading() const override { return navigation.state() == standin::Navigation::State::Loading; }
+  bool CanGoInHistory(int offset) override { return navigation.history().CanGo(offset); }
+  void GoInHistory(int offset) override { navigation.GoInHistory(offset); }
+  void Reload() override { navigation.Reload(); }
+  HWND HostWindow() const override { return host; }
 
  private:
   // The view the create-view callback gives for a new window, or null.

@@ -49,9 +49,10 @@ TEST(Interaction, HitTestingALinkAndClickingIt) {
   EXPECT_TRUE(mv.hoverLinkChanged);
   EXPECT_EQ(mv.hoverHref, "/next?q=1");
   mv = p.in.MouseMove(5, 10);
-  EXPECT_EQ(mv.cursor, Cursor::Arrow);
+  EXPECT_EQ(mv.cursor, Cursor::IBeam) << "over the paragraph's text";
   EXPECT_TRUE(mv.hoverLinkChanged);
   EXPECT_EQ(mv.hoverHref, "");
+  EXPECT_EQ(p.in.MouseMove(300, 25).cursor, Cursor::Arrow) << "beside the text";
 
   p.in.MouseDown(50, 10);
   EXPECT_EQ(p.in.Focused(), p.ById("l"));

@@ -48,7 +48,7 @@ TEST_F(Loading, MissingFileFailsWithAnErrorPage) {
   EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
   EXPECT_FALSE(finishes.back().reason.empty());
   EXPECT_TRUE(api::wkeIsLoadingFailed(view));
-  EXPECT_EQ(Title(), "Page not available");
+  EXPECT_EQ(std::wstring(api::wkeGetTitleW(view)), L"无法打开此网页");
 }
 
 TEST_F(Loading, NavigationCallbackCanCancel) {

@@ -619,5 +619,20 @@ TEST_F(Scripts, TheProgramsScriptBridgeWorksAgainstTheEngine) {
   bridgeView = nullptr;
 }
 
+
+// innerHTML on the deepest element, again and again, never nests the tree
+// past the parser's cap: the fragment counts the element's own depth.
+TEST_F(Scripts, RepeatedInnerHtmlOnTheDeepestElementStaysWithinTheNestingCap) {
+  ASSERT_TRUE(LoadHtml(L"<body><i></i></body>"));
+  EXPECT_EQ(TitleAfter("var nested = ''; for (var i = 0; i < 400; i++) nested += '<div>';"
+                       "nested += '<i></i>';"
+                       "for (var round = 0; round < 20; round++) {"
+                       "  var found = document.getElementsByTagName('i');"
+                       "  found[found.length - 1].innerHTML = nested;"
+                       "}"
+                       "var depth = document.body.innerHTML.match(/<div>/g).length;"
+                       "document.title = depth > 400 && depth <= 512 ? 'capped' : 'depth ' + depth;"),
+            "capped");
+}
 }  // namespace
 }  // namespace integration

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/style.h"
 #include "platform/fonts.h"
 #include "tests/integration/engine_fixture.h"
 #include "tests/support/pixel_bitmap.h"
@@ -52,13 +53,13 @@ TEST_F(Styling, SheetsComeThroughTheLoaderWithImportsAndCookiesBeforeTheFirstPai
   api::wkeOnPaintUpdated(
       view,
       [](wkeWebView, void* param, HDC dc, int x, int y, int width, int height) {
-        auto* log = static_cast<PaintLog*>(param);
-        ++log->paints;
+        auto* record = static_cast<PaintLog*>(param);
+        ++record->paints;
         PixelBitmap copy(width, height);
         BitBlt(copy.dc(), 0, 0, width, height, dc, x, y, SRCCOPY);
         for (int row = 0; row < height; ++row)
           for (int column = 0; column < width; ++column)
-            if (Rgb(copy.At(column, row)) == 0) ++log->blackPixels;
+            if (Rgb(copy.At(column, row)) == 0) ++record->blackPixels;
       },
       &log);
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/styled")));
@@ -230,9 +231,20 @@ TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
         SelectObject(dc, previous);
         EXPECT_TRUE(std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; }))
             << text << " at " << size;
-        if (text[0] == '\xE7' && installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei"))
+        if (text[0] == '\xE7' && installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei")) {
           EXPECT_EQ(std::wstring(face), L"WenQuanYi Zen Hei Sharp") << size;
+        }
       }
+    }
+  }
+  // A page that names a face Wine stands the plain Zen Hei in for still
+  // gets the Sharp one.
+  if (installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei")) {
+    for (const char* family : {"SimSun", "\xE5\xAE\x8B\xE4\xBD\x93", "'WenQuanYi Zen Hei', serif"}) {
+      standin::FontSpec font;
+      font.sizePx = 13;
+      font.family = standin::InternFontFamily(family);
+      EXPECT_EQ(fonts.PrimaryFace(font), L"WenQuanYi Zen Hei Sharp") << family;
     }
   }
   std::wstring wide;

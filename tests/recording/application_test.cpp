@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
 #include "app/menu_commands.h"
 #include "app/page_handlers.h"
 #include "engine/engine_init.h"
@@ -97,6 +99,22 @@ TEST_F(Application, StartUpConfiguresTheViewInstallsThePageFunctionsAndLoadsHome
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "wkeDestroyWebView");
   EXPECT_EQ(CallsTo("wkeOnTitleChanged").back()->words[1], 0u) << "withdrawn";
+  EXPECT_EQ(mainView.GetWebView(), nullptr);
+}
+
+// MainWindow's destroying event tears the view down before it finalizes the
+// engine, and no engine function is called after wkeFinalize, not even when
+// the window's own destruction reaches the view afterwards.
+TEST_F(Application, ClosingDestroysTheViewBeforeTheEngineIsFinalized) {
+  app::StartMainView(host);
+  int from = recordingCallCount();
+  app::OnMainWindowDestroying();
+  ::DestroyWindow(host);
+  host = nullptr;
+  std::vector<std::string> names = Names(from);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"wkeDestroyWebView", "wkeIsInitialize", "wkeFinalize"}));
   EXPECT_EQ(mainView.GetWebView(), nullptr);
 }
 
@@ -192,8 +210,38 @@ TEST_F(PageHandlers, NavigationIsAllowedAndNewWindowsReuseTheView) {
   Raise("wkeOnConsole", {1, String(L"m"), String(L"s"), 7, String(L"")});
   Raise("wkeOnDocumentReady2", {0x1234});
   Raise("wkeOnLoadingFinish", {String(L"u"), 0, String(L"")});
-  Raise("wkeOnDidCreateScriptContext", {1, 2, 3, 4});
   for (const std::string& name : Names(before)) EXPECT_EQ(name, "wkeCreateStringW");
+}
+
+// A new script context of the main frame gets test1 as a global of its own;
+// one of another frame gets nothing.
+TEST_F(PageHandlers, EveryNewMainFrameContextGetsTest1) {
+  constexpr uint32_t kFrame = 0x6C0000, kFrameExecState = 0x6D0000;
+  recordingScriptResult("wkeGetGlobalExecByFrame", kFrameExecState);
+  for (bool mainFrame : {true, false}) {
+    SCOPED_TRACE(mainFrame);
+    recordingScriptResult("wkeIsMainFrame", mainFrame ? 1 : 0x100);  // only the low byte counts
+    int before = recordingCallCount();
+    Raise("wkeOnDidCreateScriptContext", {kFrame, 0x4321, 0, 0});
+    std::vector<std::string> names = Names(before);
+    if (!mainFrame) {
+      EXPECT_EQ(names, std::vector<std::string>{"wkeIsMainFrame"});
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"wkeIsMainFrame", "wkeGetGlobalExecByFrame", "jsFunction",
+                                               "jsSetGlobal"}));
+    const RecordingCall* isMain = recordingCall(before);
+    EXPECT_EQ(isMain->words[0], kView);
+    EXPECT_EQ(isMain->words[1], kFrame);
+    EXPECT_EQ(recordingCall(before + 1)->words[1], kFrame);
+    EXPECT_EQ(recordingCall(before + 2)->words[0], kFrameExecState);
+    const RecordingCall* global = recordingCall(before + 3);
+    EXPECT_EQ(global->words[0], kFrameExecState);
+    EXPECT_STREQ(global->texts[1], "test1");
+    // The function calls Test1Handler, as the start-up one does.
+    auto* record = reinterpret_cast<engine::ScriptFunctionRecord*>(recordingCall(before + 2)->words[1]);
+    EXPECT_EQ(record->handler, &app::Test1Handler);
+  }
 }
 
 TEST_F(PageHandlers, PageFunctionsAnswerUndefined) {
@@ -246,6 +294,107 @@ TEST_F(Application, MenuCommandsEachMakeTheirOneCall) {
                      "\">问答库查题</a>\r\n</body></html>";
   EXPECT_STREQ(CallsTo("wkeLoadHTMLW")[0]->wideTexts[1], Wide(page.c_str()).c_str());
   mainView.SetView(nullptr);
+}
+
+// MainWindow closed (WM_CLOSE, as "End task" sends it) while a page dialog is
+// open: the dialog ends with its cancelling answer, the view outlives the
+// handler's call, and the window closes once the handler has returned.
+class ClosingDuringAPageDialog : public PageHandlers {
+ protected:
+  void SetUp() override {
+    Application::SetUp();
+    mainWindow = app::CreateMainWindow(::GetModuleHandleW(nullptr));
+    ASSERT_NE(mainWindow, nullptr);
+    recordingScriptResult("wkeGetHostHWND", reinterpret_cast<uint32_t>(mainWindow));
+    app::StartMainView(mainWindow);
+  }
+  void TearDown() override {
+    if (::IsWindow(mainWindow)) ::DestroyWindow(mainWindow);
+    MSG quit;  // posted by MainWindow's destruction; it would end the next modal loop
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    Application::TearDown();
+  }
+  static void CloseMainWindowSoon() { ::SetTimer(nullptr, 0, 20, CloseTick); }
+  static void CALLBACK CloseTick(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+  }
+  // Runs the message loop until MainWindow is gone, for at most two seconds.
+  static bool RunUntilClosed() {
+    for (DWORD start = ::GetTickCount(); ::IsWindow(mainWindow) && ::GetTickCount() - start < 2000;) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+      ::Sleep(5);
+    }
+    return !::IsWindow(mainWindow);
+  }
+  bool ViewDestroyed() const { return !CallsTo("wkeDestroyWebView").empty(); }
+
+  static inline HWND mainWindow = nullptr;
+};
+
+TEST_F(ClosingDuringAPageDialog, EndsTheDialogAndClosesAfterTheHandlerHasReturned) {
+  struct Case {
+    const char* registration;
+    const wchar_t* caption;
+    int words;
+    bool answers;  // a bool result: false for No and Cancel
+  } cases[] = {
+      {"wkeOnAlertBox", L"信息：", 1, false},
+      {"wkeOnConfirmBox", L"信息：", 1, true},
+      {"wkeOnPromptBox", L"请输入：", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registration);
+    TearDown();
+    SetUp();
+    bool opened = false;
+    WhenOpen closing(c.caption, [&](HWND) {
+      opened = true;
+      ::PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    });
+    uint32_t result = String(L"untouched");
+    std::vector<uint32_t> words = {String(L"页面的问题"), String(L"默认"), result};
+    words.resize(c.words);
+    uint32_t answer = Raise(c.registration, words);
+    if (c.answers) {
+      EXPECT_EQ(answer & 0xFF, 0u);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_STREQ(recordingStringText(reinterpret_cast<wkeString>(result)), L"untouched");
+    EXPECT_TRUE(::IsWindow(mainWindow));
+    EXPECT_FALSE(ViewDestroyed()) << "torn down under the handler";
+    EXPECT_TRUE(RunUntilClosed());
+    EXPECT_TRUE(ViewDestroyed());
+    EXPECT_EQ(mainView.GetWebView(), nullptr);
+    EXPECT_EQ(CallsTo("wkeFinalize").size(), 1u);
+  }
+}
+
+// A page timer's dialog opened inside another one's loop: the close ends both,
+// and waits for the outer handler as well.
+TEST_F(ClosingDuringAPageDialog, NestedDialogsAllEndBeforeTheWindowCloses) {
+  uint32_t innerAnswer = 1;
+  bool innerReturned = false, destroyedBeforeOuterReturned = true;
+  WhenOpen outer(L"信息：", [&](HWND) {
+    CloseMainWindowSoon();
+    innerAnswer = Raise("wkeOnConfirmBox", {String(L"里面的确认")}) & 0xFF;
+    innerReturned = true;
+    destroyedBeforeOuterReturned = ViewDestroyed() || !::IsWindow(mainWindow);
+  });
+  Raise("wkeOnAlertBox", {String(L"外面的警告")});
+  EXPECT_TRUE(innerReturned);
+  EXPECT_EQ(innerAnswer, 0u) << "No";
+  EXPECT_FALSE(destroyedBeforeOuterReturned);
+  EXPECT_FALSE(ViewDestroyed());
+  EXPECT_TRUE(RunUntilClosed());
+  EXPECT_TRUE(ViewDestroyed());
+}
+
+TEST_F(ClosingDuringAPageDialog, WithNoDialogOpenTheWindowClosesAtOnce) {
+  ::SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(mainWindow));
+  EXPECT_TRUE(ViewDestroyed());
 }
 
 }  // namespace

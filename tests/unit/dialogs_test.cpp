@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_text.h"
+
 #include "tests/support/when_open.h"
 
 namespace {
@@ -87,6 +89,51 @@ TEST(MessageBoxDialog, IsTaskModalWithoutIconAndAnswersWithItsButton) {
     EXPECT_TRUE(::IsWindowEnabled(other));
   }
   ::DestroyWindow(other);
+}
+
+// The part of a window's rectangle that lies outside the work area, in pixels.
+int OutsideWorkArea(HWND window) {
+  RECT r, work;
+  ::GetWindowRect(window, &r);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return std::max(0L, work.left - r.left) + std::max(0L, work.top - r.top) + std::max(0L, r.right - work.right) +
+         std::max(0L, r.bottom - work.bottom);
+}
+
+// A text of `count` copies of `piece`.
+std::string Repeat(const std::string& piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+TEST(MessageBoxDialog, AMegabyteMessageShowsItsBeginningInABoxThatFitsTheScreen) {
+  struct Case {
+    const char* name;
+    std::string message;  // program text, a megabyte or more
+    std::wstring begins;
+  } cases[] = {
+      {"one word", Repeat("W", 1 << 20), L"WWWW"},
+      {"words", Repeat("ab ", 1 << 19), L"ab ab"},
+      {"lines", Repeat("行\n", 1 << 19), L"行\r\n行"},
+      {"Chinese", Repeat("长", 1 << 19), L"长长"},
+      {"tabs", Repeat("\t", 1 << 20), L"\t\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring shown;
+    WhenOpen opened(kMessageCaption, [&](HWND box) {
+      EXPECT_EQ(OutsideWorkArea(box), 0);
+      EXPECT_EQ(OutsideWorkArea(::GetDlgItem(box, IDOK)), 0);
+      shown = TextOf(::GetDlgItem(box, 0xFFFF));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(app::ShowMessageBox(c.message.c_str(), app::MessageBoxButtons::Ok), IDOK);
+    EXPECT_EQ(shown.substr(0, c.begins.size()), c.begins);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), L'…');
+  }
 }
 
 struct Expected {
@@ -197,6 +244,106 @@ TEST(InputBox, OkTakesTheEditsTextOtherEndsLeaveTheCallersText) {
     EXPECT_EQ(app::ShowInputBox(nullptr, "问题", "默认", entered), c.result) << static_cast<int>(c.end);
     EXPECT_STREQ(entered.c_str(), c.text) << static_cast<int>(c.end);
   }
+}
+
+TEST(InputBox, AMegabytePromptIsCutToItsLabelAndAMegabyteDefaultStaysWhole) {
+  std::string prompt = Repeat("问题", 1 << 18), initial = Repeat("默认值", 350000);
+  std::wstring label;
+  size_t editLength = 0;
+  WhenOpen opened(kInputCaption, [&](HWND dialog) {
+    EXPECT_EQ(OutsideWorkArea(dialog), 0);
+    HWND frame = ::GetWindow(dialog, GW_CHILD);
+    label = TextOf(::GetWindow(frame, GW_HWNDNEXT));
+    editLength = ::GetWindowTextLengthW(::FindWindowExW(dialog, nullptr, L"Edit", nullptr));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  engine::ProgramText entered;
+  EXPECT_TRUE(app::ShowInputBox(nullptr, prompt.c_str(), initial.c_str(), entered));
+  EXPECT_EQ(label.substr(0, 4), L"问题问题");
+  ASSERT_FALSE(label.empty());
+  EXPECT_EQ(label.back(), L'…');
+  EXPECT_LT(label.size(), 1000u);
+  EXPECT_EQ(editLength, 3u * 350000);
+  EXPECT_EQ(std::string(entered.c_str()), initial) << "OK takes the whole default";
+}
+
+// A text fitted to 200 pixels and 4 lines of the default GUI font, then
+// checked line by line as a dialog draws it.
+class FittedText : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 200, kLines = 4;
+  static std::wstring Fit(const std::wstring& text) {
+    return app::FitTextToDialog(text, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)), kWidth, kLines);
+  }
+  static std::vector<std::wstring> Lines(const std::wstring& shown) {
+    std::vector<std::wstring> lines;
+    for (size_t start = 0;;) {
+      size_t end = shown.find(L"\r\n", start);
+      lines.push_back(shown.substr(start, end - start));
+      if (end == std::wstring::npos) return lines;
+      start = end + 2;
+    }
+  }
+  static int Width(const std::wstring& line) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT rect{};
+    ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &rect,
+                DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    return rect.right;
+  }
+};
+
+TEST_F(FittedText, ATextThatFitsIsLeftAsItIs) {
+  for (const wchar_t* text :
+       {L"", L"你好", L"a & b\tc", L"one\ntwo\r\nthree", L"1\n2\r3\r\n4", L"short words that wrap in the box"})
+    EXPECT_EQ(Fit(text), text);
+}
+
+TEST_F(FittedText, ALongerTextIsWrappedAndCutToTheBoxEndingInAnEllipsis) {
+  struct Case {
+    const char* name;
+    std::wstring text;
+    bool cut;           // part of it is left out
+  } cases[] = {
+      {"one long word", std::wstring(50, L'W'), false},
+      {"a longer word", std::wstring(5000, L'W'), true},
+      {"a line more than fits", L"1\n2\n3\n4\n5", true},
+      {"many lines", std::wstring(1000, L'\n'), true},
+      {"many words", [] {
+         std::wstring words;
+         for (int i = 0; i < 1000; ++i) words += L"word ";
+         return words;
+       }(), true},
+      {"tabs, drawn expanded", std::wstring(100, L'\t'), true},
+      {"surrogate pairs", [] {
+         std::wstring pairs;
+         for (int i = 0; i < 1000; ++i) pairs += L"\U0001F600";
+         return pairs;
+       }(), true},
+      {"beyond what is looked at, on one line", std::wstring(app::kLongestFittedText + 1, L'\u200B'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring shown = Fit(c.text);
+    std::vector<std::wstring> lines = Lines(shown);
+    EXPECT_LE(lines.size(), size_t{kLines});
+    for (const std::wstring& line : lines) {
+      EXPECT_LE(Width(line), kWidth);
+      bool startsWithLowSurrogate = !line.empty() && line[0] >= 0xDC00 && line[0] <= 0xDFFF;
+      EXPECT_FALSE(startsWithLowSurrogate) << "a split surrogate pair";
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back() == L'…', c.cut);
+    if (!c.cut) {
+      std::wstring joined;
+      for (const std::wstring& line : lines) joined += line;
+      EXPECT_EQ(joined, c.text) << "nothing left out";
+    }
+  }
+  EXPECT_EQ(Fit(L"1\n2\n3\n4\n5"), L"1\r\n2\r\n3\r\n4…") << "the lines that fit, the last with the ellipsis";
 }
 
 }  // namespace

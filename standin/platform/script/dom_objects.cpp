@@ -3,6 +3,7 @@
 #include "platform/script/objects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <cwctype>
 
@@ -12,6 +13,7 @@
 #include "core/html_parser.h"
 #include "core/interaction.h"
 #include "platform/script/script_context.h"
+#include "platform/text.h"
 
 namespace standin {
 namespace {
@@ -272,6 +274,7 @@ class ElementObject : public EventTarget {
   enum {
     kTagName, kId, kClassName, kInnerHtml, kOuterHtml, kTextContent, kInnerText, kValue, kStyle, kParentNode,
     kGetAttribute, kSetAttribute, kGetElementsByTagName, kAddEventListener, kRemoveEventListener, kFocus, kClick,
+    kSelectionStart, kSelectionEnd, kSetSelectionRange, kSelect,
     kOnClick, kOnFocus, kOnBlur, kOnInput, kOnKeyDown, kOnLoad,
   };
   std::span<const Member> Members() const override {
@@ -281,7 +284,9 @@ class ElementObject : public EventTarget {
         {L"innerText", false},   {L"value", false},       {L"style", false},
         {L"parentNode", false},  {L"getAttribute", true}, {L"setAttribute", true},
         {L"getElementsByTagName", true}, {L"addEventListener", true}, {L"removeEventListener", true},
-        {L"focus", true},        {L"click", true},        {L"onclick", false},
+        {L"focus", true},        {L"click", true},
+        {L"selectionStart", false}, {L"selectionEnd", false}, {L"setSelectionRange", true}, {L"select", true},
+        {L"onclick", false},
         {L"onfocus", false},     {L"onblur", false},      {L"oninput", false},
         {L"onkeydown", false},   {L"onload", false},
     };
@@ -308,6 +313,8 @@ class ElementObject : public EventTarget {
           value = DispatchVariant(MakeCounted<StyleObject>(context_.get(), Com<EventTarget>(this)).get());
           break;
         case kParentNode: value = ParentValue(); break;
+        case kSelectionStart:
+        case kSelectionEnd: value = SelectionEdge(index == kSelectionEnd); break;
       }
     }
     value.MoveTo(result);
@@ -366,6 +373,8 @@ class ElementObject : public EventTarget {
       case kClick:
         if (node_) context_->Dispatch(node_, "click", 0);
         break;
+      case kSetSelectionRange: SetSelection(args.Int(0), args.Int(1)); break;
+      case kSelect: SetSelection(0, INT_MAX); break;
     }
     value.MoveTo(result);
     return S_OK;
@@ -398,6 +407,31 @@ class ElementObject : public EventTarget {
     for (auto& child : ParseHtmlFragment(text, *parent)) parent->InsertBefore(std::move(child), self);
     context_->RemovingSubtree(*self);  // detaches this wrapper too
     parent->RemoveChild(self);
+  }
+
+  // selectionStart and selectionEnd of an input or textarea, in UTF-16
+  // units as scripts count; null for other elements.
+  Variant SelectionEdge(bool end) const {
+    Page* page = context_->page();
+    if (!page || !HasLiveValue(*node_)) return NullVariant();
+    page->EnsureLayout();
+    auto [start, finish] = page->interaction().ControlSelection(node_);
+    const std::string& value = ControlValue(*node_);
+    return IntVariant(int(Wide(value.substr(0, Utf8Offset(value, end ? finish : start))).size()));
+  }
+
+  // setSelectionRange(start, end) and select(), in UTF-16 units.
+  void SetSelection(int start, int end) {
+    Page* page = context_->page();
+    if (!node_ || !page || !HasLiveValue(*node_)) return;
+    page->EnsureLayout();
+    std::wstring value = Wide(ControlValue(*node_));
+    auto codePoints = [&](int units) {
+      size_t clamped = size_t(std::clamp(units, 0, int(value.size())));
+      return Utf8Length(Utf8(std::wstring_view(value).substr(0, clamped)));
+    };
+    page->interaction().SetControlSelection(node_, codePoints(start), codePoints(end));
+    context_->host()->RepaintAll();
   }
 
   // element.focus(): the focus moves as a click would move it, with its events.

@@ -1,11 +1,49 @@
 // The window and the document as scripts see them.
 #include <algorithm>
 
+#include "core/form_controls.h"
 #include "platform/script/objects.h"
 #include "platform/script/script_context.h"
 
 namespace standin {
 namespace {
+
+// window.getSelection(): the page's selected text (text selected inside a
+// control is the control's own, as in browsers).
+class SelectionObject : public HostObject {
+ public:
+  using HostObject::HostObject;
+
+ protected:
+  enum { kToString, kRangeCount, kIsCollapsed };
+  std::span<const Member> Members() const override {
+    static constexpr Member kMembers[] = {{L"toString", true}, {L"rangeCount", false}, {L"isCollapsed", false}};
+    return kMembers;
+  }
+
+  HRESULT Get(size_t index, VARIANT* result) override {
+    bool selected = !Text().empty();
+    Variant value = index == kRangeCount ? IntVariant(selected ? 1 : 0) : BoolVariant(!selected);
+    value.MoveTo(result);
+    return S_OK;
+  }
+
+  HRESULT Call(size_t, const Args&, VARIANT* result, EXCEPINFO*) override {
+    Variant value = TextVariant(Text());
+    value.MoveTo(result);
+    return S_OK;
+  }
+
+ private:
+  std::string Text() const {
+    Page* page = context_->page();
+    if (!page) return std::string();
+    page->EnsureLayout();
+    const Interaction& interaction = page->interaction();
+    if (interaction.Focused() && HasLiveValue(*interaction.Focused())) return std::string();
+    return interaction.SelectedText();
+  }
+};
 
 class WindowObject : public EventTarget {
  public:
@@ -14,13 +52,14 @@ class WindowObject : public EventTarget {
  protected:
   enum {
     kWindow, kSelf, kDocument, kNavigator, kConsole, kOnLoad, kAlert, kConfirm, kPrompt, kOpen, kAddEventListener,
-    kRemoveEventListener,
+    kRemoveEventListener, kGetSelection,
   };
   std::span<const Member> Members() const override {
     static constexpr Member kMembers[] = {
         {L"window", false}, {L"self", false},   {L"document", false}, {L"navigator", false},
         {L"console", false}, {L"onload", false}, {L"alert", true},     {L"confirm", true},
         {L"prompt", true},  {L"open", true},    {L"addEventListener", true}, {L"removeEventListener", true},
+        {L"getSelection", true},
     };
     return kMembers;
   }
@@ -55,6 +94,8 @@ class WindowObject : public EventTarget {
     Variant value;
     if (index == kAddEventListener || index == kRemoveEventListener) {
       ListenerCall(index == kAddEventListener, args);
+    } else if (index == kGetSelection) {
+      value = DispatchVariant(MakeCounted<SelectionObject>(context_.get()).get());
     } else if (host) {
       std::string message = args.size() ? args.Text(0) : std::string();
       switch (index) {
