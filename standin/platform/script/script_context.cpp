@@ -34,10 +34,23 @@ struct Binding {
   void* param;
 };
 
+// A script engine between documents: reset, with no site and no named
+// items, ready for the next document's context.
+struct IdleEngine {
+  Com<IActiveScript> engine;
+  Com<IActiveScriptParse> parser;
+};
+
+// Engines kept for reuse: a view shows one document at a time, so one idle
+// engine serves it; a few more cover documents that overlap (a script still
+// running in the old one while the new one starts).
+constexpr size_t kIdleEngines = 4;
+
 struct ScriptState {
   std::map<unsigned, ScriptContext*> contexts;  // the open ones
   unsigned nextId = 1;
   std::vector<Binding> bindings;
+  std::vector<IdleEngine> idleEngines;
   bool comInitialized = false;  // ours to undo at wkeFinalize
 };
 
@@ -153,19 +166,36 @@ Com<ScriptContext> ScriptContext::Open(DocumentHost& host, Page& page) {
 }
 
 bool ScriptContext::Start() {
-  if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))) &&
-      FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))))
-    return false;
-  Com<IActiveScriptProperty> properties;
-  if (SUCCEEDED(engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
-    Variant version = IntVariant(kEs5Version);
-    properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+  // A reset engine keeps what it made for itself (its value stack, its
+  // heaps) and makes only a new global object for the new document, so
+  // documents come and go without the engine growing.
+  std::vector<IdleEngine>& idle = State().idleEngines;
+  if (!idle.empty()) {
+    IdleEngine reused = std::move(idle.back());
+    idle.pop_back();
+    if (SUCCEEDED(reused.engine->SetScriptSite(&site_))) {
+      engine_ = std::move(reused.engine);
+      parser_ = std::move(reused.parser);
+    } else {
+      reused.engine->Close();
+    }
   }
-  if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
-      FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
-    return false;
+  if (!engine_) {
+    if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))) &&
+        FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))))
+      return false;
+    Com<IActiveScriptProperty> properties;
+    if (SUCCEEDED(
+            engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
+      Variant version = IntVariant(kEs5Version);
+      properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+    }
+    if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
+        FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
+      return false;
+  }
   window_ = MakeWindowObject(this);
   document_ = MakeDocumentObject(this);
   if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
@@ -179,7 +209,15 @@ bool ScriptContext::Start() {
 }
 
 void ScriptContext::Shutdown() {
-  if (engine_) engine_->Close();
+  // The engine is reset for the next document (its site, named items and
+  // global object go), or closed when it cannot be or enough wait already.
+  if (engine_) {
+    std::vector<IdleEngine>& idle = State().idleEngines;
+    if (idle.size() < kIdleEngines && SUCCEEDED(engine_->SetScriptState(SCRIPTSTATE_UNINITIALIZED)))
+      idle.push_back(IdleEngine{engine_, parser_});
+    else
+      engine_->Close();
+  }
   for (auto& [node, element] : elements_) DetachElementObject(element.get());
   elements_.clear();
   if (window_) window_->DropHandlers();
@@ -230,6 +268,8 @@ void ScriptContext::Bind(std::wstring name, jsNativeFunction function, void* par
 
 void ScriptContext::ReleaseThread() {
   ScriptState& state = State();
+  for (IdleEngine& idle : state.idleEngines) idle.engine->Close();
+  state.idleEngines.clear();
   if (state.comInitialized) CoUninitialize();
   state.comInitialized = false;
 }
