@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/charset.h"
+#include "platform/engine.h"
 #include "platform/script/objects.h"
 #include "platform/text.h"
 
@@ -135,6 +136,7 @@ ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++
 
 ScriptContext::Running::~Running() {
   if (--context_->running_ == 0) {
+    context_->CollectValuesSoon();
     if (!context_->host_) {
       context_->Shutdown();  // it closed while the script ran
     } else if (context_->layoutChanged_) {
@@ -196,6 +198,7 @@ bool ScriptContext::Start() {
         FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
       return false;
   }
+  engine_->QueryInterface(__uuidof(IActiveScriptParseProcedure2_32), reinterpret_cast<void**>(procedureParser_.Out()));
   window_ = MakeWindowObject(this);
   document_ = MakeDocumentObject(this);
   if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
@@ -223,6 +226,8 @@ void ScriptContext::Shutdown() {
   if (window_) window_->DropHandlers();
   if (document_) document_->DropHandlers();
   values_.clear();
+  procedures_.clear();
+  procedureParser_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -284,13 +289,16 @@ Node* ScriptContext::FirstElement(std::string_view tag) const {
 bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, unsigned line) {
   if (!parser_ || !host_) return false;
   Running running(this);
+  if (kind == CodeKind::FunctionBody) {
+    Com<IDispatch> function = Procedure(code, nullptr, line);
+    return function && Call(function.get(), nullptr, {}, result);
+  }
   std::wstring text;
   switch (kind) {
     case CodeKind::Program:
     case CodeKind::Expression: text = code; break;
-    // The wrapper opens on the code's first line, so that errors give the code's own lines.
-    case CodeKind::FunctionBody: text = L"(function(){" + std::wstring(code) + L"\n})()"; break;
     case CodeKind::Eval: text = L"eval(" + StringLiteral(code) + L")"; break;
+    case CodeKind::FunctionBody: break;
   }
   EXCEPINFO exception{};
   Variant value;
@@ -302,6 +310,37 @@ bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, 
   bool succeeded = Finish(status, exception, value, result);
   errorReported_ = outerReported;
   return succeeded;
+}
+
+// Compiled once and called as often as asked: the program's scripts and a
+// page's handler attributes come again and again, and the engine keeps what
+// it compiles from an expression for as long as it lives, so compiling each
+// time would grow it with every call.
+Com<IDispatch> ScriptContext::Procedure(std::wstring_view body, const wchar_t* parameters, unsigned line) {
+  std::wstring_view names = parameters ? parameters : L"";
+  for (auto cached = procedures_.begin(); cached != procedures_.end(); ++cached)
+    if (cached->body == body && cached->parameters == names && cached->line == line) {
+      Com<IDispatch> function = cached->function;
+      std::rotate(cached, cached + 1, procedures_.end());  // the most recent last
+      return function;
+    }
+  if (!procedureParser_) return {};
+  Com<IDispatch> function;
+  const bool outerReported = std::exchange(errorReported_, false);
+  std::wstring text(body);
+  HRESULT status = procedureParser_->ParseProcedureText(text.c_str(), parameters, nullptr, nullptr, nullptr, nullptr,
+                                                        0, line - 1, 0, function.Out());
+  if (FAILED(status) || !function) {
+    EXCEPINFO exception{};
+    Variant none;
+    Finish(FAILED(status) ? status : E_FAIL, exception, none, nullptr);
+    errorReported_ = outerReported;
+    return {};
+  }
+  errorReported_ = outerReported;
+  if (procedures_.size() >= kCachedProcedures) procedures_.erase(procedures_.begin());
+  procedures_.push_back(CachedProcedure{std::move(text), std::wstring(names), line, function});
+  return function;
 }
 
 bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
@@ -367,9 +406,27 @@ jsValue ScriptContext::ToJs(const VARIANT& value) {
     }
     default: break;
   }
-  if (!engine_) return 0;
-  values_.emplace_back(value);
-  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | jsValue(values_.size() - 1));
+  if (!engine_ || nextSerial_ == UINT32_MAX) return 0;
+  values_.push_back(HeldValue{nextSerial_, Variant(value)});
+  CollectValuesSoon();
+  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | nextSerial_++);
+}
+
+ScriptContext::ValueScope::~ValueScope() {
+  if (context_.values_.size() > mark_) context_.values_.erase(context_.values_.begin() + long(mark_), context_.values_.end());
+}
+
+void ScriptContext::CollectValuesSoon() {
+  if (collectPosted_ || values_.empty()) return;
+  collectPosted_ = true;
+  PostTask([id = id_] {
+    ScriptContext* context = Find(reinterpret_cast<jsExecState>(static_cast<uintptr_t>(id)));
+    if (!context) return;
+    context->collectPosted_ = false;
+    // A script running now (a dialog's loop inside it) may have been started
+    // by a caller still holding values: they go once it has returned.
+    if (context->running_ == 0) context->values_.clear();
+  });
 }
 
 Variant ScriptContext::FromJs(jsValue value) const {
@@ -380,7 +437,11 @@ Variant ScriptContext::FromJs(jsValue value) const {
     case kTagBool: return BoolVariant(low != 0);
     case kTagInt: return IntVariant(static_cast<int32_t>(low));
     case kTagHandle:
-      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask) && low < values_.size()) return values_[low];
+      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask)) {
+        auto found = std::lower_bound(values_.begin(), values_.end(), low,
+                                      [](const HeldValue& held, uint32_t serial) { return held.serial < serial; });
+        if (found != values_.end() && found->serial == low) return found->value;
+      }
       return Variant();
     default: return Variant();
   }
@@ -540,11 +601,7 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
     // The handler attribute: on the element itself; the window's load handler is the body's onload.
     Node* holder = load ? body : current->node();
     const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
-    if (!handler && source && !current->PropertyHandlerSet(type)) {
-      Variant compiled;
-      if (Run(L"(function(event){" + Wide(*source) + L"\n})", CodeKind::Expression, compiled.Out()))
-        handler = Com<IDispatch>(VariantObject(compiled.v));
-    }
+    if (!handler && source && !current->PropertyHandlerSet(type)) handler = Procedure(Wide(*source), L"event", 1);
     if (handler) {
       Variant answer;
       Call(handler.get(), current.get(), std::span(&eventValue, 1), answer.Out());
