@@ -10,7 +10,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cm
 	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
 	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
 
-.PHONY: setup build run test bench fuzz clean
+.PHONY: setup build run test soak bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -24,6 +24,11 @@ run: build
 
 test: build
 	@bash scripts/test.sh $(BUILD)
+
+# The soaks at their full counts: 1,000 navigations, 10,000 OnBtnClick calls,
+# 10,000 title changes and 1,000 window.open calls (`make test` runs them short).
+soak: build
+	@QLOOKUP_SOAK=full bash scripts/test.sh $(BUILD) soak
 
 bench: build
 	@cmake --build $(BUILD) --target bench

@@ -14,6 +14,8 @@ namespace e2e {
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
 // The program built with its HomeUrl on the loopback test server's home page.
 std::filesystem::path BuiltTestSiteProgram();
+// The program built with its HomeUrl on the test server's title-and-window soak.
+std::filesystem::path BuiltSoakSiteProgram();
 
 // A fresh folder under the build tree holding a copy of the program.
 std::filesystem::path MakeRunFolder(const std::string& name, const std::filesystem::path& program = BuiltProgram());

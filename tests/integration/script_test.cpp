@@ -66,6 +66,32 @@ TEST_F(Scripts, InlineScriptsRunInDocumentOrderAndSetTheTitle) {
   EXPECT_TRUE(console.empty());
 }
 
+// However often one script changes the title, the view reports it once,
+// when the script returns, and before the script opens a dialog.
+TEST_F(Scripts, TitleChangesOfOneScriptAreReportedOnceWhenItReturnsOrOpensADialog) {
+  ASSERT_TRUE(LoadHtml(L"<p>titles</p>"));
+  titles.clear();
+  api::wkeRunJS(view, "for (var i = 1; i <= 100; i++) document.title = 'title ' + i;");
+  EXPECT_EQ(titles, (std::vector<std::string>{"title 100"}));
+
+  titles.clear();
+  struct AtAlert {
+    std::vector<std::string>& titles;
+    std::vector<std::string> seen;
+  } atAlert{titles, {}};
+  api::wkeOnAlertBox(
+      view,
+      [](wkeWebView, void* param, wkeString) {
+        auto* at = static_cast<AtAlert*>(param);
+        at->seen = at->titles;
+      },
+      &atAlert);
+  api::wkeRunJS(view, "document.title = 'a'; document.title = 'b'; alert('x'); document.title = 'c';");
+  EXPECT_EQ(atAlert.seen, (std::vector<std::string>{"b"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Title(), "c");
+}
+
 TEST_F(Scripts, ExternalScriptsRunInDocumentOrderBeforeTheLoadFinishes) {
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/scripts")));
   EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);

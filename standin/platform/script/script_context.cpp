@@ -135,15 +135,17 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
 ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++context_->running_; }
 
 ScriptContext::Running::~Running() {
-  if (--context_->running_ == 0) {
-    context_->CollectValuesSoon();
-    if (!context_->host_) {
-      context_->Shutdown();  // it closed while the script ran
-    } else if (context_->layoutChanged_) {
-      context_->layoutChanged_ = false;
-      context_->page_->EnsureLayout();
-    }
+  if (--context_->running_ != 0) return;
+  if (!context_->host_) {
+    context_->Shutdown();  // it closed while the script ran
+    return;
   }
+  if (context_->layoutChanged_) {
+    context_->layoutChanged_ = false;
+    context_->page_->EnsureLayout();
+  }
+  context_->ReportTitle();  // it reaches the program, which may close the context
+  context_->CollectValuesSoon();
 }
 
 ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}
@@ -493,8 +495,15 @@ void ScriptContext::DocumentChanged() {
 
 void ScriptContext::TitleChanged(std::string title) {
   if (!host_) return;
-  page_->SetTitle(title);
-  host_->ScriptSetTitle(title);
+  page_->SetTitle(std::move(title));
+  titleChanged_ = true;
+  if (running_ == 0) ReportTitle();
+}
+
+void ScriptContext::ReportTitle() {
+  if (!titleChanged_ || !host_) return;
+  titleChanged_ = false;
+  host_->ScriptSetTitle(page_->title());
 }
 
 void ScriptContext::Console(int level, std::string_view message, unsigned line) {

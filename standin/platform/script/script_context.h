@@ -116,8 +116,12 @@ class ScriptContext {
   void RemovingSubtree(Node& root);
   // After script code changed the document: restyle, relayout, repaint.
   void DocumentChanged();
-  // After script code changed the title.
+  // After script code changed the title: the page has it at once; the view
+  // is told once the running script has returned (or before it opens a
+  // dialog), once however often the script changed it, as telling the
+  // window system each time would hold the page up.
   void TitleChanged(std::string title);
+  void ReportTitle();
 
   // A message to the console callback, from the page's URL.
   void Console(int level, std::string_view message, unsigned line = 0);
@@ -192,6 +196,7 @@ class ScriptContext {
   bool closing_ = false;  // Close has begun
   bool layoutChanged_ = false;
   bool errorReported_ = false;  // the site reported the last error itself
+  bool titleChanged_ = false;   // a script changed the title since it was last reported
   Site site_{this};
   Com<IActiveScript> engine_;
   Com<IActiveScriptParse> parser_;
