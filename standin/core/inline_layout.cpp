@@ -106,6 +106,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   }
   EmitMarker(baseline);
   flow.y += ascent + descent;
+  NoteBottom(flow.y);
   flow.items.clear();
   flow.lineWidth = 0;
 }

@@ -89,6 +89,7 @@ struct LayoutResult {
   bool canvasFromPage = false;       // canvas is html's or body's background, not the white default
   Overflow overflow = Overflow::Visible;  // body's overflow (html's if body's is visible)
   bool scrollBar = false;   // LayoutPage: a vertical scroll bar takes the right 16px
+  int passes = 1;           // LayoutPage: passes over the tree (a pass cut short counts)
   std::vector<LayoutBlock> blocks;        // in paint order (parents before children)
   std::vector<LayoutFragment> fragments;  // in document order
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
@@ -106,9 +107,13 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 
 // Lays out a page for a viewport: when the content is taller than the
 // viewport and the body's overflow is not hidden (or when it is scroll), the
-// scroll bar takes kScrollBarWidth and the page is laid out again narrower.
+// scroll bar takes kScrollBarWidth of the width. One pass decides: laid out
+// at the full width, a pass stops as soon as its content passes the
+// viewport's bottom, and the page is laid out at the narrower width instead.
+// `expectScrollBar` (the page had a bar before, as when it is resized) tries
+// the narrower width first, widening only when the content then fits.
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
-                        int viewportHeight, TextMeasurer& measurer);
+                        int viewportHeight, TextMeasurer& measurer, bool expectScrollBar = false);
 
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);

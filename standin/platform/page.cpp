@@ -54,7 +54,8 @@ void Page::SetViewportSize(int width, int height) {
 void Page::EnsureLayout() {
   if (!layoutStale_ && viewportWidth_ == layout_.viewportWidth && viewportHeight_ == layout_.viewportHeight) return;
   if (stylesStale_) styles_ = ComputeStyles(*document_);
-  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_);
+  // A page that had a scroll bar (a resize, a script's change) most likely keeps it.
+  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, layout_.scrollBar);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);
 }
