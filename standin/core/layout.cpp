@@ -550,7 +550,49 @@ Overflow PageOverflow(const Node& root, const StyleMap& styles) {
 LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer) {
   LayoutResult r;
   LayoutPass(root, styles, width, measurer, r);
+  r.IndexBands();
   return r;
+}
+
+namespace {
+
+// Adds index to every band that [top, bottom) reaches.
+void AddToBands(std::vector<std::vector<uint32_t>>& bands, int top, int bottom, uint32_t index) {
+  if (bottom <= top) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight);
+  if (last >= bands.size()) bands.resize(last + 1);
+  for (size_t band = first; band <= last; ++band) bands[band].push_back(index);
+}
+
+// The indexes of the bands over [top, bottom), in order, each once.
+void Gather(const std::vector<std::vector<uint32_t>>& bands, int top, int bottom, std::vector<uint32_t>* out) {
+  out->clear();
+  if (bottom <= top || bands.empty()) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = std::min(size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight), bands.size() - 1);
+  for (size_t band = first; band <= last; ++band) out->insert(out->end(), bands[band].begin(), bands[band].end());
+  if (first != last) {
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+}
+
+}  // namespace
+
+void LayoutResult::IndexBands() {
+  blockBands.clear();
+  fragmentBands.clear();
+  for (size_t i = 0; i < blocks.size(); ++i)
+    AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
+  for (size_t i = 0; i < fragments.size(); ++i)
+    AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
+}
+
+void LayoutResult::ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes,
+                           std::vector<uint32_t>* fragmentIndexes) const {
+  Gather(blockBands, top, bottom, blockIndexes);
+  Gather(fragmentBands, top, bottom, fragmentIndexes);
 }
 
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
@@ -579,6 +621,7 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
     passes = 2;
   }
   r.passes = passes;
+  r.IndexBands();
   r.viewportWidth = viewportWidth;
   r.viewportHeight = viewportHeight;
   return r;

@@ -38,6 +38,7 @@
 //   nodes when the display list is built, so typing needs no relayout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,16 @@ struct LayoutResult {
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
 
+  // Where things are, for painting a part of the page without walking all of
+  // it: for each band of kBandHeight document pixels, the blocks and the
+  // fragments that reach into it, each list in paint order. Layout fills it.
+  static constexpr int kBandHeight = 256;
+  std::vector<std::vector<uint32_t>> blockBands, fragmentBands;
+  void IndexBands();
+  // The blocks and the fragments that may intersect the document rows
+  // [top, bottom), in paint order.
+  void ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes, std::vector<uint32_t>* fragmentIndexes) const;
+
   // The largest scroll offset: max(0, contentHeight - viewportHeight).
   int MaxScrollY() const { return contentHeight > viewportHeight ? contentHeight - viewportHeight : 0; }
   // Bounding box of everything an element produced (a link's fragments, a
@@ -137,8 +148,10 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 // What the viewport shows at vertical scroll offset scrollY, in viewport
 // coordinates: the canvas filling the viewport, the items that intersect it
 // moved up by scrollY, the caret, and last the scroll bar (if layout.scrollBar).
+// With an area (viewport coordinates), only what intersects the area: the
+// canvas fills the area, and the page is not walked beyond it.
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY);
+                                     TextMeasurer& measurer, int scrollY, const Rect* area = nullptr);
 
 // The scroll bar's track and thumb in viewport coordinates (empty rects when
 // the layout has no scroll bar).

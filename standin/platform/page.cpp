@@ -60,8 +60,9 @@ void Page::EnsureLayout() {
   interaction_.SetLayout(&layout_);
 }
 
-DisplayList Page::ViewportDisplayList(bool showCaret) const {
-  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY());
+DisplayList Page::ViewportDisplayList(bool showCaret, const Rect* area) const {
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY(),
+                                  area);
 }
 
 }  // namespace standin

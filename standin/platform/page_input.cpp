@@ -92,8 +92,11 @@ int PageInput::CursorType() const { return cursor_ == Cursor::Hand ? 2 : cursor_
 
 // Acts on what one input did; true when the page used it.
 bool PageInput::Apply(const Events& events) {
+  // A scroll alone moves what is shown; with other changes its areas would
+  // be of two scroll positions, so all of it is painted again.
+  if (events.scrolled && events.repaint) host_.RepaintAll();
+  else if (events.scrolled) host_.Scrolled(events.scrolledBy);
   if (events.repaint) host_.Repaint(events.dirty);
-  if (events.scrolled) host_.RepaintAll();
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
     Url url = events.hoverHref.empty() ? Url{} : ResolveUrl(page_.baseUrl(), events.hoverHref);

@@ -11,7 +11,11 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
   page.EnsureLayout();
   if (!surface.dirty()) return {};
   std::vector<RECT> areas = surface.TakeDirty();
-  DisplayList list = page.ViewportDisplayList(showCaret);
+  // What the dirty rectangles show, and nothing of the page beyond them.
+  RECT bounds = areas.front();
+  for (const RECT& area : areas) UnionRect(&bounds, &bounds, &area);
+  const Rect dirty{bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+  DisplayList list = page.ViewportDisplayList(showCaret, &dirty);
   // A transparent view shows through where the page paints no background of its own.
   if (transparent && !page.layout().canvasFromPage && !list.items.empty() &&
       list.items.front().kind == DisplayItem::Kind::FillRect)
@@ -23,6 +27,8 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
     GdiFlush();
     if (!transparent) surface.MakeOpaque(area);
   }
+  // Moved pixels are new everywhere to whoever copies the bitmap.
+  if (surface.TakeMoved()) return {RECT{0, 0, surface.width(), surface.height()}};
   return areas;
 }
 

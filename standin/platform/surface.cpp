@@ -2,6 +2,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace standin {
 
@@ -67,6 +68,29 @@ std::vector<RECT> Surface::TakeDirty() {
       }
     }
   return taken;
+}
+
+void Surface::Scroll(int dy) {
+  if (dy == 0 || !bits_) return;
+  moved_ = true;
+  if (dy >= height_ || -dy >= height_) {
+    InvalidateAll();
+    return;
+  }
+  GdiFlush();  // drawing still queued lands before the pixels move
+  const size_t row = size_t(width_) * sizeof(uint32_t);
+  const int kept = height_ - (dy > 0 ? dy : -dy);
+  if (dy > 0)
+    std::memmove(bits_, bits_ + size_t(dy) * width_, row * kept);
+  else
+    std::memmove(bits_ + size_t(-dy) * width_, bits_, row * kept);
+  std::vector<RECT> moved;
+  moved.swap(dirty_);
+  for (RECT area : moved) {
+    OffsetRect(&area, 0, -dy);
+    Invalidate(area);
+  }
+  Invalidate(dy > 0 ? RECT{0, kept, width_, height_} : RECT{0, 0, width_, -dy});
 }
 
 void Surface::MakeOpaque(const RECT& area) {
