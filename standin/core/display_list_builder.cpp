@@ -203,7 +203,10 @@ DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintStat
     int right = std::min(area->Right(), vw), bottom = std::min(area->Bottom(), vh);
     shown = Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
   }
-  Rect visible{shown.x, shown.y + scrollY, shown.width, shown.height};
+  // The scroll bar covers what lies under it: the page is not built there.
+  Rect page = shown;
+  if (layout.scrollBar) page.width = std::max(0, std::min(shown.Right(), vw - kScrollBarWidth) - shown.x);
+  Rect visible{page.x, page.y + scrollY, page.width, page.height};
   DisplayListBuilder builder(layout, state, measurer, visible, scrollY);
   builder.Fill(visible, layout.canvas);
   builder.Run();

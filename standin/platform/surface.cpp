@@ -94,9 +94,11 @@ void Surface::Scroll(int dy) {
 }
 
 void Surface::MakeOpaque(const RECT& area) {
-  for (LONG y = std::max(area.top, 0L); y < std::min(area.bottom, LONG(height_)); ++y) {
+  const int top = std::max(int(area.top), 0), bottom = std::min(int(area.bottom), height_);
+  const int left = std::max(int(area.left), 0), right = std::min(int(area.right), width_);
+  for (int y = top; y < bottom; ++y) {
     uint32_t* row = bits_ + size_t(y) * width_;
-    for (LONG x = std::max(area.left, 0L); x < std::min(area.right, LONG(width_)); ++x) row[x] |= 0xFF000000u;
+    for (int x = left; x < right; ++x) row[x] |= 0xFF000000u;
   }
 }
 
