@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,11 +21,18 @@ volatile int sink;
 // Paragraphs of mixed Latin and Chinese text, `bytes` of UTF-8 in all.
 std::string TextPage(size_t bytes, std::vector<std::wstring>* paragraphs = nullptr) {
   std::string page = "<!doctype html><body>";
-  const char* sentence = "A question and its answer, 题目与答案, in words of a page. ";
+  // Words of many spellings, as a real page has: few of them repeat.
+  const char* syllables[] = {"ques", "tion", "an", "swer", "look", "up", "题目", "答案", "查询", "ka", "lo", "mi"};
+  uint32_t seed = 12345;
   size_t text = 0;
   while (text < bytes) {
     std::string paragraph;
-    for (int i = 0; i < 8; ++i) paragraph += sentence;
+    for (int word = 0; word < 60; ++word) {
+      seed = seed * 1103515245 + 12345;
+      paragraph += syllables[(seed >> 8) % 12];
+      paragraph += syllables[(seed >> 16) % 12];
+      paragraph += std::to_string((seed >> 20) % 100) + " ";
+    }
     text += paragraph.size();
     page += "<p>" + paragraph + "</p>\n";
     if (paragraphs) {
@@ -182,8 +190,8 @@ int main() {
     }
   };
   growth("cost growth");
-  Show(view, Wide(TextPage(16 << 20)));  // one huge page first
-  growth("cost growth after a 16 MB page");
+  Show(view, Wide(TextPage(7 << 20)));  // one huge page first
+  growth("cost growth after a 7 MB page");
 
   // One wheel step: on a page of 32 screens and of 256 screens, against
   // moving the bitmap and painting the strip.
