@@ -6,21 +6,29 @@ JOBS ?= $(shell nproc)
 HOME_URL ?=
 ENGINE_IMAGE ?=
 
+# Both settings are passed on every configure, empty when not given, so a plain
+# build means the defaults (the demo site, the stand-in engine) whatever an
+# earlier build was given.
 CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	$(if $(HOME_URL),-DHOME_URL="$(HOME_URL)") \
-	$(if $(ENGINE_IMAGE),-DENGINE_IMAGE="$(abspath $(ENGINE_IMAGE))")
+	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
-.PHONY: setup build run test soak bench fuzz clean
+.PHONY: setup configure build run pictures test soak bench fuzz conformance clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure:
 	@$(CONFIGURE) > /dev/null
+
+build: setup configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+# The README's pictures (docs/*.png), taken from the program on the demo site.
+pictures: build
+	@bash scripts/run.sh $(BUILD) --pictures docs
 
 test: build
 	@bash scripts/test.sh $(BUILD)
@@ -33,12 +41,18 @@ soak: build
 bench: build
 	@cmake --build $(BUILD) --target bench
 
-# Fuzz the stand-in's core on the host (clang with libFuzzer), a minute each
-# target (`make test` runs each briefly).
+# Fuzz the stand-in's core and the program's byte layouts on the host (clang
+# with libFuzzer), a minute each target (`make test` runs each briefly).
 fuzz: setup
 	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(BUILD)-host -j$(JOBS)
 	@for f in $(BUILD)-host/fuzz_*; do if [ -f "$$f" ] && [ -x "$$f" ]; then $$f -max_total_time=60 -rss_limit_mb=2048 || exit 1; fi; done
+
+# The parsers against the public html5lib and URL suites (../shared/conformance), on the host.
+conformance: setup
+	@cmake -S tests/host -B $(BUILD)-host -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(BUILD)-host -j$(JOBS) --target conformance
+	@$(BUILD)-host/conformance
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-host

@@ -23,7 +23,7 @@ int main() {
   // The engine's view of a callback: caller-pops, three words.
   using EngineCallback = uint64_t (*)(uint32_t, uint32_t, uint32_t);
   using Direct = uint64_t(__stdcall*)(uint32_t, uint32_t, uint32_t);
-  engine::CallbackStub stub(reinterpret_cast<uint32_t>(&Handler), 3);
+  engine::CallbackStub stub(engine::MakeCallbackStub(reinterpret_cast<uint32_t>(&Handler), 3));
   if (!stub) return 1;
   EngineCallback volatile throughStub = reinterpret_cast<EngineCallback>(stub.get());
   Direct volatile direct = &Handler;

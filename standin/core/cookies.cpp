@@ -199,14 +199,15 @@ bool CookieJar::SetCookie(std::string_view urlText, std::string_view header, int
       hasMaxAge = true;
       maxAgeExpiry = (neg || v == 0) ? INT64_MIN : (v > kMaxExpiry - now ? kMaxExpiry : now + v);
     } else if (key == "domain") {
+      if (val.empty()) continue;  // an empty Domain is ignored, an earlier one stands
       std::string_view d = val;
       if (!d.empty() && d[0] == '.') d.remove_prefix(1);
       domainAttr = AsciiLower(d);
     } else if (key == "path") {
-      if (!val.empty() && val[0] == '/') {
-        pathAttr = std::string(val);
-        hasPath = true;
-      }
+      // The last Path counts; an empty one (or one not starting with '/')
+      // means the default path.
+      hasPath = !val.empty() && val[0] == '/';
+      if (hasPath) pathAttr = std::string(val);
     } else if (key == "secure") {
       c.secure = true;
     } else if (key == "httponly") {

@@ -1,8 +1,10 @@
 // The document tree of the stand-in engine: what the HTML parser builds, what
 // styling, layout and scripts read and change. Portable: no Win32 in here.
 //
-// Text is UTF-8 everywhere in the core. Element and attribute names are lower
-// case ASCII. A Node owns its children; parent pointers are plain back links.
+// Text is UTF-8 everywhere in the core. HTML element names and attribute
+// names are lower case ASCII; SVG and MathML elements (and their attributes)
+// keep the case the HTML parser gives them ("foreignObject", "viewBox"). A
+// Node owns its children; parent pointers are plain back links.
 // Nothing here recurses with the tree's depth: walks keep their own stack and
 // a node takes its subtree apart iteratively, so a tree of any depth (scripts
 // can build one a million levels deep) neither overflows the thread's stack
@@ -17,6 +19,13 @@
 
 namespace standin {
 
+// The namespace of an element: HTML, or the SVG or MathML content that
+// <svg> and <math> open.
+enum class Namespace : unsigned char { Html, Svg, MathMl };
+
+// How a document is laid out, as its DOCTYPE (or the lack of one) says.
+enum class QuirksMode : unsigned char { NoQuirks, LimitedQuirks, Quirks };
+
 struct Node {
   enum class Type { Document, Element, Text, Comment, Doctype };
 
@@ -26,8 +35,13 @@ struct Node {
   ~Node();  // frees the subtree without recursion
 
   Type type = Type::Element;
+  Namespace ns = Namespace::Html;  // of elements
+  QuirksMode quirksMode = QuirksMode::NoQuirks;  // of documents
   std::string name;  // element name ("div"), doctype name; empty otherwise
-  std::vector<std::pair<std::string, std::string>> attributes;  // in source order
+  // In source order. A Doctype keeps its identifiers here as "publicId" and
+  // "systemId" (each only when the DOCTYPE has it). The foreign attributes
+  // of SVG and MathML elements keep their prefix ("xlink:href").
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::string text;  // character data of Text and Comment nodes
   Node* parent = nullptr;
   std::vector<std::unique_ptr<Node>> children;

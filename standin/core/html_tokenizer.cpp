@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "ascii.h"
 #include "charset.h"
@@ -11,100 +10,22 @@
 namespace standin {
 namespace {
 
-struct NamedRef {
-  const char* name;
-  char32_t cp;
-  bool legacy;  // also recognised without ';'
+struct NamedReference {
+  const char* name;  // without '&', with ';' where the name has one
+  char32_t first;
+  char32_t second;   // 0 when the reference is one code point
 };
 
-// Latin-1 names, U+00A0..U+00FF in order (all legacy).
-const char* const kLatin1Names[96] = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
-    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
-    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
-    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
-    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
-    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
-    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
-    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+#include "html_entities.inc"
 
-const NamedRef kNamedRefs[] = {
-    {"amp", '&', true},       {"lt", '<', true},         {"gt", '>', true},
-    {"quot", '"', true},      {"AMP", '&', true},        {"LT", '<', true},
-    {"GT", '>', true},        {"QUOT", '"', true},       {"COPY", 0xA9, true},
-    {"REG", 0xAE, true},      {"apos", '\'', false},     {"trade", 0x2122, false},
-    {"hellip", 0x2026, false}, {"mdash", 0x2014, false}, {"ndash", 0x2013, false},
-    {"lsquo", 0x2018, false}, {"rsquo", 0x2019, false},  {"sbquo", 0x201A, false},
-    {"ldquo", 0x201C, false}, {"rdquo", 0x201D, false},  {"bdquo", 0x201E, false},
-    {"bull", 0x2022, false},  {"dagger", 0x2020, false}, {"Dagger", 0x2021, false},
-    {"permil", 0x2030, false}, {"lsaquo", 0x2039, false}, {"rsaquo", 0x203A, false},
-    {"euro", 0x20AC, false},  {"prime", 0x2032, false},  {"Prime", 0x2033, false},
-    {"larr", 0x2190, false},  {"uarr", 0x2191, false},   {"rarr", 0x2192, false},
-    {"darr", 0x2193, false},  {"harr", 0x2194, false},   {"lArr", 0x21D0, false},
-    {"rArr", 0x21D2, false},  {"hArr", 0x21D4, false},   {"minus", 0x2212, false},
-    {"lowast", 0x2217, false}, {"radic", 0x221A, false}, {"infin", 0x221E, false},
-    {"ne", 0x2260, false},    {"le", 0x2264, false},     {"ge", 0x2265, false},
-    {"asymp", 0x2248, false}, {"equiv", 0x2261, false},  {"sum", 0x2211, false},
-    {"prod", 0x220F, false},  {"part", 0x2202, false},   {"forall", 0x2200, false},
-    {"exist", 0x2203, false}, {"isin", 0x2208, false},   {"notin", 0x2209, false},
-    {"cap", 0x2229, false},   {"cup", 0x222A, false},    {"int", 0x222B, false},
-    {"there4", 0x2234, false}, {"and", 0x2227, false},   {"or", 0x2228, false},
-    {"ang", 0x2220, false},   {"empty", 0x2205, false},  {"nabla", 0x2207, false},
-    {"sub", 0x2282, false},   {"sup", 0x2283, false},    {"sube", 0x2286, false},
-    {"supe", 0x2287, false},  {"oplus", 0x2295, false},  {"otimes", 0x2297, false},
-    {"perp", 0x22A5, false},  {"sdot", 0x22C5, false},   {"loz", 0x25CA, false},
-    {"spades", 0x2660, false}, {"clubs", 0x2663, false}, {"hearts", 0x2665, false},
-    {"diams", 0x2666, false}, {"ensp", 0x2002, false},   {"emsp", 0x2003, false},
-    {"thinsp", 0x2009, false}, {"zwnj", 0x200C, false},  {"zwj", 0x200D, false},
-    {"lrm", 0x200E, false},   {"rlm", 0x200F, false},    {"circ", 0x02C6, false},
-    {"tilde", 0x02DC, false}, {"fnof", 0x0192, false},   {"OElig", 0x0152, false},
-    {"oelig", 0x0153, false}, {"Scaron", 0x0160, false}, {"scaron", 0x0161, false},
-    {"Yuml", 0x0178, false},  {"oline", 0x203E, false},  {"frasl", 0x2044, false},
-    {"image", 0x2111, false}, {"weierp", 0x2118, false}, {"real", 0x211C, false},
-    {"alefsym", 0x2135, false}, {"crarr", 0x21B5, false}, {"lceil", 0x2308, false},
-    {"rceil", 0x2309, false}, {"lfloor", 0x230A, false}, {"rfloor", 0x230B, false},
-    {"lang", 0x27E8, false},  {"rang", 0x27E9, false},   {"prop", 0x221D, false},
-    {"sim", 0x223C, false},   {"cong", 0x2245, false},   {"ni", 0x220B, false},
-    {"nsub", 0x2284, false},  {"thetasym", 0x03D1, false}, {"upsih", 0x03D2, false},
-    {"piv", 0x03D6, false},   {"sigmaf", 0x03C2, false}, {"check", 0x2713, false},
-    {"star", 0x2606, false},  {"starf", 0x2605, false},  {"cross", 0x2717, false},
-    {"hyphen", 0x2010, false}, {"nbhy", 0x2011, false},
-};
+// The longest name in the table ("CounterClockwiseContourIntegral;").
+constexpr size_t kLongestName = 32;
 
-// Greek letters: capital U+0391.., small U+03B1.. (U+03A2 is unassigned).
-const char* const kGreek[25] = {"alpha", "beta",  "gamma", "delta",   "epsilon", "zeta", "eta",
-                                "theta", "iota",  "kappa", "lambda",  "mu",      "nu",   "xi",
-                                "omicron", "pi",  "rho",   "sigmaf_", "sigma",   "tau",  "upsilon",
-                                "phi",   "chi",   "psi",   "omega"};
-
-// Code point of a named reference (exact, case-sensitive), 0 if unknown.
-char32_t LookupNamed(std::string_view name, bool* legacy) {
-  *legacy = false;
-  for (int i = 0; i < 96; ++i)
-    if (name == kLatin1Names[i]) {
-      *legacy = true;
-      return char32_t(0xA0 + i);
-    }
-  for (const auto& r : kNamedRefs)
-    if (name == r.name) {
-      *legacy = r.legacy;
-      return r.cp;
-    }
-  if (name.size() >= 2 && name.size() <= 7) {
-    for (int i = 0; i < 25; ++i) {
-      std::string_view g = kGreek[i];
-      if (g.size() != name.size() || g == "sigmaf_") continue;
-      if (name == g) return char32_t(0x3B1 + i);
-      // Capitalised form: "Alpha".
-      if (AsciiLower(name[0]) == g[0] && name[0] != g[0] && name.substr(1) == g.substr(1))
-        return char32_t(0x391 + i);
-    }
-  }
-  return 0;
+const NamedReference* FindNamed(std::string_view name) {
+  const NamedReference* end = kNamedReferences + std::size(kNamedReferences);
+  auto before = [](const NamedReference& entry, std::string_view key) { return std::string_view(entry.name) < key; };
+  const NamedReference* it = std::lower_bound(kNamedReferences, end, name, before);
+  return it != end && std::string_view(it->name) == name ? it : nullptr;
 }
 
 // Windows-1252 replacements for numeric references 0x80..0x9F.
@@ -113,64 +34,63 @@ const uint16_t kC1Replacements[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Reads a reference at s[i] == '&'. Appends its text (or the '&' alone) and
-// returns the position after what was consumed.
-size_t ConsumeReference(std::string_view text, size_t pos, bool inAttribute, std::string& out) {
-  size_t j = pos + 1;
+// The code point a numeric reference stands for.
+char32_t NumericReferenceValue(uint32_t value) {
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
+  if (value >= 0x80 && value <= 0x9F) return kC1Replacements[value - 0x80];
+  return char32_t(value);
+}
+
+// Reads a character reference at text[ampersand] == '&'. Appends what it stands for (or
+// the text as it is, when it is none) and returns the position after what was
+// consumed. Text that is not a reference ("&", "&#", "&foo") is appended as
+// the '&' (and '#', 'x') alone; what follows is ordinary text.
+size_t ConsumeReference(std::string_view text, size_t ampersand, bool inAttribute, std::string& out) {
+  size_t j = ampersand + 1;
   if (j < text.size() && text[j] == '#') {
     ++j;
     bool hex = false;
-    if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) { hex = true; ++j; }
-    size_t start = j;
-    uint32_t value = 0;
-    bool overflow = false;
-    while (j < text.size() && (hex ? AsciiHexValue(text[j]) >= 0 : IsAsciiDigit(text[j]))) {
-      int d = AsciiHexValue(text[j]);
-      value = value * (hex ? 16 : 10) + uint32_t(d);
-      if (value > 0x10FFFF) { overflow = true; value = 0x110000; }
+    if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) {
+      hex = true;
       ++j;
     }
-    if (j == start) {  // "&#" or "&#x" without digits: literal text
-      out += '&';
-      return pos + 1;
+    size_t start = j;
+    uint32_t value = 0;
+    while (j < text.size() && (hex ? AsciiHexValue(text[j]) >= 0 : IsAsciiDigit(text[j]))) {
+      value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(AsciiHexValue(text[j])), 0x110000);
+      ++j;
+    }
+    if (j == start) {  // "&#" or "&#x" without digits: text
+      out.append(text.substr(ampersand, j - ampersand));
+      return j;
     }
     if (j < text.size() && text[j] == ';') ++j;
-    char32_t cp = value;
-    if (overflow || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    else if (cp >= 0x80 && cp <= 0x9F) cp = kC1Replacements[cp - 0x80];
-    AppendUtf8(out, cp);
+    AppendUtf8(out, NumericReferenceValue(value));
     return j;
   }
-  size_t end = j;
-  while (end < text.size() && IsAsciiAlnum(text[end]) && end - j < 32) ++end;
-  if (end == j) {
-    out += '&';
-    return pos + 1;
-  }
-  std::string_view name = text.substr(j, end - j);
-  bool legacy = false;
-  if (end < text.size() && text[end] == ';') {
-    char32_t cp = LookupNamed(name, &legacy);
-    if (cp) {
-      AppendUtf8(out, cp);
-      return end + 1;
+  size_t run = 0;
+  while (j + run < text.size() && IsAsciiAlnum(text[j + run])) ++run;
+  // The longest name in the table that the input starts with.
+  size_t length = std::min(run + (j + run < text.size() && text[j + run] == ';' ? 1 : 0), kLongestName);
+  for (; length > 0; --length) {
+    const NamedReference* reference = FindNamed(text.substr(j, length));
+    if (!reference) continue;
+    size_t after = j + length;
+    bool semicolon = text[after - 1] == ';';
+    if (inAttribute && !semicolon && after < text.size() && (IsAsciiAlnum(text[after]) || text[after] == '=')) {
+      out.append(text.substr(ampersand, after - ampersand));  // "&copy=" in a URL's query stays as it is
+      return after;
     }
-  }
-  // Without ';': the longest legacy name that is a prefix of the run.
-  for (size_t len = name.size(); len >= 2; --len) {
-    char32_t cp = LookupNamed(name.substr(0, len), &legacy);
-    if (!cp || !legacy) continue;
-    size_t after = j + len;
-    if (inAttribute && after < text.size() && (IsAsciiAlnum(text[after]) || text[after] == '=')) break;
-    AppendUtf8(out, cp);
+    AppendUtf8(out, reference->first);
+    if (reference->second) AppendUtf8(out, reference->second);
     return after;
   }
   out += '&';
-  return pos + 1;
+  return ampersand + 1;
 }
 
-// CR LF / CR -> LF, NUL -> U+FFFD.
-std::string Preprocess(std::string_view in) {
+// CR LF and CR -> LF.
+std::string NormalizeNewlines(std::string_view in) {
   std::string out;
   out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
@@ -178,8 +98,6 @@ std::string Preprocess(std::string_view in) {
     if (c == '\r') {
       out += '\n';
       if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
-    } else if (c == '\0') {
-      out += "\xEF\xBF\xBD";
     } else {
       out += c;
     }
@@ -187,7 +105,40 @@ std::string Preprocess(std::string_view in) {
   return out;
 }
 
+constexpr int kEof = -1;
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+bool IsSpace(int ch) { return ch == '\t' || ch == '\n' || ch == '\f' || ch == ' '; }
+bool IsAlpha(int ch) { return ch != kEof && IsAsciiAlpha(char(ch)); }
+char Lower(int ch) { return AsciiLower(char(ch)); }
+
 }  // namespace
+
+enum class HtmlTokenizer::State : unsigned char {
+  Data, RcData, RawText, ScriptData, PlainText,
+  TagOpen, EndTagOpen, TagName,
+  RcDataLessThanSign, RcDataEndTagOpen, RcDataEndTagName,
+  RawTextLessThanSign, RawTextEndTagOpen, RawTextEndTagName,
+  ScriptDataLessThanSign, ScriptDataEndTagOpen, ScriptDataEndTagName,
+  ScriptDataEscapeStart, ScriptDataEscapeStartDash,
+  ScriptDataEscaped, ScriptDataEscapedDash, ScriptDataEscapedDashDash,
+  ScriptDataEscapedLessThanSign, ScriptDataEscapedEndTagOpen, ScriptDataEscapedEndTagName,
+  ScriptDataDoubleEscapeStart, ScriptDataDoubleEscaped, ScriptDataDoubleEscapedDash,
+  ScriptDataDoubleEscapedDashDash, ScriptDataDoubleEscapedLessThanSign, ScriptDataDoubleEscapeEnd,
+  BeforeAttributeName, AttributeName, AfterAttributeName, BeforeAttributeValue,
+  AttributeValueDoubleQuoted, AttributeValueSingleQuoted, AttributeValueUnquoted,
+  AfterAttributeValueQuoted, SelfClosingStartTag,
+  BogusComment, MarkupDeclarationOpen,
+  CommentStart, CommentStartDash, Comment, CommentLessThanSign, CommentLessThanSignBang,
+  CommentLessThanSignBangDash, CommentLessThanSignBangDashDash, CommentEndDash, CommentEnd, CommentEndBang,
+  Doctype, BeforeDoctypeName, DoctypeName, AfterDoctypeName,
+  AfterDoctypePublicKeyword, BeforeDoctypePublicIdentifier,
+  DoctypePublicIdentifierDoubleQuoted, DoctypePublicIdentifierSingleQuoted, AfterDoctypePublicIdentifier,
+  BetweenDoctypePublicAndSystemIdentifiers, AfterDoctypeSystemKeyword, BeforeDoctypeSystemIdentifier,
+  DoctypeSystemIdentifierDoubleQuoted, DoctypeSystemIdentifierSingleQuoted, AfterDoctypeSystemIdentifier,
+  BogusDoctype,
+  CdataSection, CdataSectionBracket, CdataSectionEnd,
+};
 
 std::string DecodeCharacterReferences(std::string_view text, bool inAttribute) {
   std::string out;
@@ -205,221 +156,754 @@ std::string DecodeCharacterReferences(std::string_view text, bool inAttribute) {
   return out;
 }
 
-HtmlTokenizer::HtmlTokenizer(std::string_view utf8) : input_(Preprocess(utf8)) {}
+HtmlTokenizer::HtmlTokenizer(std::string_view utf8) : input_(NormalizeNewlines(utf8)), state_(State::Data) {}
 
-void HtmlTokenizer::SetTextMode(TextMode mode, std::string_view endTagName) {
-  mode_ = mode;
-  endTagName_.assign(endTagName);
+void HtmlTokenizer::SetTextMode(TextMode mode) {
+  switch (mode) {
+    case TextMode::Data: state_ = State::Data; break;
+    case TextMode::RcData: state_ = State::RcData; break;
+    case TextMode::RawText: state_ = State::RawText; break;
+    case TextMode::ScriptData: state_ = State::ScriptData; break;
+    case TextMode::PlainText: state_ = State::PlainText; break;
+    case TextMode::CdataSection: state_ = State::CdataSection; break;
+  }
 }
 
 HtmlToken HtmlTokenizer::Next() {
-  HtmlToken token;
-  const std::string_view s = input_;
-  while (pos_ < s.size()) {
-    if (mode_ != TextMode::Data) {
-      ReadRawText(token);
-      if (token.kind != HtmlToken::Kind::EndOfFile) return token;
-      continue;
-    }
-    if (s[pos_] != '<') {
-      ReadText(token, pos_);
-      return token;
-    }
-    // s[pos_] == '<'
-    size_t p = pos_ + 1;
-    if (p < s.size() && IsAsciiAlpha(s[p])) {
-      pos_ = p;
-      ReadTag(token, false);
-      if (token.kind != HtmlToken::Kind::EndOfFile) return token;
-      continue;  // cut off by the end of input
-    }
-    if (p < s.size() && s[p] == '/') {
-      if (p + 1 < s.size() && IsAsciiAlpha(s[p + 1])) {
-        pos_ = p + 1;
-        ReadTag(token, true);
-        if (token.kind != HtmlToken::Kind::EndOfFile) return token;
-        continue;
-      }
-      if (p + 1 < s.size() && s[p + 1] == '>') {  // "</>" is dropped
-        pos_ = p + 2;
-        continue;
-      }
-      if (p + 1 >= s.size()) {  // "</" at the end: text
-        token.kind = HtmlToken::Kind::Character;
-        token.data = "</";
-        pos_ = s.size();
-        return token;
-      }
-      // "</ x>" : bogus comment up to '>'
-      size_t gt = s.find('>', p + 1);
-      token.kind = HtmlToken::Kind::Comment;
-      token.data.assign(s.substr(p + 1, (gt == std::string_view::npos ? s.size() : gt) - (p + 1)));
-      pos_ = gt == std::string_view::npos ? s.size() : gt + 1;
-      return token;
-    }
-    if (p < s.size() && s[p] == '!') {
-      pos_ = p + 1;
-      ReadMarkupDeclaration(token);
-      return token;
-    }
-    if (p < s.size() && s[p] == '?') {
-      size_t gt = s.find('>', p);
-      token.kind = HtmlToken::Kind::Comment;
-      token.data.assign(s.substr(p, (gt == std::string_view::npos ? s.size() : gt) - p));
-      pos_ = gt == std::string_view::npos ? s.size() : gt + 1;
-      return token;
-    }
-    // A '<' that starts nothing is text; take it with the text after it.
-    ReadText(token, p);
-    return token;
+  while (queue_.empty()) {
+    if (done_) return HtmlToken();
+    Step();
   }
-  token.kind = HtmlToken::Kind::EndOfFile;
+  HtmlToken token = std::move(queue_.front());
+  queue_.pop_front();
   return token;
 }
 
-void HtmlTokenizer::ReadText(HtmlToken& token, size_t searchFrom) {
-  const std::string_view s = input_;
-  size_t lt = std::min(s.find('<', searchFrom), s.size());
-  token.kind = HtmlToken::Kind::Character;
-  token.data = DecodeCharacterReferences(s.substr(pos_, lt - pos_), false);
-  pos_ = lt;
+void HtmlTokenizer::Emit(HtmlToken token) {
+  if (!text_.empty()) {
+    HtmlToken characters;
+    characters.kind = HtmlToken::Kind::Character;
+    characters.data = std::move(text_);
+    text_.clear();
+    queue_.push_back(std::move(characters));
+  }
+  queue_.push_back(std::move(token));
 }
 
-void HtmlTokenizer::ReadRawText(HtmlToken& token) {
-  const std::string_view s = input_;
-  size_t end = s.size();
-  if (mode_ != TextMode::PlainText) {
-    size_t from = pos_;
-    while (true) {
-      size_t lt = s.find("</", from);
-      if (lt == std::string_view::npos) break;
-      size_t after = lt + 2 + endTagName_.size();
-      if (StartsWithIgnoringAsciiCase(s.substr(lt + 2), endTagName_) &&
-          (after >= s.size() || IsAsciiSpace(s[after]) || s[after] == '/' || s[after] == '>')) {
-        end = lt;
-        break;
-      }
-      from = lt + 2;
-    }
+void HtmlTokenizer::EmitEndOfFile() {
+  Emit(HtmlToken());
+  done_ = true;
+}
+
+void HtmlTokenizer::StartTag(bool endTag) {
+  current_ = HtmlToken();
+  current_.kind = endTag ? HtmlToken::Kind::EndTag : HtmlToken::Kind::StartTag;
+  inAttribute_ = false;
+}
+
+void HtmlTokenizer::StartAttribute() {
+  FinishAttribute();
+  inAttribute_ = true;
+}
+
+// A complete attribute joins the tag unless one of the same name came first.
+void HtmlTokenizer::FinishAttribute() {
+  if (!inAttribute_) return;
+  inAttribute_ = false;
+  bool duplicate = std::any_of(current_.attributes.begin(), current_.attributes.end(),
+                               [&](const auto& a) { return a.first == attributeName_; });
+  if (!duplicate) current_.attributes.emplace_back(std::move(attributeName_), std::move(attributeValue_));
+  attributeName_.clear();
+  attributeValue_.clear();
+}
+
+void HtmlTokenizer::EmitCurrentTag() {
+  FinishAttribute();
+  if (current_.kind == HtmlToken::Kind::StartTag) {
+    lastStartTag_ = current_.name;
+  } else {
+    current_.attributes.clear();  // end tags carry no attributes
+    current_.selfClosing = false;
   }
-  std::string_view text = s.substr(pos_, end - pos_);
-  const bool rcdata = mode_ == TextMode::RcData;
-  // After the text comes the end tag (or the end of input): read it normally.
-  if (mode_ != TextMode::PlainText) mode_ = TextMode::Data;
+  state_ = State::Data;
+  Emit(std::move(current_));
+  current_ = HtmlToken();
+}
+
+void HtmlTokenizer::StartDoctype() {
+  current_ = HtmlToken();
+  current_.kind = HtmlToken::Kind::Doctype;
+}
+
+bool HtmlTokenizer::IsAppropriateEndTag() const {
+  return !lastStartTag_.empty() && current_.name == lastStartTag_;
+}
+
+void HtmlTokenizer::AppendRun(std::string& out, std::string_view stops) {
+  size_t end = std::min(input_.find_first_of(stops, pos_), input_.size());
+  out.append(input_, pos_, end - pos_);
   pos_ = end;
-  if (!text.empty()) {
-    token.kind = HtmlToken::Kind::Character;
-    token.data = rcdata ? DecodeCharacterReferences(text, false) : std::string(text);
+}
+
+void HtmlTokenizer::EndTagNameStep(int ch, State textState) {
+  if ((IsSpace(ch) || ch == '/' || ch == '>') && IsAppropriateEndTag()) {
+    if (ch == '>') EmitCurrentTag();
+    else state_ = ch == '/' ? State::SelfClosingStartTag : State::BeforeAttributeName;
     return;
   }
-  token.kind = HtmlToken::Kind::EndOfFile;
+  if (IsAlpha(ch)) {
+    current_.name += Lower(ch);
+    temporary_ += char(ch);
+    return;
+  }
+  text_ += "</";
+  text_ += temporary_;
+  state_ = textState;
+  if (ch != kEof) --pos_;
 }
 
-void HtmlTokenizer::ReadTag(HtmlToken& token, bool endTag) {
-  const std::string_view s = input_;
-  const size_t n = s.size();
-  size_t i = pos_;
-  std::string name;
-  while (i < n && !IsAsciiSpace(s[i]) && s[i] != '/' && s[i] != '>') name += AsciiLower(s[i++]);
-  std::vector<std::pair<std::string, std::string>> attrs;
-  bool selfClosing = false;
-  while (true) {
-    while (i < n && IsAsciiSpace(s[i])) ++i;
-    if (i >= n) {  // cut off: the tag is dropped
-      pos_ = n;
-      token.kind = HtmlToken::Kind::EndOfFile;
+// One step of the state machine: one input character, or a run of them
+// where a state reads many alike.
+void HtmlTokenizer::Step() {
+  const int c = pos_ < input_.size() ? static_cast<unsigned char>(input_[pos_++]) : kEof;
+  // Reads c again in another state.
+  auto reconsume = [&](State s) {
+    state_ = s;
+    if (c != kEof) --pos_;
+  };
+  // Emits the comment or doctype being read.
+  auto emitCurrent = [&]() {
+    state_ = State::Data;
+    Emit(std::move(current_));
+    current_ = HtmlToken();
+  };
+  auto startComment = [&](std::string data) {
+    current_ = HtmlToken();
+    current_.kind = HtmlToken::Kind::Comment;
+    current_.data = std::move(data);
+  };
+  // A DOCTYPE cut short: quirks mode, emitted as it is.
+  auto emitBrokenDoctype = [&]() {
+    current_.forceQuirks = true;
+    emitCurrent();
+  };
+
+  switch (state_) {
+    case State::Data:
+      if (c == '&') pos_ = ConsumeReference(input_, pos_ - 1, false, text_);
+      else if (c == '<') state_ = State::TagOpen;
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        text_ += char(c);  // a NUL too: the tree builder decides
+        AppendRun(text_, std::string_view("&<\0", 3));
+      }
+      return;
+
+    case State::RcData:
+      if (c == '&') pos_ = ConsumeReference(input_, pos_ - 1, false, text_);
+      else if (c == '<') state_ = State::RcDataLessThanSign;
+      else if (c == 0) text_ += kReplacement;
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        text_ += char(c);
+        AppendRun(text_, std::string_view("&<\0", 3));
+      }
+      return;
+
+    case State::RawText:
+    case State::ScriptData:
+    case State::PlainText:
+      if (c == '<' && state_ != State::PlainText)
+        state_ = state_ == State::RawText ? State::RawTextLessThanSign : State::ScriptDataLessThanSign;
+      else if (c == 0) text_ += kReplacement;
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        text_ += char(c);
+        AppendRun(text_, state_ == State::PlainText ? std::string_view("\0", 1) : std::string_view("<\0", 2));
+      }
+      return;
+
+    case State::TagOpen:
+      if (c == '!') state_ = State::MarkupDeclarationOpen;
+      else if (c == '/') state_ = State::EndTagOpen;
+      else if (IsAlpha(c)) {
+        StartTag(false);
+        reconsume(State::TagName);
+      } else if (c == '?') {
+        startComment("");
+        reconsume(State::BogusComment);
+      } else {
+        text_ += '<';
+        reconsume(State::Data);
+      }
+      return;
+
+    case State::EndTagOpen:
+      if (IsAlpha(c)) {
+        StartTag(true);
+        reconsume(State::TagName);
+      } else if (c == '>') {
+        state_ = State::Data;
+      } else if (c == kEof) {
+        text_ += "</";
+        EmitEndOfFile();
+      } else {
+        startComment("");
+        reconsume(State::BogusComment);
+      }
+      return;
+
+    case State::TagName:
+      if (IsSpace(c)) state_ = State::BeforeAttributeName;
+      else if (c == '/') state_ = State::SelfClosingStartTag;
+      else if (c == '>') EmitCurrentTag();
+      else if (c == 0) current_.name += kReplacement;
+      else if (c == kEof) EmitEndOfFile();
+      else current_.name += Lower(c);
+      return;
+
+    case State::RcDataLessThanSign:
+    case State::RawTextLessThanSign:
+    case State::ScriptDataLessThanSign: {
+      const bool script = state_ == State::ScriptDataLessThanSign;
+      const State text = state_ == State::RcDataLessThanSign ? State::RcData
+                         : script                            ? State::ScriptData
+                                                             : State::RawText;
+      if (c == '/') {
+        temporary_.clear();
+        state_ = text == State::RcData ? State::RcDataEndTagOpen
+                 : script              ? State::ScriptDataEndTagOpen
+                                       : State::RawTextEndTagOpen;
+      } else if (script && c == '!') {
+        text_ += "<!";
+        state_ = State::ScriptDataEscapeStart;
+      } else {
+        text_ += '<';
+        reconsume(text);
+      }
       return;
     }
-    if (s[i] == '>') { ++i; break; }
-    if (s[i] == '/') {
-      ++i;
-      if (i < n && s[i] == '>') { selfClosing = true; ++i; break; }
-      continue;
-    }
-    // Attribute name: the first character may be anything but space, '/', '>'.
-    std::string attrName;
-    attrName += AsciiLower(s[i++]);
-    while (i < n && !IsAsciiSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
-      attrName += AsciiLower(s[i++]);
-    while (i < n && IsAsciiSpace(s[i])) ++i;
-    std::string value;
-    if (i < n && s[i] == '=') {
-      ++i;
-      while (i < n && IsAsciiSpace(s[i])) ++i;
-      if (i < n && (s[i] == '"' || s[i] == '\'')) {
-        char q = s[i++];
-        size_t close = s.find(q, i);
-        if (close == std::string_view::npos) {
-          pos_ = n;
-          token.kind = HtmlToken::Kind::EndOfFile;
-          return;
-        }
-        value = DecodeCharacterReferences(s.substr(i, close - i), true);
-        i = close + 1;
-      } else {
-        size_t start = i;
-        while (i < n && !IsAsciiSpace(s[i]) && s[i] != '>') ++i;
-        value = DecodeCharacterReferences(s.substr(start, i - start), true);
-      }
-    }
-    bool duplicate = false;
-    for (const auto& a : attrs)
-      if (a.first == attrName) { duplicate = true; break; }
-    if (!duplicate) attrs.emplace_back(std::move(attrName), std::move(value));
-  }
-  pos_ = i;
-  token.kind = endTag ? HtmlToken::Kind::EndTag : HtmlToken::Kind::StartTag;
-  token.name = std::move(name);
-  if (!endTag) {
-    token.attributes = std::move(attrs);
-    token.selfClosing = selfClosing;
-  }
-}
 
-bool HtmlTokenizer::ReadMarkupDeclaration(HtmlToken& token) {
-  // pos_ is just after "<!".
-  const std::string_view s = input_;
-  const size_t n = s.size();
-  token.kind = HtmlToken::Kind::Comment;
-  if (s.compare(pos_, 2, "--") == 0) {
-    size_t start = pos_ + 2;
-    // "<!-->" and "<!--->" are empty comments.
-    if (start < n && s[start] == '>') { pos_ = start + 1; return true; }
-    if (s.compare(start, 2, "->") == 0) { pos_ = start + 2; return true; }
-    size_t end = s.find("-->", start);
-    size_t bang = s.find("--!>", start);
-    if (bang != std::string_view::npos && (end == std::string_view::npos || bang < end)) {
-      token.data.assign(s.substr(start, bang - start));
-      pos_ = bang + 4;
-      return true;
+    case State::RcDataEndTagOpen:
+    case State::RawTextEndTagOpen:
+    case State::ScriptDataEndTagOpen:
+    case State::ScriptDataEscapedEndTagOpen: {
+      const State text = state_ == State::RcDataEndTagOpen        ? State::RcData
+                         : state_ == State::RawTextEndTagOpen     ? State::RawText
+                         : state_ == State::ScriptDataEndTagOpen ? State::ScriptData
+                                                                  : State::ScriptDataEscaped;
+      if (IsAlpha(c)) {
+        StartTag(true);
+        const State name = text == State::RcData       ? State::RcDataEndTagName
+                           : text == State::RawText    ? State::RawTextEndTagName
+                           : text == State::ScriptData ? State::ScriptDataEndTagName
+                                                       : State::ScriptDataEscapedEndTagName;
+        reconsume(name);
+      } else {
+        text_ += "</";
+        reconsume(text);
+      }
+      return;
     }
-    if (end == std::string_view::npos) {
-      token.data.assign(s.substr(start));
-      pos_ = n;
-      return true;
+
+    case State::RcDataEndTagName: EndTagNameStep(c, State::RcData); return;
+    case State::RawTextEndTagName: EndTagNameStep(c, State::RawText); return;
+    case State::ScriptDataEndTagName: EndTagNameStep(c, State::ScriptData); return;
+    case State::ScriptDataEscapedEndTagName: EndTagNameStep(c, State::ScriptDataEscaped); return;
+
+    case State::ScriptDataEscapeStart:
+    case State::ScriptDataEscapeStartDash:
+      if (c == '-') {
+        text_ += '-';
+        state_ = state_ == State::ScriptDataEscapeStart ? State::ScriptDataEscapeStartDash
+                                                        : State::ScriptDataEscapedDashDash;
+      } else {
+        reconsume(State::ScriptData);
+      }
+      return;
+
+    case State::ScriptDataEscaped:
+    case State::ScriptDataEscapedDash:
+    case State::ScriptDataEscapedDashDash:
+      if (c == '-') {
+        text_ += '-';
+        if (state_ != State::ScriptDataEscapedDashDash)
+          state_ = state_ == State::ScriptDataEscaped ? State::ScriptDataEscapedDash : State::ScriptDataEscapedDashDash;
+      } else if (c == '<') {
+        state_ = State::ScriptDataEscapedLessThanSign;
+      } else if (c == '>' && state_ == State::ScriptDataEscapedDashDash) {
+        text_ += '>';
+        state_ = State::ScriptData;
+      } else if (c == 0) {
+        text_ += kReplacement;
+        state_ = State::ScriptDataEscaped;
+      } else if (c == kEof) {
+        EmitEndOfFile();
+      } else {
+        text_ += char(c);
+        state_ = State::ScriptDataEscaped;
+      }
+      return;
+
+    case State::ScriptDataEscapedLessThanSign:
+      if (c == '/') {
+        temporary_.clear();
+        state_ = State::ScriptDataEscapedEndTagOpen;
+      } else if (IsAlpha(c)) {
+        temporary_.clear();
+        text_ += '<';
+        reconsume(State::ScriptDataDoubleEscapeStart);
+      } else {
+        text_ += '<';
+        reconsume(State::ScriptDataEscaped);
+      }
+      return;
+
+    case State::ScriptDataDoubleEscapeStart:
+    case State::ScriptDataDoubleEscapeEnd: {
+      const bool start = state_ == State::ScriptDataDoubleEscapeStart;
+      if (IsSpace(c) || c == '/' || c == '>') {
+        bool script = temporary_ == "script";
+        state_ = script == start ? State::ScriptDataDoubleEscaped : State::ScriptDataEscaped;
+        text_ += char(c);
+      } else if (IsAlpha(c)) {
+        temporary_ += Lower(c);
+        text_ += char(c);
+      } else {
+        reconsume(start ? State::ScriptDataEscaped : State::ScriptDataDoubleEscaped);
+      }
+      return;
     }
-    token.data.assign(s.substr(start, end - start));
-    pos_ = end + 3;
-    return true;
+
+    case State::ScriptDataDoubleEscaped:
+    case State::ScriptDataDoubleEscapedDash:
+    case State::ScriptDataDoubleEscapedDashDash:
+      if (c == '-') {
+        text_ += '-';
+        if (state_ != State::ScriptDataDoubleEscapedDashDash)
+          state_ = state_ == State::ScriptDataDoubleEscaped ? State::ScriptDataDoubleEscapedDash
+                                                            : State::ScriptDataDoubleEscapedDashDash;
+      } else if (c == '<') {
+        text_ += '<';
+        state_ = State::ScriptDataDoubleEscapedLessThanSign;
+      } else if (c == '>' && state_ == State::ScriptDataDoubleEscapedDashDash) {
+        text_ += '>';
+        state_ = State::ScriptData;
+      } else if (c == 0) {
+        text_ += kReplacement;
+        state_ = State::ScriptDataDoubleEscaped;
+      } else if (c == kEof) {
+        EmitEndOfFile();
+      } else {
+        text_ += char(c);
+        state_ = State::ScriptDataDoubleEscaped;
+      }
+      return;
+
+    case State::ScriptDataDoubleEscapedLessThanSign:
+      if (c == '/') {
+        temporary_.clear();
+        text_ += '/';
+        state_ = State::ScriptDataDoubleEscapeEnd;
+      } else {
+        reconsume(State::ScriptDataDoubleEscaped);
+      }
+      return;
+
+    case State::BeforeAttributeName:
+      if (IsSpace(c)) return;
+      if (c == '/' || c == '>' || c == kEof) {
+        reconsume(State::AfterAttributeName);
+      } else if (c == '=') {
+        StartAttribute();
+        attributeName_ = "=";
+        state_ = State::AttributeName;
+      } else {
+        StartAttribute();
+        reconsume(State::AttributeName);
+      }
+      return;
+
+    case State::AttributeName:
+      if (IsSpace(c) || c == '/' || c == '>' || c == kEof) reconsume(State::AfterAttributeName);
+      else if (c == '=') state_ = State::BeforeAttributeValue;
+      else if (c == 0) attributeName_ += kReplacement;
+      else attributeName_ += Lower(c);
+      return;
+
+    case State::AfterAttributeName:
+      if (IsSpace(c)) return;
+      if (c == '/') state_ = State::SelfClosingStartTag;
+      else if (c == '=') state_ = State::BeforeAttributeValue;
+      else if (c == '>') EmitCurrentTag();
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        StartAttribute();
+        reconsume(State::AttributeName);
+      }
+      return;
+
+    case State::BeforeAttributeValue:
+      if (IsSpace(c)) return;
+      if (c == '"') state_ = State::AttributeValueDoubleQuoted;
+      else if (c == '\'') state_ = State::AttributeValueSingleQuoted;
+      else if (c == '>') EmitCurrentTag();
+      else reconsume(State::AttributeValueUnquoted);
+      return;
+
+    case State::AttributeValueDoubleQuoted:
+    case State::AttributeValueSingleQuoted: {
+      const char quote = state_ == State::AttributeValueDoubleQuoted ? '"' : '\'';
+      if (c == quote) state_ = State::AfterAttributeValueQuoted;
+      else if (c == '&') pos_ = ConsumeReference(input_, pos_ - 1, true, attributeValue_);
+      else if (c == 0) attributeValue_ += kReplacement;
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        attributeValue_ += char(c);
+        const char stops[] = {quote, '&', '\0'};
+        AppendRun(attributeValue_, std::string_view(stops, 3));
+      }
+      return;
+    }
+
+    case State::AttributeValueUnquoted:
+      if (IsSpace(c)) state_ = State::BeforeAttributeName;
+      else if (c == '&') pos_ = ConsumeReference(input_, pos_ - 1, true, attributeValue_);
+      else if (c == '>') EmitCurrentTag();
+      else if (c == 0) attributeValue_ += kReplacement;
+      else if (c == kEof) EmitEndOfFile();
+      else attributeValue_ += char(c);
+      return;
+
+    case State::AfterAttributeValueQuoted:
+      if (IsSpace(c)) state_ = State::BeforeAttributeName;
+      else if (c == '/') state_ = State::SelfClosingStartTag;
+      else if (c == '>') EmitCurrentTag();
+      else if (c == kEof) EmitEndOfFile();
+      else reconsume(State::BeforeAttributeName);
+      return;
+
+    case State::SelfClosingStartTag:
+      if (c == '>') {
+        current_.selfClosing = true;
+        EmitCurrentTag();
+      } else if (c == kEof) {
+        EmitEndOfFile();
+      } else {
+        reconsume(State::BeforeAttributeName);
+      }
+      return;
+
+    case State::BogusComment:
+      if (c == '>') emitCurrent();
+      else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else if (c == 0) current_.data += kReplacement;
+      else {
+        current_.data += char(c);
+        AppendRun(current_.data, std::string_view(">\0", 2));
+      }
+      return;
+
+    case State::MarkupDeclarationOpen: {
+      std::string_view rest = std::string_view(input_).substr(pos_ - (c == kEof ? 0 : 1));
+      if (rest.substr(0, 2) == "--") {
+        pos_ += 1;
+        startComment("");
+        state_ = State::CommentStart;
+      } else if (StartsWithIgnoringAsciiCase(rest, "doctype")) {
+        pos_ += 6;
+        state_ = State::Doctype;
+      } else if (rest.substr(0, 7) == "[CDATA[") {
+        pos_ += 6;
+        if (cdataAllowed_) {
+          state_ = State::CdataSection;
+        } else {
+          startComment("[CDATA[");
+          state_ = State::BogusComment;
+        }
+      } else {
+        startComment("");
+        reconsume(State::BogusComment);
+      }
+      return;
+    }
+
+    case State::CommentStart:
+      if (c == '-') state_ = State::CommentStartDash;
+      else if (c == '>') emitCurrent();
+      else reconsume(State::Comment);
+      return;
+
+    case State::CommentStartDash:
+      if (c == '-') state_ = State::CommentEnd;
+      else if (c == '>') emitCurrent();
+      else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else {
+        current_.data += '-';
+        reconsume(State::Comment);
+      }
+      return;
+
+    case State::Comment:
+      if (c == '<') {
+        current_.data += '<';
+        state_ = State::CommentLessThanSign;
+      } else if (c == '-') {
+        state_ = State::CommentEndDash;
+      } else if (c == 0) {
+        current_.data += kReplacement;
+      } else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else {
+        current_.data += char(c);
+        AppendRun(current_.data, std::string_view("<-\0", 3));
+      }
+      return;
+
+    case State::CommentLessThanSign:
+      if (c == '!') {
+        current_.data += '!';
+        state_ = State::CommentLessThanSignBang;
+      } else if (c == '<') {
+        current_.data += '<';
+      } else {
+        reconsume(State::Comment);
+      }
+      return;
+
+    case State::CommentLessThanSignBang:
+      if (c == '-') state_ = State::CommentLessThanSignBangDash;
+      else reconsume(State::Comment);
+      return;
+
+    case State::CommentLessThanSignBangDash:
+      if (c == '-') state_ = State::CommentLessThanSignBangDashDash;
+      else reconsume(State::CommentEndDash);
+      return;
+
+    case State::CommentLessThanSignBangDashDash:
+      reconsume(State::CommentEnd);
+      return;
+
+    case State::CommentEndDash:
+      if (c == '-') state_ = State::CommentEnd;
+      else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else {
+        current_.data += '-';
+        reconsume(State::Comment);
+      }
+      return;
+
+    case State::CommentEnd:
+      if (c == '>') emitCurrent();
+      else if (c == '!') state_ = State::CommentEndBang;
+      else if (c == '-') current_.data += '-';
+      else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else {
+        current_.data += "--";
+        reconsume(State::Comment);
+      }
+      return;
+
+    case State::CommentEndBang:
+      if (c == '-') {
+        current_.data += "--!";
+        state_ = State::CommentEndDash;
+      } else if (c == '>') {
+        emitCurrent();
+      } else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      } else {
+        current_.data += "--!";
+        reconsume(State::Comment);
+      }
+      return;
+
+    case State::Doctype:
+      if (IsSpace(c)) {
+        state_ = State::BeforeDoctypeName;
+      } else if (c == kEof) {
+        StartDoctype();
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else {
+        reconsume(State::BeforeDoctypeName);
+      }
+      return;
+
+    case State::BeforeDoctypeName:
+      if (IsSpace(c)) return;
+      StartDoctype();
+      if (c == '>') {
+        emitBrokenDoctype();
+      } else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else {
+        current_.name = c == 0 ? std::string(kReplacement) : std::string(1, Lower(c));
+        state_ = State::DoctypeName;
+      }
+      return;
+
+    case State::DoctypeName:
+      if (IsSpace(c)) state_ = State::AfterDoctypeName;
+      else if (c == '>') emitCurrent();
+      else if (c == 0) current_.name += kReplacement;
+      else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else current_.name += Lower(c);
+      return;
+
+    case State::AfterDoctypeName: {
+      if (IsSpace(c)) return;
+      if (c == '>') {
+        emitCurrent();
+        return;
+      }
+      if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+        return;
+      }
+      std::string_view rest = std::string_view(input_).substr(pos_ - 1);
+      if (StartsWithIgnoringAsciiCase(rest, "public")) {
+        pos_ += 5;
+        state_ = State::AfterDoctypePublicKeyword;
+      } else if (StartsWithIgnoringAsciiCase(rest, "system")) {
+        pos_ += 5;
+        state_ = State::AfterDoctypeSystemKeyword;
+      } else {
+        current_.forceQuirks = true;
+        reconsume(State::BogusDoctype);
+      }
+      return;
+    }
+
+    case State::AfterDoctypePublicKeyword:
+    case State::BeforeDoctypePublicIdentifier:
+    case State::AfterDoctypeSystemKeyword:
+    case State::BeforeDoctypeSystemIdentifier: {
+      const bool system = state_ == State::AfterDoctypeSystemKeyword || state_ == State::BeforeDoctypeSystemIdentifier;
+      const bool keyword = state_ == State::AfterDoctypePublicKeyword || state_ == State::AfterDoctypeSystemKeyword;
+      if (IsSpace(c)) {
+        if (keyword) state_ = system ? State::BeforeDoctypeSystemIdentifier : State::BeforeDoctypePublicIdentifier;
+      } else if (c == '"' || c == '\'') {
+        (system ? current_.systemId : current_.publicId) = std::string();
+        const bool doubleQuoted = c == '"';
+        if (system)
+          state_ = doubleQuoted ? State::DoctypeSystemIdentifierDoubleQuoted
+                                : State::DoctypeSystemIdentifierSingleQuoted;
+        else
+          state_ = doubleQuoted ? State::DoctypePublicIdentifierDoubleQuoted
+                                : State::DoctypePublicIdentifierSingleQuoted;
+      } else if (c == '>') {
+        emitBrokenDoctype();
+      } else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else {
+        current_.forceQuirks = true;
+        reconsume(State::BogusDoctype);
+      }
+      return;
+    }
+
+    case State::DoctypePublicIdentifierDoubleQuoted:
+    case State::DoctypePublicIdentifierSingleQuoted:
+    case State::DoctypeSystemIdentifierDoubleQuoted:
+    case State::DoctypeSystemIdentifierSingleQuoted: {
+      const bool system = state_ == State::DoctypeSystemIdentifierDoubleQuoted ||
+                          state_ == State::DoctypeSystemIdentifierSingleQuoted;
+      const char quote = state_ == State::DoctypePublicIdentifierDoubleQuoted ||
+                                 state_ == State::DoctypeSystemIdentifierDoubleQuoted
+                             ? '"'
+                             : '\'';
+      std::string& id = *(system ? current_.systemId : current_.publicId);
+      if (c == quote) state_ = system ? State::AfterDoctypeSystemIdentifier : State::AfterDoctypePublicIdentifier;
+      else if (c == 0) id += kReplacement;
+      else if (c == '>') emitBrokenDoctype();
+      else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else id += char(c);
+      return;
+    }
+
+    case State::AfterDoctypePublicIdentifier:
+    case State::BetweenDoctypePublicAndSystemIdentifiers:
+      if (IsSpace(c)) {
+        state_ = State::BetweenDoctypePublicAndSystemIdentifiers;
+      } else if (c == '>') {
+        emitCurrent();
+      } else if (c == '"' || c == '\'') {
+        current_.systemId = std::string();
+        state_ = c == '"' ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
+      } else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else {
+        current_.forceQuirks = true;
+        reconsume(State::BogusDoctype);
+      }
+      return;
+
+    case State::AfterDoctypeSystemIdentifier:
+      if (IsSpace(c)) return;
+      if (c == '>') emitCurrent();
+      else if (c == kEof) {
+        emitBrokenDoctype();
+        EmitEndOfFile();
+      } else reconsume(State::BogusDoctype);  // not quirks: only the rest is ignored
+      return;
+
+    case State::BogusDoctype:
+      if (c == '>') emitCurrent();
+      else if (c == kEof) {
+        emitCurrent();
+        EmitEndOfFile();
+      }
+      return;
+
+    case State::CdataSection:
+      if (c == ']') state_ = State::CdataSectionBracket;
+      else if (c == kEof) EmitEndOfFile();
+      else {
+        text_ += char(c);
+        AppendRun(text_, "]");
+      }
+      return;
+
+    case State::CdataSectionBracket:
+      if (c == ']') {
+        state_ = State::CdataSectionEnd;
+      } else {
+        text_ += ']';
+        reconsume(State::CdataSection);
+      }
+      return;
+
+    case State::CdataSectionEnd:
+      if (c == ']') {
+        text_ += ']';
+      } else if (c == '>') {
+        state_ = State::Data;
+      } else {
+        text_ += "]]";
+        reconsume(State::CdataSection);
+      }
+      return;
   }
-  if (StartsWithIgnoringAsciiCase(s.substr(pos_), "doctype")) {
-    size_t i = pos_ + 7;
-    size_t gt = s.find('>', i);
-    size_t end = gt == std::string_view::npos ? n : gt;
-    while (i < end && IsAsciiSpace(s[i])) ++i;
-    std::string name;
-    while (i < end && !IsAsciiSpace(s[i])) name += AsciiLower(s[i++]);
-    token.kind = HtmlToken::Kind::Doctype;
-    token.name = std::move(name);
-    pos_ = gt == std::string_view::npos ? n : gt + 1;
-    return true;
-  }
-  // Anything else ("<![CDATA[", "<!x>") is a bogus comment up to '>'.
-  size_t gt = s.find('>', pos_);
-  size_t end = gt == std::string_view::npos ? n : gt;
-  token.data.assign(s.substr(pos_, end - pos_));
-  pos_ = gt == std::string_view::npos ? n : gt + 1;
-  return true;
 }
 
 }  // namespace standin

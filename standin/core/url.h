@@ -1,10 +1,20 @@
-// URLs of the stand-in engine: parsing absolute URLs, resolving references
-// (RFC 3986 section 5, with the browser habits: "\" read as "/" in http,
-// https and file URLs, an empty http path serialized as "/", default ports
-// dropped), serializing, file: URLs from and to Windows paths, and
+// URLs of the stand-in engine: the URL parser of the web (schemes, the
+// special schemes http, https, ws, wss, ftp and file with their default
+// ports, credentials, the host parser with IPv4 number forms, IPv6 and
+// internationalized domain names as punycode, dot segments, percent-encoding
+// sets), serializing, file: URLs from and to Windows paths, and
 // application/x-www-form-urlencoded encoding. Text is UTF-8; what a URL
 // holds is ASCII, spaces and non-ASCII are percent-encoded as UTF-8. Bad
 // input gives an invalid Url (valid == false), never a crash.
+//
+// Domain names: ASCII letters are lower-cased, full-width forms, ideographic
+// full stops, mathematical letters and the Latin-1, Latin Extended-A, Greek
+// and Cyrillic capitals are mapped, soft hyphens and zero-width characters
+// dropped, each label with non-ASCII becomes "xn--" and its punycode, and a
+// "xn--" label must decode to a label that mapping would leave as it is.
+// Left out (they need the full Unicode tables): normalization (NFC), the
+// mappings of other scripts and compatibility characters (a host holding one
+// is refused rather than guessed), and the bidirectional and joiner rules.
 #pragma once
 
 #include <string>
@@ -17,12 +27,14 @@ namespace standin {
 struct Url {
   bool valid = false;
   std::string scheme;      // lower case, without ':' ("http", "file", "about", "data")
-  bool hasAuthority = false;  // "//" followed: scheme://[userinfo@]host[:port]
-  std::string userinfo;    // kept as written (percent-encoded), without '@'
-  std::string host;        // lower case; "" for file:///C:/x
+  std::string username;    // percent-encoded
+  std::string password;    // percent-encoded; "" when absent
+  bool hasHost = false;    // "//" followed: scheme://[username[:password]@]host[:port]
+  std::string host;        // serialized: "example.com", "xn--6qqa088eba", "10.0.0.1",
+                           // "[::1]", an opaque host of another scheme; "" for file:///C:/x
   int port = -1;           // -1 when absent or the scheme's default
-  std::string path;        // percent-encoded; "/" at least for http(s) and file;
-                           // the opaque rest for about:, data:, javascript:, mailto:
+  bool opaquePath = false; // about:blank, mailto:x, data:...: the path is one opaque string
+  std::string path;        // percent-encoded; "/" at least for the special schemes
   bool hasQuery = false;
   std::string query;       // without '?'
   bool hasFragment = false;
@@ -34,14 +46,13 @@ struct Url {
   std::string WithoutFragment() const;
   // The path and query for an HTTP request line: "/a/b?x=1".
   std::string PathAndQuery() const;
-  // port, or the scheme's default (80 http, 443 https), or -1.
+  // port, or the scheme's default (80 http and ws, 443 https and wss, 21 ftp), or -1.
   int EffectivePort() const;
-  // "scheme://host[:port]" for http(s), "null" otherwise.
+  // "scheme://host[:port]" for http(s), ws(s) and ftp, "null" otherwise.
   std::string Origin() const;
   bool IsHttp() const { return scheme == "http" || scheme == "https"; }
-  bool IsSpecial() const { return IsHttp() || scheme == "file"; }
-  // True when this URL has no hierarchical path (about:blank, data:...).
-  bool IsOpaque() const { return !hasAuthority && !path.empty() && path[0] != '/'; }
+  bool IsSpecial() const;
+  bool IsOpaque() const { return opaquePath; }
 };
 
 // Parses an absolute URL (leading and trailing spaces and control characters
@@ -55,9 +66,6 @@ Url ResolveUrl(const Url& base, std::string_view reference);
 // The same on text: the serialized result, or "" when it is invalid.
 std::string ResolveUrl(std::string_view base, std::string_view reference);
 
-// RFC 3986 5.2.4 remove_dot_segments.
-std::string RemoveDotSegments(std::string_view path);
-
 // What the user or the program gave as an address: a Windows path
 // ("C:\dir\a.html", "\\server\share\a.html") becomes a file: URL, text with
 // a scheme is parsed, anything else gets "http://" in front.
@@ -70,10 +78,8 @@ std::string FileUrlFromPath(std::string_view windowsPath);
 // file://server/share/x -> "\\server\share\x"; "" when url is not file:.
 std::string PathFromFileUrl(const Url& url);
 
-// Percent-encodes bytes outside the URL's ASCII set (controls, space, '"',
-// '<', '>', '`', and bytes >= 0x80); "%" and the delimiters are kept.
-std::string PercentEncodeUnsafe(std::string_view text, bool query);
 // Decodes %XX escapes (invalid escapes are kept as they are). '+' stays.
+// The result is bytes, not necessarily UTF-8.
 std::string PercentDecode(std::string_view text);
 
 // application/x-www-form-urlencoded: space -> '+', ASCII alphanumerics and

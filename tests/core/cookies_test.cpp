@@ -39,6 +39,36 @@ TEST(Cookies, PathAndOrder) {
   EXPECT_EQ(jar.Size(), 4u);
 }
 
+// RFC 6265 5.2.3 and 5.2.4: an empty Domain is ignored, an empty Path means
+// the default path; of several, the last one counts.
+TEST(Cookies, EmptyPathAndDomainAttributes) {
+  struct Case {
+    const char* setCookie;
+    const char* domain;
+    bool hostOnly;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"c=1; Path=", "www.a.com", true, "/dir"},
+      {"c=1; Path=/x; Path=", "www.a.com", true, "/dir"},
+      {"c=1; Path=; Path=/x", "www.a.com", true, "/x"},
+      {"c=1; Path=x", "www.a.com", true, "/dir"},
+      {"c=1; Domain=", "www.a.com", true, "/dir"},
+      {"c=1; Domain=a.com; Domain=", "a.com", false, "/dir"},
+      {"c=1; Domain=; Domain=.a.com", "a.com", false, "/dir"},
+      {"c=1; Domain=a.com; Domain=.", "www.a.com", true, "/dir"},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    ASSERT_TRUE(jar.SetCookie("http://www.a.com/dir/page", c.setCookie, kNow)) << c.setCookie;
+    std::vector<Cookie> all = jar.All(kNow);
+    ASSERT_EQ(all.size(), 1u) << c.setCookie;
+    EXPECT_EQ(all[0].domain, c.domain) << c.setCookie;
+    EXPECT_EQ(all[0].hostOnly, c.hostOnly) << c.setCookie;
+    EXPECT_EQ(all[0].path, c.path) << c.setCookie;
+  }
+}
+
 TEST(Cookies, Domains) {
   CookieJar jar;
   EXPECT_TRUE(jar.SetCookie("http://www.a.com/", "host=1", kNow));

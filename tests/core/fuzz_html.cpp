@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The serialization parses again without trouble.
   standin::ParseHtml(html);
   standin::ParseHtmlFragment(utf8.substr(0, 4096), "div");
+  standin::ParseHtmlFragment(utf8.substr(0, 4096), "tr", standin::Namespace::Html, false);
+  standin::ParseHtmlFragment(utf8.substr(0, 4096), "svg", standin::Namespace::Svg);
   standin::Utf16ToUtf8(standin::Utf8ToUtf16(utf8));
   standin::ResolveUrl(standin::ParseUrl("http://a/b/c?d"), utf8.substr(0, 256));
+  standin::ParseUrl(bytes.substr(0, 256));
   return 0;
 }

@@ -38,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Url baseUrl = ParseUrl(base);
   CheckStable(ResolveUrl(baseUrl, reference));
   CheckStable(ResolveUrl(ParseUrl("http://a/b/c/d;p?q"), text));
-  RemoveDotSegments(text);
   FileUrlFromPath(text);
-  PercentEncodeUnsafe(text, true);
-  PercentEncodeUnsafe(text, false);
   PercentDecode(text);
   auto pairs = FormUrlDecode(text);
   if (FormUrlDecode(FormUrlEncode(pairs)) != pairs) __builtin_trap();

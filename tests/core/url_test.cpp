@@ -1,4 +1,4 @@
-// URL parsing, RFC 3986 5.4 resolution, file: paths, form encoding.
+// URL parsing, hosts, RFC 3986 5.4 resolution, file: paths, form encoding.
 #include <gtest/gtest.h>
 
 #include "url.h"
@@ -10,7 +10,8 @@ TEST(Url, Parse) {
   Url u = ParseUrl("  HTTP://User:Pw@WWW.Example.COM:8080/a/./b/../c?q=1#Frag ");
   ASSERT_TRUE(u.valid);
   EXPECT_EQ(u.scheme, "http");
-  EXPECT_EQ(u.userinfo, "User:Pw");
+  EXPECT_EQ(u.username, "User");
+  EXPECT_EQ(u.password, "Pw");
   EXPECT_EQ(u.host, "www.example.com");
   EXPECT_EQ(u.port, 8080);
   EXPECT_EQ(u.path, "/a/c");
@@ -39,16 +40,114 @@ TEST(Url, Parse) {
       {"FILE:c:/x", "file:///c:/x"},
       {"http://a/%7Efoo", "http://a/%7Efoo"},
       {"ht\ttp://a/\nb", "http://a/b"},
+      // Slashes after a special scheme are optional, and there may be more.
+      {"http:///x", "http://x/"},
+      {"http:foo", "http://foo/"},
+      // ws, wss and ftp are special too: default ports, backslashes, hosts.
+      {"WS://a:80/x", "ws://a/x"},
+      {"wss://a:443\\x", "wss://a/x"},
+      {"ftp://a:21/", "ftp://a/"},
+      {"ws://a:81", "ws://a:81/"},
+      // An empty password (or user) is not written.
+      {"http://user:@a/", "http://user@a/"},
+      {"http://:@a/", "http://a/"},
+      {"http://:pw@a/", "http://:pw@a/"},
+      // Other schemes keep their host as written and may have no path.
+      {"sc://H%4Fst", "sc://H%4Fst"},
+      {"sc:/.//x", "sc:/.//x"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseUrl(c.in).Serialize(), c.out) << c.in;
 
-  const char* bad[] = {"", "/relative", "a/b", "http://", "http:///x", "http://a:99999/",
-                       "http://a:1x/", "http://a b/", "http:foo", "://x", "1http://a", "http://[::1/",
-                       "http://a<b/"};
+  const char* bad[] = {"", "/relative", "a/b", "http://", "http://a:99999/", "http://a:1x/",
+                       "http://a b/", "://x", "1http://a", "http://[::1/", "http://a<b/",
+                       "http://u@/", "ws://", "sc://a b/"};
   for (const char* b : bad) EXPECT_FALSE(ParseUrl(b).valid) << b;
   EXPECT_EQ(ParseUrl("mailto:x").Serialize(), "mailto:x");
   EXPECT_TRUE(ParseUrl("about:blank").IsOpaque());
   EXPECT_EQ(ParseUrl("https://x/").EffectivePort(), 443);
+  EXPECT_EQ(ParseUrl("wss://x/").EffectivePort(), 443);
+  EXPECT_EQ(ParseUrl("ftp://x/").EffectivePort(), 21);
+  EXPECT_EQ(ParseUrl("ws://x:81/").Origin(), "ws://x:81");
+  EXPECT_EQ(ParseUrl("file:///C:/x").Origin(), "null");
+  EXPECT_TRUE(ParseUrl("ftp://x/").IsSpecial());
+  EXPECT_FALSE(ParseUrl("sc://x/").IsSpecial());
+}
+
+// The host parser: IPv4 in its number forms, IPv6 compressed, percent-decoded
+// and internationalized domain names, forbidden characters.
+TEST(Url, Hosts) {
+  struct Case { const char* in; const char* host; };
+  const Case cases[] = {
+      // IPv4: decimal, octal, hexadecimal, fewer than four parts, one number.
+      {"http://192.168.0.1/", "192.168.0.1"},
+      {"http://0300.0250.0.01/", "192.168.0.1"},
+      {"http://0xC0.0xa8.0x0.0x1/", "192.168.0.1"},
+      {"http://192.168.1/", "192.168.0.1"},
+      {"http://192.11010049/", "192.168.0.1"},
+      {"http://3232235521/", "192.168.0.1"},
+      {"http://0x7f.1/", "127.0.0.1"},
+      {"http://127.0.0.1./", "127.0.0.1"},
+      {"http://%31%32%37.0.0.1/", "127.0.0.1"},
+      {"http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1/", "127.0.0.1"},  // full-width digits
+      // Not numbers after all: a domain.
+      {"http://1.2.3.4a/", "1.2.3.4a"},
+      {"http://a.1x/", "a.1x"},
+      // IPv6: compression of the longest zero run, lower case, an IPv4 tail.
+      {"http://[0:0:0:0:0:0:0:1]/", "[::1]"},
+      {"http://[1:0:0:2:0:0:0:3]/", "[1:0:0:2::3]"},
+      {"http://[1:0:0:0:2:0:0:3]/", "[1::2:0:0:3]"},
+      {"http://[ABCD::]/", "[abcd::]"},
+      {"http://[::ffff:192.168.0.1]/", "[::ffff:c0a8:1]"},
+      {"http://[1:2:3:4:5:6:7:8]/", "[1:2:3:4:5:6:7:8]"},
+      {"http://[1::2::3]/", nullptr},
+      {"http://[1:2:3:4:5:6:7:8:9]/", nullptr},
+      {"http://[::1.2.3]/", nullptr},
+      {"http://[::1.2.3.256]/", nullptr},
+      {"http://[12345::]/", nullptr},
+      {"http://[::1]x/", nullptr},
+      // Out of range.
+      {"http://256.0.0.1/", nullptr},
+      {"http://1.2.3.09/", nullptr},
+      {"http://4294967296/", nullptr},
+      {"http://1.2.3.4.5/", nullptr},
+      {"http://1.2.3.0x100/", nullptr},
+      // Domains: lower case, percent-decoded, Chinese names as punycode.
+      {"http://WWW.Example.COM/", "www.example.com"},
+      {"http://ex%41mple.com/", "example.com"},
+      {"http://\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD/", "xn--6qqa088eba"},
+      {"http://\xE4\xB8\xAD\xE6\x96\x87.\xE4\xB8\xAD\xE5\x9B\xBD/", "xn--fiq228c.xn--fiqs8s"},
+      {"http://%E4%B8%AD%E6%96%87.com/", "xn--fiq228c.com"},
+      {"http://\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82" "com/", "xn--fiq228c.com"},  // ideographic full stop
+      {"http://\xEF\xBC\xA7\xEF\xBD\x8F.com/", "go.com"},  // full-width letters
+      {"http://fa\xC3\x9F.ExAmPlE/", "xn--fa-hia.example"},
+      {"http://B\xC3\x9C" "CHER.de/", "xn--bcher-kva.de"},
+      {"http://xn--fiq228c.com/", "xn--fiq228c.com"},
+      {"http://a\xC2\xAD" "b/", "ab"},  // a soft hyphen is dropped
+      // Refused: forbidden characters, bad punycode, what cannot be mapped.
+      {"http://a%20b/", nullptr},
+      {"http://a%/", nullptr},
+      {"http://a^b/", nullptr},
+      {"http://%00/", nullptr},
+      {"http://xn--/", nullptr},
+      {"http://xn--a/", nullptr},
+      {"http://xn--pokxncvks/", nullptr},
+      {"http://\xEF\xBF\xBD/", nullptr},
+      {"http://\xE2\x91\xA0.com/", nullptr},  // a circled digit
+      {"http://\xC2\xAD/", nullptr},
+      {"http://xn--\xDA\x82\xDA\x8A./", nullptr},  // "xn--" before non-ASCII: it would not decode back
+  };
+  for (const auto& c : cases) {
+    Url u = ParseUrl(c.in);
+    if (!c.host) {
+      EXPECT_FALSE(u.valid) << c.in << " -> " << u.host;
+      continue;
+    }
+    ASSERT_TRUE(u.valid) << c.in;
+    EXPECT_EQ(u.host, c.host) << c.in;
+  }
+  // Other schemes' hosts are opaque: kept percent-encoded, not mapped.
+  EXPECT_EQ(ParseUrl("sc://\xE4\xBD\xA0.X/").host, "%E4%BD%A0.X");
+  EXPECT_EQ(ParseUrl("sc://%41/").host, "%41");
 }
 
 // RFC 3986 5.4.1 and 5.4.2 against "http://a/b/c/d;p?q", with the browsers'
@@ -117,6 +216,16 @@ TEST(Url, ResolveRfc3986) {
   EXPECT_EQ(ResolveUrl("http://h:81/a", "//g:82/x"), "http://g:82/x");
 }
 
+TEST(Url, DotSegments) {
+  const char* base = "http://x/";
+  EXPECT_EQ(ResolveUrl(base, "/a/b/c/./../../g"), "http://x/a/g");
+  EXPECT_EQ(ResolveUrl(base, "mid/content=5/../6"), "http://x/mid/6");
+  EXPECT_EQ(ResolveUrl(base, "/.."), "http://x/");
+  EXPECT_EQ(ResolveUrl(base, "/a/%2e%2E/b/%2e/c"), "http://x/b/c");
+  EXPECT_EQ(ResolveUrl(base, "/a/.%2e"), "http://x/");
+  EXPECT_EQ(ResolveUrl(base, "/a/b/.."), "http://x/a/");
+}
+
 // A URL without a host whose path starts with "//" (what dot segments can
 // leave) is written with "/." before its path: written bare, the path's first
 // segment would read back as a host.
@@ -140,14 +249,7 @@ TEST(Url, PathsThatLookLikeAHostStayPaths) {
     EXPECT_EQ(again.Serialize(), resolved) << c.base << " + " << c.reference;
     EXPECT_EQ(again.host, ParseUrl(c.out).host) << c.base << " + " << c.reference;
   }
-  EXPECT_FALSE(ParseUrl("web+demo:/.//not-a-host/x").hasAuthority);
-}
-
-TEST(Url, RemoveDotSegments) {
-  EXPECT_EQ(RemoveDotSegments("/a/b/c/./../../g"), "/a/g");
-  EXPECT_EQ(RemoveDotSegments("mid/content=5/../6"), "mid/6");
-  EXPECT_EQ(RemoveDotSegments(""), "");
-  EXPECT_EQ(RemoveDotSegments("/.."), "/");
+  EXPECT_FALSE(ParseUrl("web+demo:/.//not-a-host/x").hasHost);
 }
 
 TEST(Url, FilePaths) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/owned.h"
+
 namespace e2e {
 
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
@@ -16,9 +18,12 @@ std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
 std::filesystem::path BuiltTestSiteProgram();
 // The program built with its HomeUrl on the test server's title-and-window soak.
 std::filesystem::path BuiltSoakSiteProgram();
+// The program built with its HomeUrl on the demo site's port for the tests.
+std::filesystem::path BuiltDemoSiteProgram();
 
 // A fresh folder under the build tree holding a copy of the program.
-std::filesystem::path MakeRunFolder(const std::string& name, const std::filesystem::path& program = BuiltProgram());
+std::filesystem::path MakeRunFolder(const std::filesystem::path& name,
+                                    const std::filesystem::path& program = BuiltProgram());
 
 std::filesystem::path BuiltEngine();   // the engine library the program embeds
 std::filesystem::path FixtureLibrary(const std::string& name);
@@ -41,10 +46,13 @@ class RunningProgram {
   // The exit code, or STILL_ACTIVE when it has not ended within the timeout.
   DWORD WaitForExit(DWORD timeoutMs = 10000) const;
 
-  DWORD ProcessId() const { return info_.dwProcessId; }
+  DWORD ProcessId() const { return processId_; }
 
  private:
-  PROCESS_INFORMATION info_{};
+  using Handle = engine::Owned<HANDLE, ::CloseHandle>;
+  DWORD processId_ = 0;
+  Handle process_;
+  Handle thread_;
 };
 
 std::wstring WindowText(HWND window);
