@@ -208,7 +208,7 @@ DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintStat
   if (layout.scrollBar) page.width = std::max(0, std::min(shown.Right(), vw - kScrollBarWidth) - shown.x);
   Rect visible{page.x, page.y + scrollY, page.width, page.height};
   DisplayListBuilder builder(layout, state, measurer, visible, scrollY);
-  builder.Fill(visible, layout.canvas);
+  builder.Fill(Rect{shown.x, shown.y + scrollY, shown.width, shown.height}, layout.canvas);
   builder.Run();
   Rect track, thumb;
   ScrollBarGeometry(layout, scrollY, &track, &thumb);
