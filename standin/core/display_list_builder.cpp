@@ -1,5 +1,7 @@
 // Display lists of a laid-out page: see layout.h.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "layout.h"
 #include "page_text.h"
@@ -50,7 +52,11 @@ class DisplayListBuilder {
   }
 
   void Run() {
-    for (const LayoutBlock& b : layout_.blocks) {
+    // Only what reaches into the visible rows, found through the layout's bands.
+    std::vector<uint32_t> blockIndexes, fragmentIndexes;
+    layout_.ItemsIn(visible_.y, visible_.Bottom(), &blockIndexes, &fragmentIndexes);
+    for (uint32_t index : blockIndexes) {
+      const LayoutBlock& b = layout_.blocks[index];
       if (b.rule) {
         Color top = b.background.a ? b.background : Color{154, 154, 154, 255};
         Color bottom = b.background.a ? b.background : Color{238, 238, 238, 255};
@@ -68,7 +74,8 @@ class DisplayListBuilder {
         Add(std::move(it));
       }
     }
-    for (const LayoutFragment& f : layout_.fragments) {
+    for (uint32_t index : fragmentIndexes) {
+      const LayoutFragment& f = layout_.fragments[index];
       switch (f.kind) {
         case LayoutFragment::Kind::Text:
         case LayoutFragment::Kind::Marker: {
@@ -228,15 +235,24 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 }
 
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY) {
+                                     TextMeasurer& measurer, int scrollY, const Rect* area) {
   int vw = std::max(layout.viewportWidth, 1), vh = std::max(layout.viewportHeight, 1);
-  Rect visible{0, scrollY, vw, vh};
+  Rect shown{0, 0, vw, vh};
+  if (area) {
+    int left = std::max(area->x, 0), top = std::max(area->y, 0);
+    int right = std::min(area->Right(), vw), bottom = std::min(area->Bottom(), vh);
+    shown = Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+  }
+  // The scroll bar covers what lies under it: the page is not built there.
+  Rect page = shown;
+  if (layout.scrollBar) page.width = std::max(0, std::min(shown.Right(), vw - kScrollBarWidth) - shown.x);
+  Rect visible{page.x, page.y + scrollY, page.width, page.height};
   DisplayListBuilder builder(layout, state, measurer, visible, scrollY);
-  builder.Fill(visible, layout.canvas);
+  builder.Fill(Rect{shown.x, shown.y + scrollY, shown.width, shown.height}, layout.canvas);
   builder.Run();
   Rect track, thumb;
   ScrollBarGeometry(layout, scrollY, &track, &thumb);
-  if (!track.Empty()) {
+  if (track.Intersects(shown)) {
     DisplayItem it;
     it.kind = DisplayItem::Kind::ScrollBar;
     it.rect = track;

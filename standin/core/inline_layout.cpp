@@ -109,6 +109,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
   EmitMarker(baseline);
   flow.y += ascent + descent;
+  NoteBottom(flow.y);
   flow.items.clear();
   flow.lineWidth = 0;
 }

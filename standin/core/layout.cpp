@@ -3,6 +3,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "ascii.h"
@@ -161,6 +162,7 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
 // at kMaxLayoutDepth are not laid out.
 void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth) {
   for (const auto& childPointer : parent.children) {
+    if (stopped_) return;
     const Node& child = *childPointer;
     if (child.type == Node::Type::Text) {
       AddText(flow, child.text, state);
@@ -276,6 +278,7 @@ int LayoutBuilder::LayoutBox(const Node& element, const ComputedStyle& style, in
   }
   int height = std::max(0, paddingTop + contentHeight + paddingBottom);
   result_.blocks[index].rect.height = height;
+  NoteBottom(y + height);
   return height;
 }
 
@@ -436,7 +439,7 @@ int LayoutBuilder::LayoutTable(const Node& table, const ComputedStyle& style, in
     columnWidths.back() += int(inner - used);
   }
   int rowY = y + border + spacing;
-  for (size_t r = 0; r < grid.size(); ++r) {
+  for (size_t r = 0; r < grid.size() && !stopped_; ++r) {
     const ComputedStyle& rowStyle = styles_.Of(rows[r]);
     size_t rowIndex = result_.blocks.size();
     result_.blocks.push_back(LayoutBlock{rows[r], Rect{x + border, rowY, int(tableWidth) - 2 * border, 0},
@@ -510,12 +513,18 @@ Rect LayoutResult::BoundsOf(const Node* element) const {
   return r;
 }
 
-LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer) {
-  LayoutResult r;
+namespace {
+
+// One pass over the tree in the width; false when it stopped below stopBelow.
+bool LayoutPass(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, LayoutResult& r,
+                int stopBelow = INT_MAX) {
+  r = LayoutResult{};
   width = std::max(0, width);
   r.viewportWidth = width;
   r.layoutWidth = width;
-  LayoutBuilder(styles, measurer, r).Run(root, width);
+  LayoutBuilder builder(styles, measurer, r);
+  builder.StopBelow(stopBelow);
+  builder.Run(root, width);
   const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
   const Node* body = ChildElement(html, "body");
   const ComputedStyle* hs = html ? &styles.Of(html) : nullptr;
@@ -525,20 +534,94 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
   r.canvasFromPage = painted != nullptr;
   if (bs && bs->overflow != Overflow::Visible) r.overflow = bs->overflow;
   else if (hs) r.overflow = hs->overflow;
+  return !builder.stopped();
+}
+
+// The overflow the page's body (or root) asks for.
+Overflow PageOverflow(const Node& root, const StyleMap& styles) {
+  const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
+  const Node* body = ChildElement(html, "body");
+  if (body && styles.Of(body).overflow != Overflow::Visible) return styles.Of(body).overflow;
+  return html ? styles.Of(html).overflow : Overflow::Visible;
+}
+
+}  // namespace
+
+LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer) {
+  LayoutResult r;
+  LayoutPass(root, styles, width, measurer, r);
+  r.IndexBands();
   return r;
 }
 
+namespace {
+
+// Adds index to every band that [top, bottom) reaches.
+void AddToBands(std::vector<std::vector<uint32_t>>& bands, int top, int bottom, uint32_t index) {
+  if (bottom <= top) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight);
+  if (last >= bands.size()) bands.resize(last + 1);
+  for (size_t band = first; band <= last; ++band) bands[band].push_back(index);
+}
+
+// The indexes of the bands over [top, bottom), in order, each once.
+void Gather(const std::vector<std::vector<uint32_t>>& bands, int top, int bottom, std::vector<uint32_t>* out) {
+  out->clear();
+  if (bottom <= top || bands.empty()) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = std::min(size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight), bands.size() - 1);
+  for (size_t band = first; band <= last; ++band) out->insert(out->end(), bands[band].begin(), bands[band].end());
+  if (first != last) {
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+}
+
+}  // namespace
+
+void LayoutResult::IndexBands() {
+  blockBands.clear();
+  fragmentBands.clear();
+  for (size_t i = 0; i < blocks.size(); ++i)
+    AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
+  for (size_t i = 0; i < fragments.size(); ++i)
+    AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
+}
+
+void LayoutResult::ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes,
+                           std::vector<uint32_t>* fragmentIndexes) const {
+  Gather(blockBands, top, bottom, blockIndexes);
+  Gather(fragmentBands, top, bottom, fragmentIndexes);
+}
+
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
-                        TextMeasurer& measurer) {
+                        TextMeasurer& measurer, bool expectScrollBar) {
   viewportWidth = std::max(0, viewportWidth);
   viewportHeight = std::max(0, viewportHeight);
-  LayoutResult r = Layout(root, styles, viewportWidth, measurer);
-  bool bar = r.overflow == Overflow::Scroll ||
-             (r.overflow != Overflow::Hidden && r.contentHeight > viewportHeight);
-  if (bar && viewportWidth > kScrollBarWidth) {
-    r = Layout(root, styles, viewportWidth - kScrollBarWidth, measurer);
+  const Overflow overflow = PageOverflow(root, styles);
+  const bool barFits = viewportWidth > kScrollBarWidth;
+  LayoutResult r;
+  int passes = 1;
+  if (!barFits || overflow == Overflow::Hidden) {
+    LayoutPass(root, styles, viewportWidth, measurer, r);
+  } else if (overflow == Overflow::Scroll) {
+    LayoutPass(root, styles, viewportWidth - kScrollBarWidth, measurer, r);
     r.scrollBar = true;
+  } else if (expectScrollBar) {
+    LayoutPass(root, styles, viewportWidth - kScrollBarWidth, measurer, r);
+    r.scrollBar = r.contentHeight > viewportHeight;
+    if (!r.scrollBar) {  // it fits now: the full width after all
+      LayoutPass(root, styles, viewportWidth, measurer, r);
+      passes = 2;
+    }
+  } else if (!LayoutPass(root, styles, viewportWidth, measurer, r, viewportHeight)) {
+    LayoutPass(root, styles, viewportWidth - kScrollBarWidth, measurer, r);
+    r.scrollBar = true;
+    passes = 2;
   }
+  r.passes = passes;
+  r.IndexBands();
   r.viewportWidth = viewportWidth;
   r.viewportHeight = viewportHeight;
   return r;

@@ -38,6 +38,7 @@
 //   nodes when the display list is built, so typing needs no relayout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,10 +91,21 @@ struct LayoutResult {
   bool canvasFromPage = false;       // canvas is html's or body's background, not the white default
   Overflow overflow = Overflow::Visible;  // body's overflow (html's if body's is visible)
   bool scrollBar = false;   // LayoutPage: a vertical scroll bar takes the right 16px
+  int passes = 1;           // LayoutPage: passes over the tree (a pass cut short counts)
   std::vector<LayoutBlock> blocks;        // in paint order (parents before children)
   std::vector<LayoutFragment> fragments;  // in document order
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
+
+  // Where things are, for painting a part of the page without walking all of
+  // it: for each band of kBandHeight document pixels, the blocks and the
+  // fragments that reach into it, each list in paint order. Layout fills it.
+  static constexpr int kBandHeight = 256;
+  std::vector<std::vector<uint32_t>> blockBands, fragmentBands;
+  void IndexBands();
+  // The blocks and the fragments that may intersect the document rows
+  // [top, bottom), in paint order.
+  void ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes, std::vector<uint32_t>* fragmentIndexes) const;
 
   // The largest scroll offset: max(0, contentHeight - viewportHeight).
   int MaxScrollY() const { return contentHeight > viewportHeight ? contentHeight - viewportHeight : 0; }
@@ -107,9 +119,13 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 
 // Lays out a page for a viewport: when the content is taller than the
 // viewport and the body's overflow is not hidden (or when it is scroll), the
-// scroll bar takes kScrollBarWidth and the page is laid out again narrower.
+// scroll bar takes kScrollBarWidth of the width. One pass decides: laid out
+// at the full width, a pass stops as soon as its content passes the
+// viewport's bottom, and the page is laid out at the narrower width instead.
+// `expectScrollBar` (the page had a bar before, as when it is resized) tries
+// the narrower width first, widening only when the content then fits.
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
-                        int viewportHeight, TextMeasurer& measurer);
+                        int viewportHeight, TextMeasurer& measurer, bool expectScrollBar = false);
 
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);
@@ -142,8 +158,10 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 // What the viewport shows at vertical scroll offset scrollY, in viewport
 // coordinates: the canvas filling the viewport, the items that intersect it
 // moved up by scrollY, the caret, and last the scroll bar (if layout.scrollBar).
+// With an area (viewport coordinates), only what intersects the area: the
+// canvas fills the area, and the page is not walked beyond it.
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY);
+                                     TextMeasurer& measurer, int scrollY, const Rect* area = nullptr);
 
 // The scroll bar's track and thumb in viewport coordinates (empty rects when
 // the layout has no scroll bar).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -26,6 +27,9 @@ class LayoutBuilder {
 
   // Lays out root's content in width and sets the result's content size.
   void Run(const Node& root, int width);
+  // Makes Run stop once anything laid out reaches below y; stopped() says it did.
+  void StopBelow(int y) { stopBelow_ = y; }
+  bool stopped() const { return stopped_; }
 
  private:
   // A piece of inline content waiting on the current line.
@@ -125,6 +129,11 @@ class LayoutBuilder {
   Marker marker_;
   std::unordered_set<const Node*> seenFocusable_;
   size_t fragmentMark_ = 0;  // the first fragment of the table being laid out
+  int stopBelow_ = INT_MAX;
+  bool stopped_ = false;
+  void NoteBottom(int bottom) {
+    if (bottom > stopBelow_) stopped_ = true;
+  }
 };
 
 }  // namespace standin

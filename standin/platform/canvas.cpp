@@ -82,6 +82,10 @@ void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Col
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(color.r, color.g, color.b));
   ExtTextOutW(dc, box.left, box.top, ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), nullptr);
+  // GDI leaves alpha 0 where it draws: the text's box is made opaque again
+  // (everything else is written with its alpha already).
+  GdiFlush();
+  surface_.MakeOpaque(area);
 }
 
 // Draws white text on black into a small bitmap, then uses its brightness as

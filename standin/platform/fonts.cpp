@@ -65,18 +65,22 @@ HFONT Fonts::Get(const FontSpec& font) { return Find(font).font.get(); }
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   if (utf8.empty()) return 0;
   Entry& entry = Find(font);
-  constexpr size_t kShortRun = 32;      // words, not whole paragraphs, are worth keeping
-  constexpr size_t kCacheLimit = 1 << 16;
-  if (utf8.size() <= kShortRun)
-    if (auto found = entry.widths.find(std::string(utf8)); found != entry.widths.end()) return found->second;
+  // Words and lines alike, up to a bound on what the cache holds.
+  constexpr size_t kLongestRun = 4096;
+  constexpr size_t kCacheBytes = 1 << 20;
+  if (auto found = entry.widths.find(utf8); found != entry.widths.end()) return found->second;
   scratch_.clear();
   AppendWide(scratch_, utf8);
   SelectGuard select(measureDc_.get(), entry.font.get());
   SIZE size{};
   GetTextExtentPoint32W(measureDc_.get(), scratch_.data(), static_cast<int>(scratch_.size()), &size);
-  if (utf8.size() <= kShortRun) {
-    if (entry.widths.size() >= kCacheLimit) entry.widths.clear();
+  if (utf8.size() <= kLongestRun) {
+    if (entry.cachedBytes + utf8.size() > kCacheBytes) {
+      entry.widths.clear();
+      entry.cachedBytes = 0;
+    }
     entry.widths.emplace(utf8, size.cx);
+    entry.cachedBytes += utf8.size();
   }
   return size.cx;
 }

@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text_metrics.h"
@@ -16,6 +17,11 @@
 namespace standin {
 
 class Fonts : public TextMeasurer {
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
  public:
   Fonts();
 
@@ -35,7 +41,9 @@ class Fonts : public TextMeasurer {
     int ascent = 0;
     int lineHeight = 1;
     // Widths measured before: layout asks for the same words again and again.
-    std::unordered_map<std::string, int> widths;
+    // Looked up by the text itself, with nothing made for the lookup.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
+    size_t cachedBytes = 0;  // of the texts in widths
   };
   Entry& Find(const FontSpec& font);
 

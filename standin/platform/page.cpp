@@ -59,13 +59,15 @@ void Page::EnsureLayout() {
       Url target = ResolveUrl(baseUrl_, *link.Attribute("href"));
       return target.valid && visited_.count(target.WithoutFragment()) > 0;
     });
-  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_);
+  // A page that had a scroll bar (a resize, a script's change) most likely keeps it.
+  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, layout_.scrollBar);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);
 }
 
-DisplayList Page::ViewportDisplayList(bool showCaret) const {
-  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY());
+DisplayList Page::ViewportDisplayList(bool showCaret, const Rect* area) const {
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY(),
+                                  area);
 }
 
 }  // namespace standin

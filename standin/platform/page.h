@@ -58,7 +58,7 @@ class Page {
 
   // What the view shows now, in view coordinates (layout up to date first);
   // the caret only while the view has the focus.
-  DisplayList ViewportDisplayList(bool showCaret) const;
+  DisplayList ViewportDisplayList(bool showCaret, const Rect* area = nullptr) const;
 
  private:
   TextMeasurer& measurer_;

@@ -267,11 +267,14 @@ bool PageInput::Apply(const Events& events) {
     page_.Restyle();
     host_.RepaintAll();
   }
+  // A scroll alone moves what is shown; with other changes its areas would
+  // be of two scroll positions, so all of it is painted again.
+  if (events.scrolled && events.repaint) host_.RepaintAll();
+  else if (events.scrolled) host_.Scrolled(events.scrolledBy);
   if (events.repaint) {
     host_.Repaint(events.dirty);
     if (blinkTimer_) RestartBlink();  // the caret shows while it moves
   }
-  if (events.scrolled) host_.RepaintAll();
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
     Url url = events.hoverHref.empty() ? Url{} : ResolveUrl(page_.baseUrl(), events.hoverHref);

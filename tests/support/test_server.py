@@ -20,6 +20,9 @@ Server endpoints (127.0.0.1:--port):
   /status/<code>      answers with that status (200..599)
   /big?bytes=N        N bytes of 'x' (at most 256 MiB; nolength=1 leaves out
                       Content-Length, so the body ends with the connection)
+  /soak-titles        a page whose script changes its title many times, then
+                      calls window.open many times (1,000 and 100; 10,000
+                      and 1,000 when the server runs with QLOOKUP_SOAK=full)
 
 Proxy (127.0.0.1:--proxy-port): forwards absolute-URI requests for
 http://127.0.0.1 targets and refuses every other target with 403. Every
@@ -90,6 +93,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(code, "text/html", b"<title>status %d</title>" % code)
         if path == "/big":
             return self.big(query)
+        if path == "/soak-titles":
+            return self.soak_titles()
         self.reply(404, "text/html", b"<title>not found</title>")
 
     def reply(self, code, content_type, body, headers=()):
@@ -154,6 +159,14 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
+
+    def soak_titles(self):
+        titles, opens = (10000, 1000) if os.environ.get("QLOOKUP_SOAK") == "full" else (1000, 100)
+        page = ("<!doctype html>\n<title>soak</title>\n<script>\n"
+                "for (var i = 1; i <= %d; i++) document.title = 'title ' + i;\n"
+                "for (var j = 1; j <= %d; j++) window.open('/page/soak-opened#' + j);\n"
+                "</script>\n" % (titles, opens))
+        self.reply(200, "text/html; charset=utf-8", page.encode())
 
     def big(self, query):
         size = min(max(int_param(query, "bytes", 0), 0), MAX_BIG_BYTES)
