@@ -12,7 +12,7 @@ ENGINE_IMAGE ?=
 CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
-.PHONY: setup configure build run pictures test bench fuzz conformance clean
+.PHONY: setup configure build run pictures test soak bench fuzz conformance clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,11 @@ pictures: build
 
 test: build
 	@bash scripts/test.sh $(BUILD)
+
+# The soaks at their full counts: 1,000 navigations, 10,000 OnBtnClick calls,
+# 10,000 title changes and 1,000 window.open calls (`make test` runs them short).
+soak: build
+	@QLOOKUP_SOAK=full bash scripts/test.sh $(BUILD) soak
 
 bench: build
 	@cmake --build $(BUILD) --target bench

@@ -1,6 +1,5 @@
 #include "engine/engine_api.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,9 +83,8 @@ void* BindRow(Row which) {
 }
 
 void FatalBindingError(const char* library, const char* function) {
-  char message[512];
-  std::snprintf(message, sizeof message, "无法找到指定DLL库文件“%s”中的输出命令“%s”", library, function);
-  std::string text = std::string("运行时出错!\r\n\r\n错误信息：") + message + "\r\n\r\n0, 0\r\n";
+  std::string text = std::string("运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“") + library + "”中的输出命令“" +
+                     function + "”\r\n\r\n0, 0\r\n";
   ::MessageBoxW(nullptr, ProgramTextToWindowsText(text).c_str(), ProgramTextToWindowsText("错误").c_str(),
                 MB_OK | MB_ICONSTOP);
   std::exit(-1);

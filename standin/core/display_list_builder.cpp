@@ -2,6 +2,8 @@
 // layout's paint order; a fixed layer keeps its place when the page scrolls;
 // everything is cut to its overflow clip.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "layout.h"
 #include "page_text.h"
@@ -81,12 +83,24 @@ class DisplayListBuilder {
   }
 
   void Run() {
-    for (const LayoutResult::PaintStep& step : layout_.paintSteps) {
-      if (step.fragments) {
-        for (size_t i = step.begin; i < step.end; ++i) PaintFragment(layout_.fragments[layout_.FragmentInPaintOrder(i)]);
-      } else {
-        for (size_t i = step.begin; i < step.end; ++i) PaintBlock(layout_.blocks[layout_.BlockInPaintOrder(i)]);
-      }
+    // Only what reaches into the visible rows, found through the layout's
+    // bands, in paint order.
+    std::vector<uint32_t> blockIndexes, fragmentIndexes;
+    layout_.ItemsIn(visible_.y, visible_.Bottom(), &blockIndexes, &fragmentIndexes);
+    struct Piece {
+      uint32_t key;
+      bool fragment;
+      uint32_t index;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(blockIndexes.size() + fragmentIndexes.size());
+    for (uint32_t index : blockIndexes) pieces.push_back({layout_.BlockKey(index), false, index});
+    for (uint32_t index : fragmentIndexes) pieces.push_back({layout_.FragmentKey(index), true, index});
+    if (!layout_.blockKey.empty())
+      std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.key < b.key; });
+    for (const Piece& piece : pieces) {
+      if (piece.fragment) PaintFragment(layout_.fragments[piece.index]);
+      else PaintBlock(layout_.blocks[piece.index]);
     }
     if (state_.caretVisible && !state_.caret.Empty())
       Fill(state_.caret, Color{0, 0, 0, 255}, DisplayItem::Kind::Caret);
@@ -335,19 +349,24 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 }
 
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY) {
+                                     TextMeasurer& measurer, int scrollY, const Rect* area) {
   int vw = std::max(layout.viewportWidth, 1), vh = std::max(layout.viewportHeight, 1);
-  Rect visible{0, scrollY, vw, vh};
+  Rect shown{0, 0, vw, vh};
+  if (area) shown = Intersection(*area, shown);
+  // The scroll bar covers what lies under it: the page is not built there.
+  Rect page = shown;
+  if (layout.scrollBar) page.width = std::max(0, std::min(shown.Right(), vw - kScrollBarWidth) - shown.x);
+  Rect visible{page.x, page.y + scrollY, page.width, page.height};
   DisplayListBuilder builder(layout, state, measurer, visible, scrollY);
   DisplayItem canvas;
   canvas.kind = DisplayItem::Kind::FillRect;
-  canvas.rect = visible;
+  canvas.rect = Rect{shown.x, shown.y, shown.width, shown.height};
   canvas.color = layout.canvas;
-  builder.Add(canvas);
+  builder.out.items.push_back(canvas);
   builder.Run();
   Rect track, thumb;
   ScrollBarGeometry(layout, scrollY, &track, &thumb);
-  if (!track.Empty()) {
+  if (track.Intersects(shown)) {
     DisplayItem it;
     it.kind = DisplayItem::Kind::ScrollBar;
     it.rect = track;

@@ -261,6 +261,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   EmitMarker(baseline);
   flow.lastBaseline = baseline;
   flow.y = top + above + below;
+  NoteBottom(flow.y);
   flow.items.clear();
   flow.lineWidth = 0;
   flow.lineOpen = false;

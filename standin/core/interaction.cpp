@@ -187,9 +187,9 @@ void Interaction::SetScroll(int y, Events& ev) {
   int maxY = layout_ ? layout_->MaxScrollY() : 0;
   y = std::clamp(y, 0, maxY);
   if (y != scrollY_) {
+    ev.scrolledBy += y - scrollY_;
     scrollY_ = y;
     ev.scrolled = true;
-    FullRepaint(ev);
   }
 }
 

@@ -73,6 +73,7 @@ struct Events {
   bool cursorChanged = false;
   Cursor cursor = Cursor::Arrow;
   bool scrolled = false;        // ScrollY() changed
+  int scrolledBy = 0;           // by this much: what showed at y shows at y - scrolledBy
   bool handled = false;         // the key was used (Tab, editing, scrolling)
   std::optional<NavigationRequest> navigate;
   std::optional<FormSubmission> submit;

@@ -246,6 +246,7 @@ int LayoutBuilder::NextFloatBottom(const Flow& flow, int y) const {
 void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth) {
   if (const ComputedStyle* before = styles_.Before(&parent)) LayOutGenerated(flow, parent, *before, state, depth);
   for (const auto& childPointer : parent.children) {
+    if (stopped_) return;
     const Node& child = *childPointer;
     if (child.type == Node::Type::Text) {
       AddText(flow, child.text, state);
@@ -592,6 +593,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     LayOutAbsolutes(boxId, paddingBox);
   }
   flow.y = top + height;
+  NoteBottom(flow.y);
   flow.margins->Add(marginBottom);
   lastBoxTop_ = top;
   lastBoxBaseline_ = style.overflow == Overflow::Visible ? child.lastBaseline : -1;
@@ -604,6 +606,7 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
                                                          const InlineState& state, int containingWidth,
                                                          int borderBoxWidth, int forcedHeight, int depth) {
   DetachedBox box;
+  ++detached_;
   std::swap(result_.blocks, box.blocks);
   std::swap(result_.fragments, box.fragments);
   box.clipStart = result_.clips.size();
@@ -638,6 +641,7 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   box.absoluteEnd = absoluteSerial_;
   std::swap(result_.blocks, box.blocks);
   std::swap(result_.fragments, box.fragments);
+  --detached_;
   return box;
 }
 
@@ -851,17 +855,17 @@ void LayoutBuilder::Run(const Node& root, int width) {
 }
 
 void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
+  // What can be scrolled to: everything but the fixed boxes and what an
+  // overflow clip hides.
   int bottom = flowBottom, right = width;
-  for (const auto& block : result_.blocks) {
-    if (result_.Fixed(block.layer)) continue;
-    bottom = std::max(bottom, block.rect.Bottom());
-    right = std::max(right, block.rect.Right());
-  }
-  for (const auto& fragment : result_.fragments) {
-    if (result_.Fixed(fragment.layer)) continue;
-    bottom = std::max(bottom, fragment.rect.Bottom());
-    right = std::max(right, fragment.rect.Right());
-  }
+  auto reach = [&](const Rect& rect, uint16_t layer, uint16_t clip) {
+    if (result_.Fixed(layer)) return;
+    const Rect* cut = clip ? &result_.clips[clip] : nullptr;
+    bottom = std::max(bottom, cut ? std::min(rect.Bottom(), cut->Bottom()) : rect.Bottom());
+    right = std::max(right, cut ? std::min(rect.Right(), cut->Right()) : rect.Right());
+  };
+  for (const auto& block : result_.blocks) reach(block.rect, block.layer, block.clip);
+  for (const auto& fragment : result_.fragments) reach(fragment.rect, fragment.layer, fragment.clip);
   result_.contentHeight = std::max(0, bottom);
   result_.contentWidth = right;
   SortIntoPaintOrder();
@@ -891,15 +895,11 @@ void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
 // children with z-index 0 or more (in document order among equals).
 void LayoutBuilder::SortIntoPaintOrder() {
   const size_t count = result_.layers.size();
-  if (count == 1) {
-    result_.paintSteps.push_back({0, false, 0, result_.blocks.size()});
-    result_.paintSteps.push_back({0, true, 0, result_.fragments.size()});
-    return;
-  }
+  if (count == 1) return;  // the identity: blocks in their order, then fragments in theirs
   std::vector<std::vector<uint16_t>> children(count);
   for (size_t i = 1; i < count; ++i) children[result_.layers[i].parent].push_back(uint16_t(i));
   std::vector<uint32_t> blockStep(count), fragmentStep(count);
-  std::vector<std::pair<uint16_t, bool>> steps;
+  uint32_t steps = 0;
   // Iterative: a work list of (layer, phase) in place of recursion.
   struct Visit {
     uint16_t layer;
@@ -925,8 +925,7 @@ void LayoutBuilder::SortIntoPaintOrder() {
     switch (visit.phase++) {
       case 0: pushAll(byZ(layer, true)); break;
       case 1: {
-        blockStep[layer] = uint32_t(steps.size());
-        steps.push_back({layer, false});
+        blockStep[layer] = steps++;
         std::vector<uint16_t> floats;
         for (uint16_t childLayer : children[layer])
           if (result_.layers[childLayer].kind == LayoutLayer::Kind::Float) floats.push_back(childLayer);
@@ -934,39 +933,37 @@ void LayoutBuilder::SortIntoPaintOrder() {
         break;
       }
       case 2:
-        fragmentStep[layer] = uint32_t(steps.size());
-        steps.push_back({layer, true});
+        fragmentStep[layer] = steps++;
         pushAll(byZ(layer, false));
         break;
       default: work.pop_back(); break;
     }
   }
-  auto order = [](size_t size, const std::vector<uint32_t>& stepOf, auto layerOf) {
-    std::vector<uint32_t> indices(size);
-    for (size_t i = 0; i < size; ++i) indices[i] = uint32_t(i);
-    std::stable_sort(indices.begin(), indices.end(),
-                     [&](uint32_t a, uint32_t b) { return stepOf[layerOf(a)] < stepOf[layerOf(b)]; });
-    return indices;
+  // Every block and fragment sorted by its step, in its own order within it;
+  // its key is where it comes in the one sequence of both.
+  struct Entry {
+    uint32_t step;
+    bool fragment;
+    uint32_t index;
   };
-  result_.blockOrder = order(result_.blocks.size(), blockStep, [&](uint32_t i) { return result_.blocks[i].layer; });
-  result_.fragmentOrder =
-      order(result_.fragments.size(), fragmentStep, [&](uint32_t i) { return result_.fragments[i].layer; });
-  size_t nextBlock = 0, nextFragment = 0;
-  for (const auto& [layer, fragments] : steps) {
-    LayoutResult::PaintStep step{layer, fragments, 0, 0};
-    if (fragments) {
-      step.begin = nextFragment;
-      while (nextFragment < result_.fragmentOrder.size() &&
-             result_.fragments[result_.fragmentOrder[nextFragment]].layer == layer)
-        ++nextFragment;
-      step.end = nextFragment;
+  std::vector<Entry> sequence;
+  sequence.reserve(result_.blocks.size() + result_.fragments.size());
+  for (size_t i = 0; i < result_.blocks.size(); ++i)
+    sequence.push_back({blockStep[result_.blocks[i].layer], false, uint32_t(i)});
+  for (size_t i = 0; i < result_.fragments.size(); ++i)
+    sequence.push_back({fragmentStep[result_.fragments[i].layer], true, uint32_t(i)});
+  std::stable_sort(sequence.begin(), sequence.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
+  result_.blockKey.resize(result_.blocks.size());
+  result_.fragmentKey.resize(result_.fragments.size());
+  for (size_t key = 0; key < sequence.size(); ++key) {
+    const Entry& entry = sequence[key];
+    if (entry.fragment) {
+      result_.fragmentKey[entry.index] = uint32_t(key);
+      result_.fragmentOrder.push_back(entry.index);
     } else {
-      step.begin = nextBlock;
-      while (nextBlock < result_.blockOrder.size() && result_.blocks[result_.blockOrder[nextBlock]].layer == layer)
-        ++nextBlock;
-      step.end = nextBlock;
+      result_.blockKey[entry.index] = uint32_t(key);
+      result_.blockOrder.push_back(entry.index);
     }
-    if (step.end > step.begin) result_.paintSteps.push_back(step);
   }
 }
 
@@ -1010,13 +1007,18 @@ Rect LayoutResult::BoundsOf(const Node* element) const {
   return r;
 }
 
-LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
-                    int viewportHeight) {
-  LayoutResult r;
+namespace {
+
+// One pass over the tree in the width; false when it stopped below stopBelow.
+bool LayoutPass(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
+                int viewportHeight, LayoutResult& r, int stopBelow = INT32_MAX) {
+  r = LayoutResult{};
   width = std::max(0, width);
   r.viewportWidth = width;
   r.layoutWidth = width;
-  LayoutBuilder(styles, measurer, images, r, std::max(0, viewportHeight)).Run(root, width);
+  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight));
+  builder.StopBelow(stopBelow);
+  builder.Run(root, width);
   const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
   const Node* body = ChildElement(html, "body");
   const ComputedStyle* hs = html ? &styles.Of(html) : nullptr;
@@ -1026,20 +1028,105 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
   r.canvasFromPage = painted != nullptr;
   if (bs && bs->overflow != Overflow::Visible) r.overflow = bs->overflow;
   else if (hs) r.overflow = hs->overflow;
+  return !builder.stopped();
+}
+
+// The overflow the page's body (or root) asks for.
+Overflow PageOverflow(const Node& root, const StyleMap& styles) {
+  const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
+  const Node* body = ChildElement(html, "body");
+  if (body && styles.Of(body).overflow != Overflow::Visible) return styles.Of(body).overflow;
+  return html ? styles.Of(html).overflow : Overflow::Visible;
+}
+
+// Adds index to every band that [top, bottom) reaches.
+void AddToBands(std::vector<std::vector<uint32_t>>& bands, int top, int bottom, uint32_t index) {
+  if (bottom <= top) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight);
+  if (last >= bands.size()) bands.resize(last + 1);
+  for (size_t band = first; band <= last; ++band) bands[band].push_back(index);
+}
+
+// The indexes of the bands over [top, bottom) and the fixed ones, in order, each once.
+void Gather(const std::vector<std::vector<uint32_t>>& bands, const std::vector<uint32_t>& fixed, int top, int bottom,
+            std::vector<uint32_t>* out) {
+  out->assign(fixed.begin(), fixed.end());
+  if (bottom > top && !bands.empty()) {
+    size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+    size_t last = std::min(size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight), bands.size() - 1);
+    for (size_t band = first; band <= last; ++band) out->insert(out->end(), bands[band].begin(), bands[band].end());
+    if (first != last || !fixed.empty()) {
+      std::sort(out->begin(), out->end());
+      out->erase(std::unique(out->begin(), out->end()), out->end());
+    }
+  }
+}
+
+}  // namespace
+
+void LayoutResult::IndexBands() {
+  blockBands.clear();
+  fragmentBands.clear();
+  fixedBlocks.clear();
+  fixedFragments.clear();
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (Fixed(blocks[i].layer)) fixedBlocks.push_back(uint32_t(i));
+    else AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
+  }
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    if (Fixed(fragments[i].layer)) fixedFragments.push_back(uint32_t(i));
+    else AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
+  }
+}
+
+void LayoutResult::ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes,
+                           std::vector<uint32_t>* fragmentIndexes) const {
+  Gather(blockBands, fixedBlocks, top, bottom, blockIndexes);
+  Gather(fragmentBands, fixedFragments, top, bottom, fragmentIndexes);
+}
+
+LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
+                    int viewportHeight) {
+  LayoutResult r;
+  LayoutPass(root, styles, width, measurer, images, viewportHeight, r);
+  r.IndexBands();
   return r;
 }
 
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
-                        TextMeasurer& measurer, ImageSource* images) {
+                        TextMeasurer& measurer, bool expectScrollBar, ImageSource* images) {
   viewportWidth = std::max(0, viewportWidth);
   viewportHeight = std::max(0, viewportHeight);
-  LayoutResult r = Layout(root, styles, viewportWidth, measurer, images, viewportHeight);
-  bool bar = r.overflow == Overflow::Scroll ||
-             (r.overflow != Overflow::Hidden && r.contentHeight > viewportHeight);
-  if (bar && viewportWidth > kScrollBarWidth) {
-    r = Layout(root, styles, viewportWidth - kScrollBarWidth, measurer, images, viewportHeight);
+  const Overflow overflow = PageOverflow(root, styles);
+  const bool barFits = viewportWidth > kScrollBarWidth;
+  const int narrow = viewportWidth - kScrollBarWidth;
+  LayoutResult r;
+  int passes = 1;
+  auto pass = [&](int width, int stopBelow = INT32_MAX) {
+    return LayoutPass(root, styles, width, measurer, images, viewportHeight, r, stopBelow);
+  };
+  if (!barFits || overflow == Overflow::Hidden) {
+    pass(viewportWidth);
+  } else if (overflow == Overflow::Scroll) {
+    pass(narrow);
     r.scrollBar = true;
+  } else if (expectScrollBar) {
+    pass(narrow);
+    r.scrollBar = r.contentHeight > viewportHeight;
+    if (!r.scrollBar) {  // it fits now: the full width after all
+      pass(viewportWidth);
+      passes = 2;
+    }
+  } else if (!pass(viewportWidth, viewportHeight) || r.contentHeight > viewportHeight) {
+    // Taller than the view (seen early in the flow, or from a float or a
+    // positioned box at the end): the bar takes its width.
+    pass(narrow);
+    r.scrollBar = true;
+    passes = 2;
   }
+  r.passes = passes;
+  r.IndexBands();
   r.viewportWidth = viewportWidth;
   r.viewportHeight = viewportHeight;
   return r;

@@ -170,20 +170,33 @@ struct LayoutResult {
   std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
   std::vector<BlockBorders> borders;
   // The paint order: each layer's blocks, then its fragments, layers in the
-  // order they are painted. A step is a range of blockOrder or
-  // fragmentOrder, which hold indices into blocks and fragments (empty:
-  // the identity, when everything is in the root layer).
-  struct PaintStep {
-    uint16_t layer;
-    bool fragments;  // false: the layer's blocks; true: its fragments
-    size_t begin, end;
-  };
-  std::vector<PaintStep> paintSteps;
+  // order they are painted. blockOrder and fragmentOrder list the indices in
+  // that order, blockKey and fragmentKey give each one's place in the whole
+  // sequence (all empty when everything is in the root layer: the blocks in
+  // their order, then the fragments in theirs).
   std::vector<uint32_t> blockOrder, fragmentOrder;
+  std::vector<uint32_t> blockKey, fragmentKey;
   size_t BlockInPaintOrder(size_t i) const { return blockOrder.empty() ? i : blockOrder[i]; }
   size_t FragmentInPaintOrder(size_t i) const { return fragmentOrder.empty() ? i : fragmentOrder[i]; }
+  uint32_t BlockKey(size_t i) const { return blockKey.empty() ? uint32_t(i) : blockKey[i]; }
+  uint32_t FragmentKey(size_t i) const {
+    return fragmentKey.empty() ? uint32_t(blocks.size() + i) : fragmentKey[i];
+  }
+  int passes = 1;  // LayoutPage: passes over the tree (a pass cut short counts)
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
+
+  // Where things are, for painting a part of the page without walking all of
+  // it: for each band of kBandHeight document pixels, the blocks and the
+  // fragments that reach into it. Boxes that stay put when the page scrolls
+  // are in no band: they are in every part. Layout fills it.
+  static constexpr int kBandHeight = 256;
+  std::vector<std::vector<uint32_t>> blockBands, fragmentBands;
+  std::vector<uint32_t> fixedBlocks, fixedFragments;
+  void IndexBands();
+  // The blocks and the fragments that may intersect the document rows
+  // [top, bottom) (with the fixed ones), each list in index order.
+  void ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes, std::vector<uint32_t>* fragmentIndexes) const;
 
   // The largest scroll offset: max(0, contentHeight - viewportHeight).
   int MaxScrollY() const { return contentHeight > viewportHeight ? contentHeight - viewportHeight : 0; }
@@ -192,6 +205,12 @@ struct LayoutResult {
   Rect BoundsOf(const Node* element) const;
   // Whether a block or fragment of this layer stays put when the page scrolls.
   bool Fixed(uint16_t layer) const { return layer < layers.size() && layers[layer].fixed; }
+  // Some box stays put when the page scrolls.
+  bool HasFixedLayers() const {
+    for (const LayoutLayer& layer : layers)
+      if (layer.fixed) return true;
+    return false;
+  }
 };
 
 // Lays the tree out in the given width (no scroll bar decision).
@@ -200,9 +219,13 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 
 // Lays out a page for a viewport: when the content is taller than the
 // viewport and the body's overflow is not hidden (or when it is scroll), the
-// scroll bar takes kScrollBarWidth and the page is laid out again narrower.
-LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
-                        int viewportHeight, TextMeasurer& measurer, ImageSource* images = nullptr);
+// scroll bar takes kScrollBarWidth of the width. One pass decides: laid out
+// at the full width, a pass stops as soon as its content passes the
+// viewport's bottom, and the page is laid out at the narrower width instead.
+// `expectScrollBar` (the page had a bar before, as when it is resized) tries
+// the narrower width first, widening only when the content then fits.
+LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
+                        TextMeasurer& measurer, bool expectScrollBar = false, ImageSource* images = nullptr);
 
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);
@@ -235,9 +258,11 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 // What the viewport shows at vertical scroll offset scrollY, in viewport
 // coordinates: the canvas filling the viewport, the items that intersect it
 // moved up by scrollY (fixed ones stay), the caret, and last the scroll bar
-// (if layout.scrollBar).
+// (if layout.scrollBar). With an area (viewport coordinates), only what
+// intersects the area: the canvas fills the area, and the page is not walked
+// beyond it.
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY);
+                                     TextMeasurer& measurer, int scrollY, const Rect* area = nullptr);
 
 // The scroll bar's track and thumb in viewport coordinates (empty rects when
 // the layout has no scroll bar).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ class LayoutBuilder {
   // Lays out root's content in width and sets the result's content size,
   // paint order, focus order and control index.
   void Run(const Node& root, int width);
+  // Makes Run stop once anything laid out in the page's flow reaches below y;
+  // stopped() says it did (the result is then of no use but that).
+  void StopBelow(int y) { stopBelow_ = y; }
+  bool stopped() const { return stopped_; }
 
  private:
   struct DetachedBox;
@@ -272,6 +277,14 @@ class LayoutBuilder {
   // What the last LayoutBox call left: its box's top and its last line's baseline.
   int lastBoxTop_ = 0;
   int lastBoxBaseline_ = -1;
+  // Where a pass stops (StopBelow), and whether it has. Only the page's own
+  // flow counts: boxes laid out apart are measured from their own origin.
+  int stopBelow_ = INT32_MAX;
+  bool stopped_ = false;
+  int detached_ = 0;  // boxes being laid out apart, around what is laid out now
+  void NoteBottom(int bottom) {
+    if (detached_ == 0 && clip_ == 0 && bottom > stopBelow_) stopped_ = true;
+  }
   // A height LayoutBox gives the element's border box (absolutes with top and bottom).
   const Node* forcedHeightFor_ = nullptr;
   int forcedHeight_ = 0;

@@ -360,7 +360,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       rowY = captionFlow.y;
     }
   rowY += spacing;
-  for (size_t r = 0; r < grid.size(); ++r) {
+  for (size_t r = 0; r < grid.size() && !stopped_; ++r) {
     const ComputedStyle& rowStyle = styles_.Of(rows[r]);
     size_t rowIndex = result_.blocks.size();
     LayoutBlock rowBlock;

@@ -111,6 +111,12 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
     SetTextCharacterExtra(dc, 0);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
   }
+  if (!transparent_ && color.a == 255) {
+    // GDI leaves alpha 0 where it draws: the text's box is made opaque again
+    // (everything else is written with its alpha already).
+    GdiFlush();
+    surface_.MakeOpaque(area);
+  }
 }
 
 // Draws white text on black into a small bitmap, then uses its brightness as

@@ -1,6 +1,6 @@
 // Drawing into the view's bitmap: filled rectangles, images and shapes
 // written straight into the pixels, text through GDI. For an opaque view
-// text is drawn directly and the area made opaque afterwards; for a
+// text is drawn directly and its box made opaque afterwards; for a
 // transparent view it goes through a coverage mask, so every pixel keeps a
 // real, premultiplied alpha.
 #pragma once

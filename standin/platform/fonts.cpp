@@ -319,23 +319,24 @@ void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wid
 
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   if (utf8.empty()) return 0;
-  constexpr size_t kShortRun = 32;      // words, not whole paragraphs, are worth keeping
-  constexpr size_t kCacheLimit = 1 << 16;
-  Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
-  std::string key;
-  if (utf8.size() <= kShortRun) {
-    key.reserve(utf8.size() + 2);
-    key += char(font.letterSpacing & 0xFF);
-    key += char((font.letterSpacing >> 8) & 0xFF);
-    key.append(utf8);
-    if (auto found = entry.widths.find(key); found != entry.widths.end()) return found->second;
+  // Words and lines alike, up to a bound on what the cache holds.
+  constexpr size_t kLongestRun = 4096;
+  constexpr size_t kCacheBytes = 1 << 20;
+  const bool cached = font.letterSpacing == 0 && utf8.size() <= kLongestRun;
+  if (cached) {
+    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    if (auto found = entry.widths.find(utf8); found != entry.widths.end()) return found->second;
   }
   Shape(utf8, font, &scratch_, &runs_);
   int width = runs_.back().x;
-  if (!key.empty()) {
-    Entry& primary = EntryFor(PrimaryFaceIndex(font.family), font);  // Shape may have added entries
-    if (primary.widths.size() >= kCacheLimit) primary.widths.clear();
-    primary.widths.emplace(std::move(key), width);
+  if (cached) {
+    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    if (entry.cachedBytes + utf8.size() > kCacheBytes) {
+      entry.widths.clear();
+      entry.cachedBytes = 0;
+    }
+    entry.widths.emplace(utf8, width);
+    entry.cachedBytes += utf8.size();
   }
   return width;
 }

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,11 @@
 namespace standin {
 
 class Fonts : public TextMeasurer {
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
  public:
   Fonts();
 
@@ -61,7 +67,11 @@ class Fonts : public TextMeasurer {
     OwnedFont font;
     OwnedFont regular;            // a made-up bold's regular font, for the widths
     int ascent = 0, descent = 0;  // descent with the face's external leading
-    std::unordered_map<std::string, int> widths;  // widths measured before, by (spacing, text)
+    // Widths measured before (without letter spacing): layout asks for the
+    // same words again and again. Looked up by the text itself, with nothing
+    // made for the lookup.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
+    size_t cachedBytes = 0;  // of the texts in widths
   };
   // An installed face and what it is known to hold.
   struct Face {

@@ -181,6 +181,11 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
 // Shows a document: the page, the URL and history, then the page events.
 void Navigation::Commit(const LoadRequest& request, const Url& url, std::string source, std::string charset,
                         std::string_view contentType, bool isError) {
+  if (!isError && source.size() > kMaxDocumentBytes) {
+    Fail(request, url,
+         "The page is larger than the " + std::to_string(kMaxDocumentBytes >> 20) + " MB one page may take.");
+    return;
+  }
   std::string previousTitle = page_.title();
   if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
   bool plainText = !isError && !contentType.empty() && contentType.substr(0, 10) == "text/plain";

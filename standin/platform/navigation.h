@@ -63,6 +63,11 @@ class NavigationHost {
   ~NavigationHost() = default;
 };
 
+// The most text one document may have: its tree, styles and layout take
+// some 70 bytes for each byte of dense markup, and a page past this would
+// take the engine's address space with it. Such a page shows an error page.
+inline constexpr size_t kMaxDocumentBytes = 8u << 20;
+
 class Navigation {
  public:
   Navigation(NavigationHost& host, Page& page);

@@ -95,22 +95,24 @@ void Page::EnsureLayout() {
     };
     styles_ = ComputeStyles(*document_, inputs);
   }
-  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, resources_);
+  // A page that had a scroll bar (a resize, a script's change) most likely keeps it.
+  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, layout_.scrollBar, resources_);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);
 }
 
-DisplayList Page::ViewportDisplayList(bool showCaret) const {
+DisplayList Page::ViewportDisplayList(bool showCaret, const Rect* area) const {
   if (resources_ && resources_->SheetsPending()) {
     // The first paint waits for the style sheets: the page's canvas alone.
     DisplayList blank;
     DisplayItem canvas;
-    canvas.rect = Rect{0, 0, std::max(viewportWidth_, 1), std::max(viewportHeight_, 1)};
+    canvas.rect = area ? *area : Rect{0, 0, std::max(viewportWidth_, 1), std::max(viewportHeight_, 1)};
     canvas.color = Color{255, 255, 255, 255};
     blank.items.push_back(canvas);
     return blank;
   }
-  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY());
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY(),
+                                  area);
 }
 
 }  // namespace standin

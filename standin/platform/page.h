@@ -66,9 +66,10 @@ class Page {
   Interaction& interaction() { return interaction_; }
 
   // What the view shows now, in view coordinates (layout up to date first);
-  // the caret only while the view has the focus. Only the canvas while the
-  // document's style sheets are on their way.
-  DisplayList ViewportDisplayList(bool showCaret) const;
+  // the caret only while the view has the focus; with an area, only what
+  // lies in it. Only the canvas while the document's style sheets are on
+  // their way.
+  DisplayList ViewportDisplayList(bool showCaret, const Rect* area = nullptr) const;
 
  private:
   MatchState CurrentMatchState() const;

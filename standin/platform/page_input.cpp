@@ -266,11 +266,17 @@ bool PageInput::Apply(const Events& events) {
   if (documentChanged) page_.Restyle();
   if (documentChanged || page_.InteractionStyleChanged()) {
     host_.RepaintAll();  // and :hover, :focus and :active rules
+  } else if (events.scrolled && (events.repaint || page_.layout().HasFixedLayers())) {
+    // A scroll alone moves what is shown; with other changes its areas would
+    // be of two scroll positions, and fixed boxes do not move, so all of it
+    // is painted again.
+    host_.RepaintAll();
+  } else if (events.scrolled) {
+    host_.Scrolled(events.scrolledBy);
   } else if (events.repaint) {
     host_.Repaint(events.dirty);
   }
   if (events.repaint && blinkTimer_) RestartBlink();  // the caret shows while it moves
-  if (events.scrolled) host_.RepaintAll();
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
     Url url = events.hoverHref.empty() ? Url{} : ResolveUrl(page_.baseUrl(), events.hoverHref);

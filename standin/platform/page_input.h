@@ -21,6 +21,8 @@ class InputHost {
   // Paints the area (view coordinates), or all of it, again soon.
   virtual void Repaint(const Rect& area) = 0;
   virtual void RepaintAll() = 0;
+  // The page scrolled by dy: what the view showed at y shows at y - dy now.
+  virtual void Scrolled(int dy) = 0;
   // The mouse-over-url callback: the link under the mouse ("" for none).
   virtual void HoverLinkChanged(const std::string& url) = 0;
   // A page event for the scripts; false when a handler cancelled its default action.

@@ -275,6 +275,15 @@ void wkeWebViewObject::Repaint(const Rect& area) {
   SchedulePaint();
 }
 
+// The bitmap is moved: only the strip scrolled into view and the scroll bar
+// are painted again (the whole bitmap is reported updated all the same).
+void wkeWebViewObject::Scrolled(int dy) {
+  surface.Scroll(dy);
+  if (page.layout().scrollBar)
+    surface.Invalidate(RECT{surface.width() - standin::kScrollBarWidth, 0, surface.width(), surface.height()});
+  SchedulePaint();
+}
+
 void wkeWebViewObject::HoverLinkChanged(const std::string& url) {
   wkeStringObject address{Wide(url)};
   Notify(this, &Handlers::mouseOverUrlChanged, &address);

@@ -143,6 +143,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void ContextReleasing(jsExecState es) override;
 
   void Repaint(const standin::Rect& area) override;
+  void Scrolled(int dy) override;
   void HoverLinkChanged(const std::string& url) override;
   bool FireDomEvent(const standin::Node* target, std::string_view type, unsigned keyCode) override;
   void FollowLink(standin::LoadRequest request, bool newWindow) override;

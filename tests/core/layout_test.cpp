@@ -331,6 +331,40 @@ TEST(Layout, ScrollBarWhenTallerThanViewport) {
   EXPECT_TRUE(forced.layout.scrollBar);
 }
 
+// The scroll bar is decided in one pass: a page taller than its view costs
+// its first screen at the full width and one whole pass at the narrower
+// width; laid out again for a new size it keeps its bar in one pass.
+TEST(Layout, TheScrollBarIsDecidedWithoutASecondWholePass) {
+  std::string html = "<body>";
+  for (int i = 0; i < 2000; ++i) html += "<p>a line of words on a long page</p>";
+  auto doc = ParseHtml(html);
+  StyleMap styles = ComputeStyles(*doc);
+  FixedWidthMeasurer m;
+  LayoutResult narrow = Layout(*doc, styles, 300 - kScrollBarWidth, m);
+  const long onePass = m.calls;
+
+  m.calls = 0;
+  LayoutResult first = LayoutPage(*doc, styles, 300, 200, m);
+  EXPECT_TRUE(first.scrollBar);
+  EXPECT_EQ(first.passes, 2);
+  EXPECT_EQ(first.contentHeight, narrow.contentHeight);
+  EXPECT_LT(m.calls, onePass + onePass / 10) << "the full-width pass stops at the first screen";
+
+  m.calls = 0;
+  LayoutResult resized = LayoutPage(*doc, styles, 299, 200, m, first.scrollBar);
+  EXPECT_TRUE(resized.scrollBar);
+  EXPECT_EQ(resized.passes, 1);
+  EXPECT_LE(m.calls, onePass + onePass / 10);
+
+  // A page that fits after all is widened again, as if no bar was expected.
+  auto shortDoc = ParseHtml("<p>short</p>");
+  StyleMap shortStyles = ComputeStyles(*shortDoc);
+  LayoutResult fits = LayoutPage(*shortDoc, shortStyles, 300, 200, m, true);
+  EXPECT_FALSE(fits.scrollBar);
+  EXPECT_EQ(fits.layoutWidth, 300);
+  EXPECT_EQ(LayoutPage(*shortDoc, shortStyles, 300, 200, m).passes, 1);
+}
+
 // The canvas takes html's background, else body's, else white; the flag
 // tells a page's own white from the default, which a transparent view shows
 // through.

@@ -49,6 +49,7 @@ void SendKey(WORD key, bool up) {
 
 fs::path BuiltProgram() { return BinDirectory() / "qlookup.exe"; }
 fs::path BuiltTestSiteProgram() { return BinDirectory() / "qlookup_test_site.exe"; }
+fs::path BuiltSoakSiteProgram() { return BinDirectory() / "qlookup_soak_site.exe"; }
 fs::path BuiltDemoSiteProgram() { return BinDirectory() / "qlookup_demo_site.exe"; }
 fs::path BuiltEngine() { return fs::path("Z:" QLOOKUP_ENGINE_IMAGE); }
 fs::path FixtureLibrary(const std::string& name) { return BinDirectory() / "e2e-fixtures" / (name + ".dll"); }

@@ -16,6 +16,8 @@ namespace e2e {
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
 // The program built with its HomeUrl on the loopback test server's home page.
 std::filesystem::path BuiltTestSiteProgram();
+// The program built with its HomeUrl on the test server's title-and-window soak.
+std::filesystem::path BuiltSoakSiteProgram();
 // The program built with its HomeUrl on the demo site's port for the tests.
 std::filesystem::path BuiltDemoSiteProgram();
 

@@ -40,6 +40,19 @@ void CloseWithEsc(const RunningProgram& program, HWND window) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+// The program may use the whole address space the system gives a 32-bit
+// process: its header says it is large-address-aware.
+TEST(Program, IsMarkedLargeAddressAware) {
+  std::string image = e2e::ReadFile(e2e::BuiltProgram());
+  ASSERT_GT(image.size(), 0x200u);
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, image.data(), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  IMAGE_FILE_HEADER file;
+  std::memcpy(&file, image.data() + dos.e_lfanew + 4, sizeof file);
+  EXPECT_TRUE(file.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE);
+}
+
 TEST(Deployment, MissingEngineIsWrittenByteIdenticalToTheImage) {
   fs::path folder = e2e::MakeRunFolder("deploy-missing");
   RunningProgram program(folder / "qlookup.exe");

@@ -24,6 +24,9 @@ Server endpoints (127.0.0.1:--port):
   /image/WxH-RRGGBB.png  a PNG of one colour, W x H (at most 512 x 512)
   /cookie-css?name=N  a style sheet giving #cookie the background colour #V,
                       V the value of the request's cookie N
+  /soak-titles        a page whose script changes its title many times, then
+                      calls window.open many times (1,000 and 100; 10,000
+                      and 1,000 when the server runs with QLOOKUP_SOAK=full)
 
 Proxy (127.0.0.1:--proxy-port): forwards absolute-URI requests for
 http://127.0.0.1 targets and refuses every other target with 403. Every
@@ -100,6 +103,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.image(path[len("/image/"):])
         if path == "/cookie-css":
             return self.cookie_css(query)
+        if path == "/soak-titles":
+            return self.soak_titles()
         self.reply(404, "text/html", b"<title>not found</title>")
 
     def reply(self, code, content_type, body, headers=()):
@@ -192,6 +197,14 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
+
+    def soak_titles(self):
+        titles, opens = (10000, 1000) if os.environ.get("QLOOKUP_SOAK") == "full" else (1000, 100)
+        page = ("<!doctype html>\n<title>soak</title>\n<script>\n"
+                "for (var i = 1; i <= %d; i++) document.title = 'title ' + i;\n"
+                "for (var j = 1; j <= %d; j++) window.open('/page/soak-opened#' + j);\n"
+                "</script>\n" % (titles, opens))
+        self.reply(200, "text/html; charset=utf-8", page.encode())
 
     def big(self, query):
         size = min(max(int_param(query, "bytes", 0), 0), MAX_BIG_BYTES)

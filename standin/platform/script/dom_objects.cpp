@@ -440,7 +440,7 @@ class ElementObject : public EventTarget {
     if (!node_ || !page) return;
     page->EnsureLayout();
     Events events = page->interaction().Focus(node_);
-    if (events.repaint) context_->host()->RepaintAll();
+    if (events.repaint || events.scrolled) context_->host()->RepaintAll();
     if (events.blurred) context_->Dispatch(const_cast<Node*>(events.blurred), "blur", 0);
     if (events.focused && context_->host()) context_->Dispatch(const_cast<Node*>(events.focused), "focus", 0);
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/charset.h"
+#include "platform/engine.h"
 #include "platform/script/objects.h"
 #include "platform/text.h"
 
@@ -34,10 +35,23 @@ struct Binding {
   void* param;
 };
 
+// A script engine between documents: reset, with no site and no named
+// items, ready for the next document's context.
+struct IdleEngine {
+  Com<IActiveScript> engine;
+  Com<IActiveScriptParse> parser;
+};
+
+// Engines kept for reuse: a view shows one document at a time, so one idle
+// engine serves it; a few more cover documents that overlap (a script still
+// running in the old one while the new one starts).
+constexpr size_t kIdleEngines = 4;
+
 struct ScriptState {
   std::map<unsigned, ScriptContext*> contexts;  // the open ones
   unsigned nextId = 1;
   std::vector<Binding> bindings;
+  std::vector<IdleEngine> idleEngines;
   bool comInitialized = false;  // ours to undo at wkeFinalize
 };
 
@@ -121,14 +135,17 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
 ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++context_->running_; }
 
 ScriptContext::Running::~Running() {
-  if (--context_->running_ == 0) {
-    if (!context_->host_) {
-      context_->Shutdown();  // it closed while the script ran
-    } else if (context_->layoutChanged_) {
-      context_->layoutChanged_ = false;
-      context_->page_->EnsureLayout();
-    }
+  if (--context_->running_ != 0) return;
+  if (!context_->host_) {
+    context_->Shutdown();  // it closed while the script ran
+    return;
   }
+  if (context_->layoutChanged_) {
+    context_->layoutChanged_ = false;
+    context_->page_->EnsureLayout();
+  }
+  context_->ReportTitle();  // it reaches the program, which may close the context
+  context_->CollectValuesSoon();
 }
 
 ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}
@@ -153,19 +170,37 @@ Com<ScriptContext> ScriptContext::Open(DocumentHost& host, Page& page) {
 }
 
 bool ScriptContext::Start() {
-  if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))) &&
-      FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))))
-    return false;
-  Com<IActiveScriptProperty> properties;
-  if (SUCCEEDED(engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
-    Variant version = IntVariant(kEs5Version);
-    properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+  // A reset engine keeps what it made for itself (its value stack, its
+  // heaps) and makes only a new global object for the new document, so
+  // documents come and go without the engine growing.
+  std::vector<IdleEngine>& idle = State().idleEngines;
+  if (!idle.empty()) {
+    IdleEngine reused = std::move(idle.back());
+    idle.pop_back();
+    if (SUCCEEDED(reused.engine->SetScriptSite(&site_))) {
+      engine_ = std::move(reused.engine);
+      parser_ = std::move(reused.parser);
+    } else {
+      reused.engine->Close();
+    }
   }
-  if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
-      FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
-    return false;
+  if (!engine_) {
+    if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))) &&
+        FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))))
+      return false;
+    Com<IActiveScriptProperty> properties;
+    if (SUCCEEDED(
+            engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
+      Variant version = IntVariant(kEs5Version);
+      properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+    }
+    if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
+        FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
+      return false;
+  }
+  engine_->QueryInterface(__uuidof(IActiveScriptParseProcedure2_32), reinterpret_cast<void**>(procedureParser_.Out()));
   window_ = MakeWindowObject(this);
   document_ = MakeDocumentObject(this);
   if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
@@ -179,12 +214,22 @@ bool ScriptContext::Start() {
 }
 
 void ScriptContext::Shutdown() {
-  if (engine_) engine_->Close();
+  // The engine is reset for the next document (its site, named items and
+  // global object go), or closed when it cannot be or enough wait already.
+  if (engine_) {
+    std::vector<IdleEngine>& idle = State().idleEngines;
+    if (idle.size() < kIdleEngines && SUCCEEDED(engine_->SetScriptState(SCRIPTSTATE_UNINITIALIZED)))
+      idle.push_back(IdleEngine{engine_, parser_});
+    else
+      engine_->Close();
+  }
   for (auto& [node, element] : elements_) DetachElementObject(element.get());
   elements_.clear();
   if (window_) window_->DropHandlers();
   if (document_) document_->DropHandlers();
   values_.clear();
+  procedures_.clear();
+  procedureParser_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -230,6 +275,8 @@ void ScriptContext::Bind(std::wstring name, jsNativeFunction function, void* par
 
 void ScriptContext::ReleaseThread() {
   ScriptState& state = State();
+  for (IdleEngine& idle : state.idleEngines) idle.engine->Close();
+  state.idleEngines.clear();
   if (state.comInitialized) CoUninitialize();
   state.comInitialized = false;
 }
@@ -244,13 +291,16 @@ Node* ScriptContext::FirstElement(std::string_view tag) const {
 bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, unsigned line) {
   if (!parser_ || !host_) return false;
   Running running(this);
+  if (kind == CodeKind::FunctionBody) {
+    Com<IDispatch> function = Procedure(code, nullptr, line);
+    return function && Call(function.get(), nullptr, {}, result);
+  }
   std::wstring text;
   switch (kind) {
     case CodeKind::Program:
     case CodeKind::Expression: text = code; break;
-    // The wrapper opens on the code's first line, so that errors give the code's own lines.
-    case CodeKind::FunctionBody: text = L"(function(){" + std::wstring(code) + L"\n})()"; break;
     case CodeKind::Eval: text = L"eval(" + StringLiteral(code) + L")"; break;
+    case CodeKind::FunctionBody: break;
   }
   EXCEPINFO exception{};
   Variant value;
@@ -262,6 +312,37 @@ bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, 
   bool succeeded = Finish(status, exception, value, result);
   errorReported_ = outerReported;
   return succeeded;
+}
+
+// Compiled once and called as often as asked: the program's scripts and a
+// page's handler attributes come again and again, and the engine keeps what
+// it compiles from an expression for as long as it lives, so compiling each
+// time would grow it with every call.
+Com<IDispatch> ScriptContext::Procedure(std::wstring_view body, const wchar_t* parameters, unsigned line) {
+  std::wstring_view names = parameters ? parameters : L"";
+  for (auto cached = procedures_.begin(); cached != procedures_.end(); ++cached)
+    if (cached->body == body && cached->parameters == names && cached->line == line) {
+      Com<IDispatch> function = cached->function;
+      std::rotate(cached, cached + 1, procedures_.end());  // the most recent last
+      return function;
+    }
+  if (!procedureParser_) return {};
+  Com<IDispatch> function;
+  const bool outerReported = std::exchange(errorReported_, false);
+  std::wstring text(body);
+  HRESULT status = procedureParser_->ParseProcedureText(text.c_str(), parameters, nullptr, nullptr, nullptr, nullptr,
+                                                        0, line - 1, 0, function.Out());
+  if (FAILED(status) || !function) {
+    EXCEPINFO exception{};
+    Variant none;
+    Finish(FAILED(status) ? status : E_FAIL, exception, none, nullptr);
+    errorReported_ = outerReported;
+    return {};
+  }
+  errorReported_ = outerReported;
+  if (procedures_.size() >= kCachedProcedures) procedures_.erase(procedures_.begin());
+  procedures_.push_back(CachedProcedure{std::move(text), std::wstring(names), line, function});
+  return function;
 }
 
 bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
@@ -327,9 +408,27 @@ jsValue ScriptContext::ToJs(const VARIANT& value) {
     }
     default: break;
   }
-  if (!engine_) return 0;
-  values_.emplace_back(value);
-  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | jsValue(values_.size() - 1));
+  if (!engine_ || nextSerial_ == UINT32_MAX) return 0;
+  values_.push_back(HeldValue{nextSerial_, Variant(value)});
+  CollectValuesSoon();
+  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | nextSerial_++);
+}
+
+ScriptContext::ValueScope::~ValueScope() {
+  if (context_.values_.size() > mark_) context_.values_.erase(context_.values_.begin() + long(mark_), context_.values_.end());
+}
+
+void ScriptContext::CollectValuesSoon() {
+  if (collectPosted_ || values_.empty()) return;
+  collectPosted_ = true;
+  PostTask([id = id_] {
+    ScriptContext* context = Find(reinterpret_cast<jsExecState>(static_cast<uintptr_t>(id)));
+    if (!context) return;
+    context->collectPosted_ = false;
+    // A script running now (a dialog's loop inside it) may have been started
+    // by a caller still holding values: they go once it has returned.
+    if (context->running_ == 0) context->values_.clear();
+  });
 }
 
 Variant ScriptContext::FromJs(jsValue value) const {
@@ -340,7 +439,11 @@ Variant ScriptContext::FromJs(jsValue value) const {
     case kTagBool: return BoolVariant(low != 0);
     case kTagInt: return IntVariant(static_cast<int32_t>(low));
     case kTagHandle:
-      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask) && low < values_.size()) return values_[low];
+      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask)) {
+        auto found = std::lower_bound(values_.begin(), values_.end(), low,
+                                      [](const HeldValue& held, uint32_t serial) { return held.serial < serial; });
+        if (found != values_.end() && found->serial == low) return found->value;
+      }
       return Variant();
     default: return Variant();
   }
@@ -392,8 +495,15 @@ void ScriptContext::DocumentChanged() {
 
 void ScriptContext::TitleChanged(std::string title) {
   if (!host_) return;
-  page_->SetTitle(title);
-  host_->ScriptSetTitle(title);
+  page_->SetTitle(std::move(title));
+  titleChanged_ = true;
+  if (running_ == 0) ReportTitle();
+}
+
+void ScriptContext::ReportTitle() {
+  if (!titleChanged_ || !host_) return;
+  titleChanged_ = false;
+  host_->ScriptSetTitle(page_->title());
 }
 
 void ScriptContext::Console(int level, std::string_view message, unsigned line) {
@@ -500,11 +610,7 @@ bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCo
     // The handler attribute: on the element itself; the window's load handler is the body's onload.
     Node* holder = load ? body : current->node();
     const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
-    if (!handler && source && !current->PropertyHandlerSet(type)) {
-      Variant compiled;
-      if (Run(L"(function(event){" + Wide(*source) + L"\n})", CodeKind::Expression, compiled.Out()))
-        handler = Com<IDispatch>(VariantObject(compiled.v));
-    }
+    if (!handler && source && !current->PropertyHandlerSet(type)) handler = Procedure(Wide(*source), L"event", 1);
     if (handler) {
       Variant answer;
       Call(handler.get(), current.get(), std::span(&eventValue, 1), answer.Out());

@@ -90,6 +90,8 @@ class WindowObject : public EventTarget {
   }
 
   HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO*) override {
+    // While a dialog is open the view shows the title the page has.
+    if (index == kAlert || index == kConfirm || index == kPrompt) context_->ReportTitle();
     DocumentHost* host = context_->host();
     Variant value;
     if (index == kAddEventListener || index == kRemoveEventListener) {
