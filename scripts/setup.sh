@@ -7,7 +7,7 @@ packages=(
   make cmake g++ python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32 xvfb xauth locales
-  fonts-wqy-zenhei fonts-wine
+  fonts-wqy-zenhei fonts-dejavu-core fonts-wine
   googletest libgtest-dev
   clang libclang-rt-14-dev
 )

@@ -39,6 +39,14 @@ inline std::string AsciiLower(std::string_view text) {
   return out;
 }
 
+// A copy of text with its ASCII letters in upper case.
+inline std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  return out;
+}
+
 // text without the HTML white space (IsAsciiSpace) at either end.
 inline std::string_view TrimAscii(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);

@@ -156,11 +156,13 @@ HitResult Interaction::HitTest(int x, int y) const {
     h.scrollBar = true;
     return h;
   }
+  // The last fragment (then block) painted under the point is on top. A
+  // fixed box stays where it is on the screen, whatever the scrolling.
   int dy = y + scrollY_;
   const auto& frags = layout_->fragments;
   for (size_t i = frags.size(); i-- > 0;) {
-    const LayoutFragment& f = frags[i];
-    if (!f.rect.Contains(x, dy)) continue;
+    const LayoutFragment& f = frags[layout_->FragmentInPaintOrder(i)];
+    if (!f.rect.Contains(x, layout_->Fixed(f.layer) ? y : dy)) continue;
     h.element = Mutable(f.node);
     h.link = Mutable(f.link);
     if (f.kind == LayoutFragment::Kind::Control) h.control = Mutable(f.node);
@@ -168,8 +170,9 @@ HitResult Interaction::HitTest(int x, int y) const {
   }
   const auto& blocks = layout_->blocks;
   for (size_t i = blocks.size(); i-- > 0;) {
-    if (!blocks[i].rect.Contains(x, dy)) continue;
-    h.element = Mutable(blocks[i].node);
+    const LayoutBlock& block = blocks[layout_->BlockInPaintOrder(i)];
+    if (!block.rect.Contains(x, layout_->Fixed(block.layer) ? y : dy)) continue;
+    h.element = Mutable(block.node);
     for (const Node* p = h.element; p; p = p->parent)
       if (p->IsElement("a") && p->Attribute("href")) {
         h.link = Mutable(p);

@@ -175,6 +175,7 @@ class Interaction {
 
   const Node* Focused() const { return focused_; }
   const Node* Hovered() const { return hovered_; }
+  const Node* Pressed() const { return pressed_; }
   // Focusable elements in document order: links with href and enabled,
   // rendered controls (see LayoutResult::focusables).
   const std::vector<const Node*>& Focusables() const;

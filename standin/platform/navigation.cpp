@@ -215,10 +215,16 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
   host_.UrlChanged(url.Serialize());
   if (page_.title() != previousTitle) host_.TitleChanged(page_.title());
   if (host_.Gone()) return;
-  // The document is ready once its scripts have run, external ones included.
+  // The document is ready once its scripts have run, external ones
+  // included; loaded once its style sheets and images are in too.
   unsigned generation = generation_;
   host_.StartScripts([this, generation, isError] {
-    if (generation_ == generation) DocumentDone(isError);
+    if (generation_ != generation) return;
+    DocumentReady();
+    if (host_.Gone() || generation_ != generation) return;
+    host_.WhenSubresourcesLoaded([this, generation, isError] {
+      if (generation_ == generation) DocumentLoaded(isError);
+    });
   });
 }
 
@@ -230,11 +236,14 @@ void Navigation::Fail(const LoadRequest& request, const Url& url, std::string_vi
   ReportFinish(WKE_LOADING_FAILED, reason);
 }
 
-// The end of a document's load: document ready, the load event, loading finish.
-void Navigation::DocumentDone(bool isError) {
+// The document's scripts have run: document ready.
+void Navigation::DocumentReady() {
   documentReady_ = true;
   host_.DocumentReady();
-  if (host_.Gone()) return;
+}
+
+// The end of a document's load: the load event, loading finish.
+void Navigation::DocumentLoaded(bool isError) {
   host_.FireLoadEvent();
   if (host_.Gone()) return;
   if (!isError) ReportFinish(WKE_LOADING_SUCCEEDED, "");

@@ -43,6 +43,9 @@ class NavigationHost {
   // run once it is, then done (unless the document is replaced first).
   virtual void CloseScripts() = 0;
   virtual void StartScripts(std::function<void()> done) = 0;
+  // Runs done once the document's style sheets and images are in (at once
+  // when they are); a new document drops it.
+  virtual void WhenSubresourcesLoaded(std::function<void()> done) = 0;
   virtual void FireLoadEvent() = 0;
   // A new document is shown: the whole view is painted again.
   virtual void RepaintAll() = 0;
@@ -96,7 +99,8 @@ class Navigation {
   void Commit(const LoadRequest& request, const Url& url, std::string source, std::string charset,
               std::string_view contentType, bool isError);
   void Fail(const LoadRequest& request, const Url& url, std::string_view reason);
-  void DocumentDone(bool isError);
+  void DocumentReady();
+  void DocumentLoaded(bool isError);
   void ReportFinish(int result, std::string_view reason);
 
   NavigationHost& host_;

@@ -262,19 +262,21 @@ int PageInput::CursorType() const { return cursor_ == Cursor::Hand ? 2 : cursor_
 
 // Acts on what one input did; true when the page used it.
 bool PageInput::Apply(const Events& events) {
-  Interaction& interaction = page_.interaction();
-  if (interaction.TakeDocumentChanged()) {  // text typed into the editable body
-    page_.Restyle();
+  bool documentChanged = page_.interaction().TakeDocumentChanged();  // text typed into the editable body
+  if (documentChanged) page_.Restyle();
+  if (documentChanged || page_.InteractionStyleChanged()) {
+    host_.RepaintAll();  // and :hover, :focus and :active rules
+  } else if (events.scrolled && (events.repaint || page_.layout().HasFixedLayers())) {
+    // A scroll alone moves what is shown; with other changes its areas would
+    // be of two scroll positions, and fixed boxes do not move, so all of it
+    // is painted again.
     host_.RepaintAll();
-  }
-  // A scroll alone moves what is shown; with other changes its areas would
-  // be of two scroll positions, so all of it is painted again.
-  if (events.scrolled && events.repaint) host_.RepaintAll();
-  else if (events.scrolled) host_.Scrolled(events.scrolledBy);
-  if (events.repaint) {
+  } else if (events.scrolled) {
+    host_.Scrolled(events.scrolledBy);
+  } else if (events.repaint) {
     host_.Repaint(events.dirty);
-    if (blinkTimer_) RestartBlink();  // the caret shows while it moves
   }
+  if (events.repaint && blinkTimer_) RestartBlink();  // the caret shows while it moves
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
     Url url = events.hoverHref.empty() ? Url{} : ResolveUrl(page_.baseUrl(), events.hoverHref);

@@ -21,7 +21,7 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
       list.items.front().color = Color{0, 0, 0, 0};
     Canvas canvas(surface, SharedFonts(), area, transparent);
     if (transparent) canvas.Clear(Color{0, 0, 0, 0});  // an opaque page covers the area with its canvas
-    PaintDisplayList(list, canvas, SharedFonts());
+    PaintDisplayList(list, canvas);
     GdiFlush();
   }
   // Moved pixels are new everywhere to whoever copies the bitmap.

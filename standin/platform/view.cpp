@@ -96,7 +96,9 @@ void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task) {
 
 using namespace standin;
 
-wkeWebViewObject::wkeWebViewObject() : userAgent(kDefaultUserAgent), proxy(DefaultProxy()), page(SharedFonts()) {}
+wkeWebViewObject::wkeWebViewObject() : userAgent(kDefaultUserAgent), proxy(DefaultProxy()), page(SharedFonts()) {
+  page.SetResources(&resources);
+}
 
 void wkeWebViewObject::Resize(int width, int height) {
   if (width == surface.width() && height == surface.height()) return;
@@ -174,7 +176,15 @@ void wkeWebViewObject::CloseScripts() { scripts.Close(); }
 
 void wkeWebViewObject::StartScripts(std::function<void()> done) { scripts.Start(std::move(done)); }
 
+void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) { resources.WhenLoaded(std::move(done)); }
+
 void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
+
+void wkeWebViewObject::ResourcesChanged(bool styles) {
+  if (styles) page.Restyle();
+  else page.Relayout();
+  RepaintAll();
+}
 
 void wkeWebViewObject::RepaintAll() {
   surface.InvalidateAll();

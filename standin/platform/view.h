@@ -1,6 +1,7 @@
 // The view object of the stand-in engine: its settings and registered
 // callbacks, the parts that do its work (the page, its bitmap, navigation,
-// input, scripts), and the hosts those parts see it through. The export
+// input, scripts, style sheets and images), and the hosts those parts see it
+// through. The export
 // layer reaches the parts only through this object.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "platform/page.h"
 #include "platform/page_input.h"
 #include "platform/proxy.h"
+#include "platform/resources.h"
 #include "platform/script/script.h"
 #include "platform/surface.h"
 
@@ -51,7 +53,8 @@ struct Handlers {
 
 }  // namespace standin
 
-struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost {
+struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost,
+                                standin::ResourceHost {
   wkeWebViewObject();
   wkeWebViewObject(const wkeWebViewObject&) = delete;
   wkeWebViewObject& operator=(const wkeWebViewObject&) = delete;
@@ -82,6 +85,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   // The parts.
   standin::Surface surface;
   standin::Page page;
+  standin::Resources resources{*this};
   standin::Navigation navigation{*this, page};
   standin::PageInput input{*this, page};
   standin::Scripting scripts{*this, page};
@@ -117,6 +121,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void LoadingFinished(const std::string& url, int result, std::string_view reason) override;
   void CloseScripts() override;
   void StartScripts(std::function<void()> done) override;
+  void WhenSubresourcesLoaded(std::function<void()> done) override;
   void FireLoadEvent() override;
   void RepaintAll() override;
   std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,
@@ -124,6 +129,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::FetchResult ReadFile(const standin::Url& url) override;
   void Post(std::function<void()> task) override;
   bool Gone() const override { return destroyed; }
+  void ResourcesChanged(bool styles) override;
 
   void ScriptSetTitle(const std::string& title) override;
   void Console(int level, std::string_view message, unsigned line) override;

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/engine_strings.h"
 #include "platform/exports/exports.h"
+#include "platform/images.h"
 #include "platform/fetch.h"
 #include "platform/proxy.h"
 #include "platform/script/script.h"
@@ -31,6 +32,7 @@ void wkeFinalize() {
   SaveCookies();
   ReleaseNet();
   ReleaseScripting();
+  ReleaseImages();
   FinalizeEngine();
   ReleaseEngineStrings();
 }
