@@ -22,7 +22,7 @@ void OnMainWindowDestroying() {
 
 int RunProgram(HINSTANCE instance) {
   ::OleInitialize(nullptr);
-  ::SetCurrentDirectoryA(RunDirectory().c_str());
+  ::SetCurrentDirectoryW(RunDirectory().c_str());
   AllocateMainView();
   HWND mainWindow = CreateMainWindow(instance);
   if (!mainWindow) return 0;

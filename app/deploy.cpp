@@ -2,46 +2,75 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "engine/engine_api.h"
+#include "engine/owned.h"
 #include "resources/engine_image.h"
 
 namespace app {
 
 namespace {
 
-struct FileHandle {
-  HANDLE handle;
-  explicit FileHandle(HANDLE h) : handle(h) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
+constexpr wchar_t kEngineFileName[] = L"node.dll";
+// The temporary file of a deployment: the engine file's name, this marker and
+// the writing process's id.
+constexpr wchar_t kPartialMarker[] = L".partial-";
+
+using FileHandle = engine::Owned<HANDLE, ::CloseHandle>;
+using FindHandle = engine::Owned<HANDLE, ::FindClose>;
 
 // Writes the whole image in one piece; true only when every byte is on disk.
-bool WriteImage(const std::string& path) {
-  FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-  if (file.handle == INVALID_HANDLE_VALUE) return false;
+bool WriteImage(const std::wstring& path) {
+  HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+  if (created == INVALID_HANDLE_VALUE) return false;
+  FileHandle file(created);
   DWORD size = static_cast<DWORD>(EngineImage.length);
   DWORD written = 0;
-  return ::WriteFile(file.handle, EngineImage.bytes, size, &written, nullptr) && written == size &&
-         ::FlushFileBuffers(file.handle);
+  return ::WriteFile(file.get(), EngineImage.bytes, size, &written, nullptr) && written == size &&
+         ::FlushFileBuffers(file.get());
+}
+
+// Whether a process with this id is running now.
+bool ProcessRuns(DWORD id) {
+  FileHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+  return process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+// Removes the temporary files of deployments whose process has ended: they
+// were cut short (the process was killed while it wrote). A file whose
+// process still runs is its deployment in progress and is left to it.
+void RemoveLeftovers(const std::wstring& directory) {
+  const std::wstring prefix = std::wstring(kEngineFileName) + kPartialMarker;
+  WIN32_FIND_DATAW found;
+  HANDLE first = ::FindFirstFileW((directory + L"/" + prefix + L"*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return;
+  FindHandle search(first);
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (std::wcsncmp(found.cFileName, prefix.c_str(), prefix.size()) != 0) continue;
+    const wchar_t* digits = found.cFileName + prefix.size();
+    wchar_t* end = nullptr;
+    unsigned long id = std::wcstoul(digits, &end, 10);
+    if (end == digits || *end != L'\0' || ProcessRuns(id)) continue;
+    ::DeleteFileW((directory + L"/" + found.cFileName).c_str());
+  } while (::FindNextFileW(search.get(), &found));
 }
 
 }  // namespace
 
-std::string RunDirectory() { return engine::ExecutableDirectory(); }
+std::wstring RunDirectory() { return engine::ExecutableDirectory(); }
 
-std::string EngineFilePath() { return RunDirectory() + "/node.dll"; }
+std::wstring EngineFilePath() { return RunDirectory() + L"/" + kEngineFileName; }
 
 void DeployEngine() {
-  std::string target = EngineFilePath();
-  if (api::PathFileExistsA(target.c_str()) == 1) return;
-  std::string temporary = target + ".partial-" + std::to_string(::GetCurrentProcessId());
-  if (WriteImage(temporary) && ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return;
-  ::DeleteFileA(temporary.c_str());
+  RemoveLeftovers(RunDirectory());
+  std::wstring target = EngineFilePath();
+  if (api::PathFileExistsW(target.c_str()) == 1) return;
+  std::wstring temporary = target + kPartialMarker + std::to_wstring(::GetCurrentProcessId());
+  if (WriteImage(temporary) && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+  ::DeleteFileW(temporary.c_str());
 }
 
 }  // namespace app

@@ -6,8 +6,6 @@
 
 namespace app {
 
-const char kHomeUrl[] = HOME_URL;
-
 view::BrowserView* mainView = nullptr;
 
 namespace {
@@ -36,6 +34,10 @@ void StartMainView(HWND mainWindow) {
   mainView->LoadURL(kHomeUrl);
 }
 
-void TearDownMainView() { mainView->Destroy(); }
+// A window destroyed without a view object (none was allocated) has nothing
+// to tear down.
+void TearDownMainView() {
+  if (mainView) mainView->Destroy();
+}
 
 }  // namespace app

@@ -9,7 +9,8 @@
 
 namespace app {
 
-// The site's root address (program text), fixed when the program is built.
+// The site's root address (program text), fixed when the program is built
+// (app/home_url.cpp).
 extern const char kHomeUrl[];
 
 // The only view object; allocated by AllocateMainView, null before and after.

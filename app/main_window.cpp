@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/menu_commands.h"
 #include "app/page_handlers.h"
@@ -22,6 +24,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(mainWindowFont);
+    case WM_GETMINMAXINFO: {
+      // The system would cap the window at the screen's size plus its frame
+      // (812 x 612 on an 800 x 600 screen); MainWindow keeps its own size,
+      // reaching past the screen's edges on a smaller screen.
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      ::DefWindowProcW(window, message, wParam, lParam);
+      info->ptMaxTrackSize.x = std::max<LONG>(info->ptMaxTrackSize.x, kMainWindowWidth);
+      info->ptMaxTrackSize.y = std::max<LONG>(info->ptMaxTrackSize.y, kMainWindowHeight);
+      return 0;
+    }
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && RunMenuCommand(LOWORD(wParam))) return 0;
       break;

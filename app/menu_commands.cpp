@@ -5,13 +5,14 @@
 
 namespace app {
 
-const char kStartPageHtml[] =
-    "<html><head><script type=\"text/javascript\"></script></head><body style=\"font-size:16px;\">\r\n"
-    "\r\n"
-    "<a href=\"" HOME_URL "\">问答库查题</a>\r\n"
-    "</body></html>";
+std::string StartPageHtml() {
+  return std::string("<html><head><script type=\"text/javascript\"></script></head><body style=\"font-size:16px;\">\r\n"
+                     "\r\n"
+                     "<a href=\"") +
+         kHomeUrl + "\">问答库查题</a>\r\n</body></html>";
+}
 
-void OnGoHome() { mainView->LoadHTML(kStartPageHtml); }
+void OnGoHome() { mainView->LoadHTML(StartPageHtml().c_str()); }
 void OnBack() { mainView->GoBack(); }
 void OnForward() { mainView->GoForward(); }
 void OnStop() { mainView->StopLoading(); }

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
 
 namespace app {
 
-// The built-in start page that "转到首页" shows: one link to HomeUrl.
-extern const char kStartPageHtml[];
+// The built-in start page that "转到首页" shows (program text): one link to
+// HomeUrl.
+std::string StartPageHtml();
 
 void OnGoHome();
 void OnBack();

@@ -39,6 +39,11 @@ class PageDialog {
   }
 };
 
+// Makes test1 a global of the execution state.
+void InstallTest1(jsExecState es) {
+  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+}
+
 }  // namespace
 
 bool DeferCloseForPageDialogs(HWND window) {
@@ -53,19 +58,18 @@ bool DeferCloseForPageDialogs(HWND window) {
 
 void InstallPageHandlers() {
   engine::BindNativeFunction("OnBtnClick", OnBtnClickHandler, 0);
-  jsExecState es = mainView->GlobalExec();
-  engine::SetScriptGlobal(es, "test1", engine::MakeScriptFunction(es, Test1Handler));
+  InstallTest1(mainView->GlobalExec());
 
-  mainView->SetOnTitleChange(view::HandlerAddress(TitleChangedHandler));
-  mainView->SetOnAlertBox(view::HandlerAddress(AlertBoxHandler));
-  mainView->SetOnConfirmBox(view::HandlerAddress(ConfirmBoxHandler));
-  mainView->SetOnPromptBox(view::HandlerAddress(PromptBoxHandler));
-  mainView->SetOnConsole(view::HandlerAddress(ConsoleHandler));
-  mainView->SetOnNavigation(view::HandlerAddress(NavigationHandler));
-  mainView->SetOnDocumentReady2(view::HandlerAddress(DocumentReady2Handler));
-  mainView->SetOnLoadingFinish(view::HandlerAddress(LoadingFinishHandler));
-  mainView->SetOnCreateView(view::HandlerAddress(CreateViewHandler));
-  mainView->SetOnDidCreateScriptContext(view::HandlerAddress(DidCreateScriptContextHandler));
+  mainView->SetOnTitleChange(TitleChangedHandler);
+  mainView->SetOnAlertBox(AlertBoxHandler);
+  mainView->SetOnConfirmBox(ConfirmBoxHandler);
+  mainView->SetOnPromptBox(PromptBoxHandler);
+  mainView->SetOnConsole(ConsoleHandler);
+  mainView->SetOnNavigation(NavigationHandler);
+  mainView->SetOnDocumentReady2(DocumentReady2Handler);
+  mainView->SetOnLoadingFinish(LoadingFinishHandler);
+  mainView->SetOnCreateView(CreateViewHandler);
+  mainView->SetOnDidCreateScriptContext(DidCreateScriptContextHandler);
 }
 
 void __stdcall TitleChangedHandler(wkeWebView, void*, wkeString title) {
@@ -106,7 +110,11 @@ wkeWebView __stdcall CreateViewHandler(wkeWebView, void*, int, wkeString, const 
   return mainView->GetWebView();
 }
 
-void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle, void*, int, int) {}
+// Every document gets a global state of its own, so the installation at
+// start-up reaches no page: test1 goes into each new one of the main frame.
+void __stdcall DidCreateScriptContextHandler(wkeWebView, void*, wkeWebFrameHandle frame, void*, int, int) {
+  if (mainView->IsMainFrame(frame)) InstallTest1(mainView->GetGlobalExecByFrame(frame));
+}
 
 jsValue __stdcall OnBtnClickHandler(jsExecState) {
   mainView->RunJS("return document.getElementsByTagName('html')[0].outerHTML;");

@@ -13,7 +13,9 @@ namespace app {
 inline constexpr char kCaptionSuffix[] = " by  Velmora  Quastrelin";
 
 // Binds OnBtnClick, installs test1 in the view's global execution state and
-// registers the ten page-event handlers on mainView.
+// registers the ten page-event handlers on mainView. test1 is installed again
+// in every new script context of the main frame (DidCreateScriptContextHandler),
+// so every page can call it.
 void InstallPageHandlers();
 
 // MainWindow's close while a page dialog is open. The engine is then inside a

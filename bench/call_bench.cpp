@@ -18,23 +18,23 @@ uint64_t __stdcall Handler(uint32_t view, uint32_t param, uint32_t value) {
 }  // namespace
 
 int main() {
-  const int repeat = 2000000;
+  const int repeat = 1000000;
 
   // The engine's view of a callback: caller-pops, three words.
   using EngineCallback = uint64_t (*)(uint32_t, uint32_t, uint32_t);
   using Direct = uint64_t(__stdcall*)(uint32_t, uint32_t, uint32_t);
-  engine::CallbackStub stub(reinterpret_cast<uint32_t>(&Handler), 3);
+  engine::CallbackStub stub(engine::MakeCallbackStub(reinterpret_cast<uint32_t>(&Handler), 3));
   if (!stub) return 1;
   EngineCallback volatile throughStub = reinterpret_cast<EngineCallback>(stub.get());
   Direct volatile direct = &Handler;
-  long long viaStub = BestTicks(repeat, [&] { sink = static_cast<uint32_t>(throughStub(1, 2, 3)); });
-  long long directly = BestTicks(repeat, [&] { sink = static_cast<uint32_t>(direct(1, 2, 3)); });
-  PrintRatio("a call through a 3-word CallbackStub", "a direct call", viaStub, directly);
+  bench::Print("a call through a 3-word CallbackStub", "a direct call",
+               bench::Compare(
+                   repeat, [&] { sink = static_cast<uint32_t>(throughStub(1, 2, 3)); },
+                   [&] { sink = static_cast<uint32_t>(direct(1, 2, 3)); }));
 
   using ThreadId = DWORD(WINAPI*)();
   api::GetCurrentThreadId();  // bound before measuring
   ThreadId volatile bare = &::GetCurrentThreadId;
-  long long viaRow = BestTicks(repeat, [&] { sink = api::GetCurrentThreadId(); });
-  long long bareCall = BestTicks(repeat, [&] { sink = bare(); });
-  PrintRatio("GetCurrentThreadId through EngineApi", "a direct call", viaRow, bareCall);
+  bench::Print("GetCurrentThreadId through EngineApi", "a direct call",
+               bench::Compare(repeat, [&] { sink = api::GetCurrentThreadId(); }, [&] { sink = bare(); }));
 }

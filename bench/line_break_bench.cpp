@@ -17,9 +17,10 @@ void Compare(const char* label, size_t length) {
   standin::StyleMap styles = standin::ComputeStyles(*doc);
   standin::FixedWidthMeasurer measurer;
   const std::string word(length, 'w');
-  long long measure = BestTicks(1, [&] { sink = measurer.Width(word, standin::FontSpec{}); });
-  long long layout = BestTicks(1, [&] { sink = standin::Layout(*doc, styles, 400, measurer).contentHeight; });
-  PrintRatio(label, "one measurement of the word", layout, measure);
+  bench::Print(label, "one measurement of the word",
+               bench::Compare(
+                   1, [&] { sink = standin::Layout(*doc, styles, 400, measurer).contentHeight; },
+                   [&] { sink = measurer.Width(word, standin::FontSpec{}); }, 5));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// WM_PAINT through the message bridge against a bare BitBlt of the same area,
-// on a visible window over the stand-in. The bridge's paint is one copy of the
-// area from the engine's device context, so all it may add is the window
-// system's own paint bookkeeping.
+// WM_PAINT through the message bridge against a bare WM_PAINT procedure that
+// copies the same pixels, on visible windows over the stand-in: both pay the
+// window system's paint bookkeeping, so the figure is what the bridge adds.
 #include <windows.h>
 
 #include "bench.h"
@@ -57,7 +56,7 @@ void PaintArea(HWND window) {
 }  // namespace
 
 int main() {
-  const int repeat = 3000;
+  const int repeat = 1000;
 
   HWND host = MakeWindow(L"PaintBenchHost", DefWindowProcW);
   view::BrowserView object;
@@ -66,19 +65,10 @@ int main() {
   PumpUntilLoaded(object);
   viewDC = api::wkeGetViewDC(object.GetWebView());
   HWND bare = MakeWindow(L"PaintBenchBare", BareProc);
-  HDC windowDC = GetDC(host);
-  const int width = kArea.right - kArea.left, height = kArea.bottom - kArea.top;
 
-  long long bridge = BestTicks(repeat, [&] { PaintArea(host); });
-  long long bareProcedure = BestTicks(repeat, [&] { PaintArea(bare); });
-  long long blit = BestTicks(repeat, [&] {
-    BitBlt(windowDC, kArea.left, kArea.top, width, height, viewDC, kArea.left, kArea.top, SRCCOPY);
-    GdiFlush();
-  });
-  PrintRatio("WM_PAINT through the bridge", "a bare BitBlt of the same area", bridge, blit);
-  PrintRatio("WM_PAINT through the bridge", "WM_PAINT of a bare BitBlt procedure", bridge, bareProcedure);
+  bench::Print("WM_PAINT through the bridge", "a bare WM_PAINT procedure copying the same pixels",
+               bench::Compare(repeat, [&] { PaintArea(host); }, [&] { PaintArea(bare); }));
 
-  ReleaseDC(host, windowDC);
   object.Destroy();
   DestroyWindow(bare);
   DestroyWindow(host);

@@ -1,7 +1,6 @@
-// CapturePage against a memcpy of the same number of pixel bytes: once with
-// the engine's calls answered at once (what the view itself costs: the two
-// allocations and the one pixel copy), once on a tall page in the stand-in
-// (the engine's resize and paint included).
+// CapturePage against a fresh allocation and one copy of as many bytes as its
+// image holds (CapturePage must hand back new memory): with the engine's
+// calls answered at once, so the engine's own paint is left out.
 #include <windows.h>
 
 #include <cstdint>
@@ -51,31 +50,22 @@ class AnsweredRows {
   };
 };
 
-// The best time of CapturePage on `object` against a memcpy of as many bytes
-// as its image holds pixels.
+// CapturePage on `object` against a fresh allocation and copy of its image's bytes.
 void Compare(const char* measured, view::BrowserView& object, int repeat) {
   // Called through a pointer, so the operation is dispatched as a caller sees it.
   view::BrowserView* volatile through = &object;
-  size_t bytes = size_t(through->CapturePage().length()) - 54;
-  std::vector<unsigned char> source(bytes, 1), target(bytes);
-  long long capture = BestTicks(repeat, [&] { sink = through->CapturePage().length(); });
-  long long copy = BestTicks(repeat, [&] {
-    std::memcpy(target.data(), source.data(), bytes);
-    sink = target[bytes / 2];
-  });
-  PrintRatio(measured, "memcpy of the same pixel bytes", capture, copy);
-}
-
-// Dispatches messages until the view has loaded its page.
-bool WaitForLoad(wkeWebView engineView) {
-  DWORD start = GetTickCount();
-  while (!api::wkeIsLoadingCompleted(engineView)) {
-    if (GetTickCount() - start > 5000) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
+  size_t bytes = size_t(through->CapturePage().length());
+  std::vector<unsigned char> source(bytes, 1);
+  HANDLE heap = ::GetProcessHeap();
+  bench::Print(measured, "a fresh allocation and one copy of as many bytes",
+               bench::Compare(
+                   repeat, [&] { sink = through->CapturePage().length(); },
+                   [&] {
+                     auto* copy = static_cast<unsigned char*>(::HeapAlloc(heap, 0, bytes));
+                     std::memcpy(copy, source.data(), bytes);
+                     sink = copy[bytes / 2];
+                     ::HeapFree(heap, 0, copy);
+                   }));
 }
 
 }  // namespace
@@ -89,15 +79,8 @@ int main() {
 
   {
     AnsweredRows answered;
-    Compare("CapturePage, engine answering at once", object, 20);
+    Compare("CapturePage, the engine answering at once", object, 20);
   }
-
-  api::wkeResize(engineView, 800, 600);
-  std::wstring page = L"<body style='margin:0'><div style='background:#3060c0;padding:40px'>top</div>";
-  for (int i = 0; i < 120; ++i) page += L"<p>line of text on a page three windows tall</p>";
-  api::wkeLoadHTMLW(engineView, (page + L"</body>").c_str());
-  if (!WaitForLoad(engineView)) return 1;
-  Compare("CapturePage on the stand-in", object, 5);
 
   object.SetView(nullptr);
   api::wkeDestroyWebView(engineView);

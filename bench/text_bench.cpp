@@ -1,4 +1,8 @@
-// Text conversion against the bare system conversion it is built on.
+// Text conversion, 64 bytes to 1 MB, against the least the system needs for
+// the same result: a fresh buffer (the result is new memory) and one raw
+// conversion pass each way the job goes (code page 936 to UTF-16; UTF-16 to
+// code page 936; code page 936 to UTF-16 to UTF-8, as the system converts
+// between code pages only through UTF-16).
 #include <windows.h>
 
 #include <string>
@@ -10,38 +14,62 @@ namespace {
 
 volatile int sink;
 
-void Compare(const char* label, const std::string& text) {
-  const int repeat = 20000;
-  std::wstring raw(text.size() + 1, L'\0');
-  long long bare = BestTicks(repeat, [&] {
-    sink = ::MultiByteToWideChar(936, 0, text.c_str(), static_cast<int>(text.size()) + 1, raw.data(),
-                                 static_cast<int>(raw.size()));
-  });
-  long long toWide = BestTicks(repeat, [&] { sink = engine::TextToWide(text.c_str()).length(); });
-  std::string measured = std::string("TextToWide, ") + label;
-  PrintRatio(measured.c_str(), "one MultiByteToWideChar pass", toWide, bare);
+// One raw pass into a fresh buffer as large as the result can be.
+int RawToWide(const std::string& text) {
+  int units = static_cast<int>(text.size()) + 1;
+  auto* wide = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), 0, units * sizeof(wchar_t)));
+  int made = ::MultiByteToWideChar(936, 0, text.c_str(), units, wide, units);
+  ::HeapFree(::GetProcessHeap(), 0, wide);
+  return made;
+}
 
+int RawToNarrow(unsigned codePage, const wchar_t* wide, int units) {
+  int bytes = units * 3;
+  auto* narrow = static_cast<char*>(::HeapAlloc(::GetProcessHeap(), 0, bytes));
+  int made = ::WideCharToMultiByte(codePage, 0, wide, units, narrow, bytes, nullptr, nullptr);
+  ::HeapFree(::GetProcessHeap(), 0, narrow);
+  return made;
+}
+
+int RawToUtf8(const std::string& text) {
+  int units = static_cast<int>(text.size()) + 1;
+  auto* wide = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), 0, units * sizeof(wchar_t)));
+  int made = ::MultiByteToWideChar(936, 0, text.c_str(), units, wide, units);
+  made = RawToNarrow(CP_UTF8, wide, made);
+  ::HeapFree(::GetProcessHeap(), 0, wide);
+  return made;
+}
+
+void Compare(const char* size, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += "题目查询 question lookup 中文文本。";
+  text.resize(bytes);
+  if (bytes > 1 && static_cast<unsigned char>(text.back()) >= 0x80) text.back() = 'x';  // no cut character
+  const int repeat = static_cast<int>(std::max<size_t>(1, (1 << 20) / bytes));
   engine::TextBlock block = engine::TextToWide(text.c_str());
-  std::string narrow(text.size() + 1, '\0');
-  long long bareBack = BestTicks(repeat, [&] {
-    sink = ::WideCharToMultiByte(936, 0, block.wide(), block.length() / 2, narrow.data(),
-                                 static_cast<int>(narrow.size()), nullptr, nullptr);
-  });
-  long long toText = BestTicks(repeat, [&] { sink = engine::WideToText(block.get()).c_str()[0]; });
-  measured = std::string("WideToText, ") + label;
-  PrintRatio(measured.c_str(), "one WideCharToMultiByte pass", toText, bareBack);
+  const wchar_t* wide = block.wide();
+  const int units = block.length() / 2;
 
-  long long utf8 = BestTicks(repeat, [&] { sink = engine::TextToUtf8(text.c_str()).c_str()[0]; });
-  measured = std::string("TextToUtf8, ") + label;
-  PrintRatio(measured.c_str(), "one MultiByteToWideChar pass", utf8, bare);
+  std::string label = std::string("TextToWide, ") + size;
+  bench::Print(label.c_str(), "a fresh buffer, one MultiByteToWideChar pass",
+               bench::Compare(
+                   repeat, [&] { sink = engine::TextToWide(text.c_str()).length(); }, [&] { sink = RawToWide(text); }));
+  label = std::string("WideToText, ") + size;
+  bench::Print(label.c_str(), "a fresh buffer, one WideCharToMultiByte pass",
+               bench::Compare(
+                   repeat, [&] { sink = engine::WideToText(block.get()).c_str()[0]; },
+                   [&] { sink = RawToNarrow(936, wide, units); }));
+  label = std::string("TextToUtf8, ") + size;
+  bench::Print(label.c_str(), "fresh buffers, one pass to UTF-16, one to UTF-8",
+               bench::Compare(
+                   repeat, [&] { sink = engine::TextToUtf8(text.c_str()).c_str()[0]; }, [&] { sink = RawToUtf8(text); }));
 }
 
 }  // namespace
 
 int main() {
-  std::string url = "http://127.0.0.1:8917/题目/查询?q=中文&page=2";
-  std::string page;
-  while (page.size() < 4096) page += "题目查询 question lookup 中文文本。";
-  Compare("a URL", url);
-  Compare("4 KB of text", page);
+  Compare("64 B", 64);
+  Compare("4 KB", 4 << 10);
+  Compare("64 KB", 64 << 10);
+  Compare("1 MB", 1 << 20);
 }

@@ -1,8 +1,6 @@
 // A view operation against the engine call it forwards to, on the stand-in.
 #include <windows.h>
 
-#include <cstdint>
-
 #include "bench.h"
 #include "engine/engine_api.h"
 #include "view/browser_view.h"
@@ -14,7 +12,7 @@ volatile int sink;
 }  // namespace
 
 int main() {
-  const int repeat = 2000000;
+  const int repeat = 1000000;
 
   api::wkeInitialize();
   wkeWebView engineView = api::wkeCreateWebView();
@@ -27,11 +25,8 @@ int main() {
 
   using GetWidth = int (*)(wkeWebView);
   GetWidth volatile bare = reinterpret_cast<GetWidth>(engine::RowAddress(engine::Row::wkeGetWidth));
-  long long viaView = BestTicks(repeat, [&] { sink = through->GetWidth(); });
-  long long viaRow = BestTicks(repeat, [&] { sink = api::wkeGetWidth(engineView); });
-  long long bareCall = BestTicks(repeat, [&] { sink = bare(engineView); });
-  PrintRatio("BrowserView::GetWidth", "wkeGetWidth through EngineApi", viaView, viaRow);
-  PrintRatio("BrowserView::GetWidth", "a direct wkeGetWidth call", viaView, bareCall);
+  bench::Print("BrowserView::GetWidth", "a direct wkeGetWidth call",
+               bench::Compare(repeat, [&] { sink = through->GetWidth(); }, [&] { sink = bare(engineView); }));
 
   object.SetView(nullptr);
   api::wkeDestroyWebView(engineView);

@@ -4,15 +4,8 @@
 //
 // A stub made for N argument words pushes the engine's N words again, in the
 // same order, calls its target and returns to the engine with EAX and EDX
-// untouched; the engine then pops its own words. Its code (6N + 12 bytes):
-//
-//   55                  push ebp
-//   8B EC               mov ebp, esp
-//   B8 <T>              mov eax, T
-//   FF B5 <4(N-i)+8>    push dword [ebp + d], for i = 1..N (word N first)
-//   FF D0               call eax
-//   5D                  pop ebp
-//   C3                  ret
+// untouched; the engine then pops its own words. Its code is laid out in
+// engine/stub_code.h.
 //
 // The target must take exactly N words, pop them, and keep ebx, esi, edi and
 // ebp, as every stdcall function does.
@@ -23,15 +16,12 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <type_traits>
+
+#include "engine/owned.h"
+#include "engine/stub_code.h"
 
 namespace engine {
-
-// The code size of a stub for wordCount words.
-constexpr uint32_t CallbackStubSize(uint32_t wordCount) { return 6 * wordCount + 12; }
-
-// The largest word count whose stub size fits in 32 bits.
-inline constexpr uint32_t kMaxStubWords = (UINT32_MAX - 12) / 6;
 
 // Makes a stub that calls `target` with wordCount words. Returns null, and
 // leaves nothing behind, when the target is 0, the word count is too large, or
@@ -43,29 +33,25 @@ void* MakeCallbackStub(uint32_t target, uint32_t wordCount);
 void FreeCallbackStub(void* stub);
 
 // Owns one stub, freed with FreeCallbackStub.
-class CallbackStub {
- public:
-  CallbackStub() = default;
-  CallbackStub(uint32_t target, uint32_t wordCount) : stub_(MakeCallbackStub(target, wordCount)) {}
-  CallbackStub(CallbackStub&& other) noexcept : stub_(std::exchange(other.stub_, nullptr)) {}
-  CallbackStub& operator=(CallbackStub&& other) noexcept {
-    if (this != &other) {
-      FreeCallbackStub(stub_);
-      stub_ = std::exchange(other.stub_, nullptr);
-    }
-    return *this;
-  }
-  CallbackStub(const CallbackStub&) = delete;
-  CallbackStub& operator=(const CallbackStub&) = delete;
-  ~CallbackStub() { FreeCallbackStub(stub_); }
+using CallbackStub = Owned<void*, FreeCallbackStub>;
 
-  void* get() const { return stub_; }
-  explicit operator bool() const { return stub_ != nullptr; }
-  // Hands the stub to a holder that frees it with FreeCallbackStub later.
-  void* release() { return std::exchange(stub_, nullptr); }
-
- private:
-  void* stub_ = nullptr;
+// What a stub for an engine callback of type Callback needs: its word count
+// (a 64-bit argument takes two words), and the program handler it calls, which
+// takes the very same arguments, pops them itself (stdcall) and answers a
+// bool as a whole word, 0 or 1.
+template <typename Callback>
+struct StubFor;
+template <typename Result, typename... Arguments>
+struct StubFor<Result (*)(Arguments...)> {
+  static constexpr uint32_t kWords = (0 + ... + static_cast<uint32_t>((sizeof(Arguments) + 3) / 4));
+  using Answer = std::conditional_t<std::is_same_v<Result, bool>, int, Result>;
+  using Handler = Answer(__stdcall*)(Arguments...);
 };
+
+// The handler type of a callback type, and the word count of its stub.
+template <typename Callback>
+using HandlerOf = typename StubFor<Callback>::Handler;
+template <typename Callback>
+inline constexpr uint32_t kWordsOf = StubFor<Callback>::kWords;
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // interface, the view and the bridge call, reached by name through one table.
 //
 // A row is bound on its first call: its library is loaded (the engine from the
-// program's directory first, system libraries from the system directory only),
+// program's directory, else from the system directory; system libraries from
+// the system directory only; never from the current directory or PATH),
 // the function is looked up by name, and the call continues with the caller's
 // arguments. A library or function that cannot be found ends the process with
 // the fatal error box and exit code -1; the call never returns.
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "engine/engine_interface.h"
+#include "engine/owned.h"
 
 #undef RtlMoveMemory  // a macro for memmove in the SDK headers; here it is the export
 
@@ -87,9 +89,15 @@ SYSTEM_FUNCTIONS(X)
 
 namespace engine {
 
+// A block of the process heap, freed through EngineApi when its owner goes.
+inline void FreeHeapBlock(void* block) { api::HeapFree(api::GetProcessHeap(), 0, block); }
+template <typename T>
+using HeapBlock = Owned<T*, FreeHeapBlock>;
+
 // The directory that holds this executable, without a trailing separator
-// ("C:" for a program in the root of drive C).
-std::string ExecutableDirectory();
+// ("C:" for a program in the root of drive C), in UTF-16, so that any folder
+// name works whatever the system's ANSI code page.
+std::wstring ExecutableDirectory();
 
 // The fatal binding error: shows the error box naming the library and the
 // function, then ends the process with exit code -1 (the process-exit

@@ -15,11 +15,12 @@ constexpr DWORD kSettingsMaskValue = 4;
 void InitEngine(bool useSettings) {
   if (api::wkeIsInitialize()) return;
   if (useSettings) {
-    auto* settings = static_cast<wkeSettings*>(api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(wkeSettings)));
+    // Freed right after the call: the engine copies what it needs.
+    HeapBlock<wkeSettings> settings(
+        static_cast<wkeSettings*>(api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(wkeSettings))));
     if (settings) {
-      settings->mask = kSettingsMaskValue;
-      api::wkeInitializeEx(settings);
-      api::HeapFree(api::GetProcessHeap(), 0, settings);
+      settings.get()->mask = kSettingsMaskValue;
+      api::wkeInitializeEx(settings.get());
     }
   } else {
     api::wkeInitialize();

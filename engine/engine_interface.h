@@ -4,8 +4,10 @@
 // lists below:
 //   - the program's EngineApi rows (engine_api.h), bound by name on first call;
 //   - the stand-in engine's exports (standin/), which must match these
-//     declarations or fail to compile;
-//   - the recording engine used by the unit tests (tests/recording_engine/).
+//     declarations or fail to compile, and its export list
+//     (cmake/engine_exports.cmake), so a function it lacks fails its link;
+//   - the recording engine used by the unit tests (tests/recording_engine/);
+//   - the view's page-event setters and handler registry (PAGE_EVENTS).
 //
 // Facts every side honours on 32-bit x86:
 //   - engine functions and engine callbacks are cdecl (the caller pops);
@@ -312,6 +314,40 @@ enum {
   X(int, wkeNetGetFavicon, (wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param),               \
     (view, callback, param))
 
+// The page events, in the order of the view's setters, which is also the order
+// in which their registrations are withdrawn when a view goes:
+//   EVENT(setter, key, registration, callback)  a registration with a setter of its own
+//   PAINT(key, registration, callback)          the paint registration, made with the view
+//   REQUEST(key, function, callback)            a one-shot request, with nothing to withdraw
+// The key is the program's user key that keeps the event's callback stub.
+#define PAGE_EVENTS(EVENT, PAINT, REQUEST)                                                                      \
+  EVENT(SetOnTitleChange, "qmOnTitleChange", wkeOnTitleChanged, wkeTitleChangedCallback)                       \
+  EVENT(SetOnUrlChange, "qmOnUrlChange", wkeOnURLChanged, wkeURLChangedCallback)                               \
+  EVENT(SetOnUrlChange2, "qmOnUrlChange2", wkeOnURLChanged2, wkeURLChangedCallback2)                           \
+  EVENT(SetOnAlertBox, "qmOnAlertBox", wkeOnAlertBox, wkeAlertBoxCallback)                                     \
+  EVENT(SetOnConfirmBox, "qmOnConfirmBox", wkeOnConfirmBox, wkeConfirmBoxCallback)                             \
+  EVENT(SetOnPromptBox, "qmOnPromptBox", wkeOnPromptBox, wkePromptBoxCallback)                                 \
+  EVENT(SetOnNavigation, "qmOnNavigation", wkeOnNavigation, wkeNavigationCallback)                             \
+  EVENT(SetOnCreateView, "qmOnCreateView", wkeOnCreateView, wkeCreateViewCallback)                             \
+  EVENT(SetOnDocumentReady, "qmOnDocumentReady", wkeOnDocumentReady, wkeDocumentReadyCallback)                 \
+  EVENT(SetOnDocumentReady2, "qmOnDocumentReady2", wkeOnDocumentReady2, wkeDocumentReady2Callback)             \
+  EVENT(SetOnLoadingFinish, "qmOnLoadingFinish", wkeOnLoadingFinish, wkeLoadingFinishCallback)                 \
+  EVENT(SetOnDownload, "qmOnDownload", wkeOnDownload, wkeDownloadCallback)                                     \
+  EVENT(SetOnConsole, "qmOnConsole", wkeOnConsole, wkeConsoleCallback)                                         \
+  EVENT(SetOnLoadUrlBegin, "qmOnLoadUrlBegin", wkeOnLoadUrlBegin, wkeLoadUrlBeginCallback)                     \
+  EVENT(SetOnLoadUrlEnd, "qmOnLoadUrlEnd", wkeOnLoadUrlEnd, wkeLoadUrlEndCallback)                             \
+  PAINT("qmOnPaintUpdate", wkeOnPaintUpdated, wkePaintUpdatedCallback)                                         \
+  EVENT(SetOnDidCreateScriptContext, "qmOnDidCreateScriptContext", wkeOnDidCreateScriptContext,                \
+        wkeDidCreateScriptContextCallback)                                                                     \
+  EVENT(SetOnWillReleaseScriptContext, "qmOnWillReleaseScriptContext", wkeOnWillReleaseScriptContext,          \
+        wkeWillReleaseScriptContextCallback)                                                                   \
+  EVENT(SetOnResponse, "qmOnResponse", wkeNetOnResponse, wkeNetResponseCallback)                               \
+  EVENT(SetOnMouseOverUrlChanged, "qmOnMouseOverUrlChanged", wkeOnMouseOverUrlChanged,                         \
+        wkeMouseOverUrlChangedCallback)                                                                        \
+  EVENT(SetOnWillMediaLoad, "qmOnWillMediaLoad", wkeOnWillMediaLoad, wkeWillMediaLoadCallback)                 \
+  REQUEST("qmOnShowDevtools", wkeShowDevtools, wkeOnShowDevtoolsCallback)                                      \
+  REQUEST("qmOnNetGetFavicon", wkeNetGetFavicon, wkeOnNetGetFaviconCallback)
+
 // X(library, result, name, (parameters), (arguments)): the system functions that
 // the engine interface, the view and the bridge call. All are stdcall (WINAPI).
 // A function that several rows of EngineApi name (RtlMoveMemory five, each code
@@ -386,4 +422,4 @@ enum {
   X("imm32.dll", BOOL, ImmSetCandidateWindow, (HIMC context, LPCANDIDATEFORM form), (context, form))          \
   X("imm32.dll", BOOL, ImmSetCompositionWindow, (HIMC context, LPCOMPOSITIONFORM form), (context, form))      \
   X("imm32.dll", BOOL, ImmReleaseContext, (HWND wnd, HIMC context), (wnd, context))                           \
-  X("shlwapi.dll", BOOL, PathFileExistsA, (LPCSTR path), (path))
+  X("shlwapi.dll", BOOL, PathFileExistsW, (LPCWSTR path), (path))

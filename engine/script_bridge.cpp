@@ -41,18 +41,15 @@ jsValue BoundFunctionDispatch(jsExecState es, void* param) {
 }
 
 jsValue MakeScriptFunction(jsExecState es, ScriptFunctionHandler handler) {
-  auto* record = static_cast<ScriptFunctionRecord*>(
-      api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ScriptFunctionRecord)));
-  if (!record) return api::jsUndefined();
-  if (!MakeScriptStubs()) {
-    api::HeapFree(api::GetProcessHeap(), 0, record);
-    return api::jsUndefined();
-  }
-  std::memcpy(record->engineRecord.typeName, kRecordTypeName, sizeof kRecordTypeName - 1);
-  record->engineRecord.finalize = reinterpret_cast<jsFinalizeCallback>(scriptFinalizeStub);
-  record->engineRecord.callAsFunction = reinterpret_cast<jsCallAsFunctionCallback>(scriptCallStub);
-  record->handler = handler;
-  return api::jsFunction(es, &record->engineRecord);
+  HeapBlock<ScriptFunctionRecord> record(static_cast<ScriptFunctionRecord*>(
+      api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ScriptFunctionRecord))));
+  if (!record || !MakeScriptStubs()) return api::jsUndefined();
+  std::memcpy(record.get()->engineRecord.typeName, kRecordTypeName, sizeof kRecordTypeName - 1);
+  record.get()->engineRecord.finalize = reinterpret_cast<jsFinalizeCallback>(scriptFinalizeStub);
+  record.get()->engineRecord.callAsFunction = reinterpret_cast<jsCallAsFunctionCallback>(scriptCallStub);
+  record.get()->handler = handler;
+  // From here on the engine owns the record, until it calls the finalizer.
+  return api::jsFunction(es, &record.release()->engineRecord);
 }
 
 jsValue ScriptFunctionCall(jsExecState es, jsValue object, jsValue*, int argCount) {

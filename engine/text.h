@@ -18,42 +18,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-
 #include "engine/engine_interface.h"
+#include "engine/owned.h"
 
 namespace engine {
 
 inline constexpr unsigned kProgramCodePage = 936;
 inline constexpr unsigned kUtf8CodePage = 65001;
-
-// A move-only owner of one heap allocation, released with Release.
-template <typename T, void (*Release)(T*)>
-class HeapOwner {
- public:
-  HeapOwner() = default;
-  explicit HeapOwner(T* owned) : owned_(owned) {}
-  HeapOwner(HeapOwner&& other) noexcept : owned_(std::exchange(other.owned_, nullptr)) {}
-  HeapOwner& operator=(HeapOwner&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.owned_, nullptr));
-    return *this;
-  }
-  HeapOwner(const HeapOwner&) = delete;
-  HeapOwner& operator=(const HeapOwner&) = delete;
-  ~HeapOwner() { reset(); }
-
-  T* get() const { return owned_; }
-  explicit operator bool() const { return owned_ != nullptr; }
-  // Hands the allocation to the caller, who then frees it with Release.
-  T* release() { return std::exchange(owned_, nullptr); }
-  void reset(T* owned = nullptr) {
-    if (owned_) Release(owned_);
-    owned_ = owned;
-  }
-
- private:
-  T* owned_ = nullptr;
-};
 
 // The header of a TextBlock; `length` data bytes follow it in the same
 // allocation.
@@ -68,9 +39,9 @@ void FreeProgramText(char* text);
 void FreeTextBlock(TextBlockRecord* block);
 
 // A zero-terminated code page 936 string (or, from TextToUtf8, UTF-8 bytes).
-class ProgramText : public HeapOwner<char, FreeProgramText> {
+class ProgramText : public Owned<char*, FreeProgramText> {
  public:
-  using HeapOwner::HeapOwner;
+  using Owned::Owned;
   // The text; the empty text when none is held (the heap was exhausted).
   const char* c_str() const { return get() ? get() : ""; }
 };
@@ -84,9 +55,9 @@ inline unsigned char* BlockData(const TextBlockRecord* block) {
 
 // A length-counted byte block: marker 1, length, then the bytes. A UTF-16
 // block ends with one NUL unit that its length counts.
-class TextBlock : public HeapOwner<TextBlockRecord, FreeTextBlock> {
+class TextBlock : public Owned<TextBlockRecord*, FreeTextBlock> {
  public:
-  using HeapOwner::HeapOwner;
+  using Owned::Owned;
   unsigned char* data() const { return BlockData(get()); }
   int32_t length() const { return get() ? get()->length : 0; }
   // The data as a UTF-16 string; the empty string when no block is held.

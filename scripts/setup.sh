@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   make cmake g++ python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
-  wine wine32 xvfb xauth
-  fonts-wqy-zenhei fonts-wine
+  wine wine32 xvfb xauth locales
+  fonts-wqy-zenhei fonts-dejavu-core fonts-wine
   googletest libgtest-dev
   clang libclang-rt-14-dev
 )
@@ -26,4 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Tests run the program under code page 936 too: Wine takes the code page from
+# LANG and its file names from the Unix locale, which must exist for Chinese
+# file names to work.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  $sudo_cmd localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "engine/callback_stubs.h"
 #include "engine/engine_api.h"
 #include "engine/engine_init.h"
+#include "view/handler_registry.h"
 
 namespace view {
 
@@ -14,25 +14,6 @@ namespace view {
 static_assert(sizeof(BrowserView) == 2 * sizeof(void*));
 
 namespace {
-
-// The engine calls the paint-updated callback with seven words.
-constexpr uint32_t kPaintUpdatedWords = 7;
-
-// Registers a new paint-updated stub for the host window, after freeing the
-// one an earlier registration left under the key.
-void RegisterPaintUpdated(wkeWebView view, HWND hostWindow) {
-  void* old = api::wkeGetUserKeyValue(view, kPaintUpdateKey);
-  if (old) engine::FreeCallbackStub(old);
-  engine::CallbackStub stub(reinterpret_cast<uint32_t>(&PaintUpdatedHandler), kPaintUpdatedWords);
-  if (stub) {
-    api::wkeOnPaintUpdated(view, reinterpret_cast<wkePaintUpdatedCallback>(stub.get()), hostWindow);
-    api::wkeSetUserKeyValue(view, kPaintUpdateKey, stub.release());
-  } else if (old) {
-    // No stub could be made: the engine and the key must not keep the freed one.
-    api::wkeOnPaintUpdated(view, nullptr, nullptr);
-    api::wkeSetUserKeyValue(view, kPaintUpdateKey, nullptr);
-  }
-}
 
 // A view made transparent paints with per-pixel alpha, which needs a layered
 // host window. An opaque view leaves the window's style as it is.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 
+#include "engine/callback_stubs.h"
 #include "engine/engine_interface.h"
 #include "engine/text.h"
 
@@ -27,7 +28,6 @@ namespace view {
 inline constexpr char kHostWindowKey[] = "qmhWnd";
 inline constexpr char kOldProcedureKey[] = "qmOldPorc";
 inline constexpr char kMaxRectKey[] = "qmMaxRect";
-inline constexpr char kPaintUpdateKey[] = "qmOnPaintUpdate";
 inline constexpr char kThisProperty[] = "wkeEThis";
 
 class BrowserView {
@@ -193,36 +193,25 @@ class BrowserView {
   virtual engine::ProgramText GetFrameUrl(wkeWebFrameHandle frame);
   virtual bool IsProcessingUserGesture();
 
-  // The event-handler setters. Each gives the event one handler: a stdcall
-  // program function taking the event's words (word 1 the view, word 2
-  // `userData`). It reaches the engine as a CallbackStub kept under the
-  // event's user key; the stub it replaces is freed. HandlerAddress makes
-  // the handler's address.
-  virtual void SetOnTitleChange(const void* handler, void* userData = nullptr);
-  virtual void SetOnUrlChange(const void* handler, void* userData = nullptr);
-  virtual void SetOnUrlChange2(const void* handler, void* userData = nullptr);
-  virtual void SetOnAlertBox(const void* handler, void* userData = nullptr);
-  virtual void SetOnConfirmBox(const void* handler, void* userData = nullptr);
-  virtual void SetOnPromptBox(const void* handler, void* userData = nullptr);
-  virtual void SetOnNavigation(const void* handler, void* userData = nullptr);
-  virtual void SetOnCreateView(const void* handler, void* userData = nullptr);
-  virtual void SetOnDocumentReady(const void* handler, void* userData = nullptr);
-  virtual void SetOnDocumentReady2(const void* handler, void* userData = nullptr);
-  virtual void SetOnLoadingFinish(const void* handler, void* userData = nullptr);
-  virtual void SetOnDownload(const void* handler, void* userData = nullptr);
-  virtual void SetOnConsole(const void* handler, void* userData = nullptr);
-  virtual void SetOnLoadUrlBegin(const void* handler, void* userData = nullptr);
-  virtual void SetOnLoadUrlEnd(const void* handler, void* userData = nullptr);
-  virtual void SetOnDidCreateScriptContext(const void* handler, void* userData = nullptr);
-  virtual void SetOnWillReleaseScriptContext(const void* handler, void* userData = nullptr);
-  virtual void SetOnResponse(const void* handler, void* userData = nullptr);
-  virtual void SetOnMouseOverUrlChanged(const void* handler, void* userData = nullptr);
-  virtual void SetOnWillMediaLoad(const void* handler, void* userData = nullptr);
+  // The event-handler setters, one per page event (engine_interface.h lists
+  // them). Each gives the event one handler: a stdcall program function taking
+  // exactly the event's words (word 1 the view, word 2 `userData`), typed so
+  // that a handler of another event does not compile. It reaches the engine as
+  // a CallbackStub kept under the event's user key; the stub it replaces is
+  // freed.
+#define EVENT(setter, key, registration, callback) \
+  virtual void setter(engine::HandlerOf<callback> handler, void* userData = nullptr);
+#define NOT_A_SETTER(key, registration, callback)
+  PAGE_EVENTS(EVENT, NOT_A_SETTER, NOT_A_SETTER)
+#undef EVENT
+#undef NOT_A_SETTER
   // One-shot requests, answered through the handler: the developer tools for
   // the page (path as a UTF-16 block, or as program text) and the favicon.
-  virtual void ShowDevtoolsWide(const void* handler, const engine::TextBlockRecord* path, void* userData = nullptr);
-  virtual void ShowDevtools(const void* handler, const char* path, void* userData = nullptr);
-  virtual void NetGetFavicon(const void* handler, void* userData = nullptr);
+  virtual void ShowDevtoolsWide(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler,
+                                const engine::TextBlockRecord* path, void* userData = nullptr);
+  virtual void ShowDevtools(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler, const char* path,
+                            void* userData = nullptr);
+  virtual void NetGetFavicon(engine::HandlerOf<wkeOnNetGetFaviconCallback> handler, void* userData = nullptr);
 
   // Releases the storage only: no engine call (Destroy is a separate step).
   virtual ~BrowserView() = default;
@@ -235,12 +224,6 @@ class BrowserView {
   wkeWebView webView = nullptr;  // the engine view this object owns; null when none
 };
 
-// A program handler's address, as the event-handler setters take it.
-template <typename Function>
-const void* HandlerAddress(Function* handler) {
-  return reinterpret_cast<const void*>(handler);
-}
-
 // The host window's procedure while a view is attached: hands every message to
 // the BrowserView named by the window's "wkeEThis" property, or to the default
 // procedure when the window has none.
@@ -249,6 +232,6 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // The engine's paint-updated callback, reached through a 7-word CallbackStub
 // with the host window as `hostWindow`: brings the updated area of the window
 // up to date.
-void WINAPI PaintUpdatedHandler(wkeWebView view, HWND hostWindow, HDC hdc, int x, int y, int width, int height);
+void WINAPI PaintUpdatedHandler(wkeWebView view, void* hostWindow, HDC hdc, int x, int y, int width, int height);
 
 }  // namespace view

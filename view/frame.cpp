@@ -7,14 +7,15 @@
 
 #include "engine/engine_api.h"
 #include "view/browser_view.h"
+#include "view/frame_hit.h"
 
 namespace view {
 
 namespace {
 
-// The resize band along each edge, and the larger grip at the bottom right.
-constexpr int kBand = 5;
-constexpr int kGrip = 10;
+static_assert(kHitClient == HTCLIENT && kHitLeft == HTLEFT && kHitRight == HTRIGHT && kHitTop == HTTOP &&
+              kHitTopLeft == HTTOPLEFT && kHitTopRight == HTTOPRIGHT && kHitBottom == HTBOTTOM &&
+              kHitBottomLeft == HTBOTTOMLEFT && kHitBottomRight == HTBOTTOMRIGHT);
 
 // The maximized-bounds block under "qmMaxRect": left, top, right, bottom.
 static_assert(sizeof(RECT) == 16);
@@ -32,27 +33,7 @@ int BrowserView::HitTest(HWND window, LPARAM lParam) {
   api::ScreenToClient(window, &point);
   RECT client{};
   api::GetClientRect(window, &client);
-  const LONG w = client.right - client.left;
-  const LONG h = client.bottom - client.top;
-
-  // The first zone that holds the point decides; in windows smaller than
-  // 15 by 15 the zones overlap and this order settles it.
-  const struct {
-    RECT area;
-    int code;
-  } zones[] = {
-      {{kBand, 0, w - kBand, kBand}, HTTOP},
-      {{0, kBand, kBand, h - kBand}, HTLEFT},
-      {{w - kBand, kBand, w, h - kGrip}, HTRIGHT},
-      {{kBand, h - kBand, w - kGrip, h}, HTBOTTOM},
-      {{0, 0, kBand, kBand}, HTTOPLEFT},
-      {{0, h - kBand, kBand, h}, HTBOTTOMLEFT},
-      {{w - kBand, 0, w, kBand}, HTTOPRIGHT},
-      {{w - kGrip, h - kGrip, w, h}, HTBOTTOMRIGHT},
-  };
-  for (const auto& zone : zones)
-    if (api::PtInRect(&zone.area, point)) return zone.code;
-  return HTCLIENT;
+  return FrameHitAt(point.x, point.y, client.right - client.left, client.bottom - client.top);
 }
 
 int BrowserView::ApplyMaxBounds(HWND, LPARAM lParam) {

@@ -1,6 +1,9 @@
 // The registry of the view's engine event handlers: one CallbackStub per event,
 // kept under the event's fixed user key, so it can always be found again,
-// replaced, withdrawn from the engine and freed.
+// replaced, withdrawn from the engine and freed. Every event comes from the
+// one list of page events (PAGE_EVENTS in engine_interface.h).
+#include "view/handler_registry.h"
+
 #include <cstdint>
 
 #include "engine/callback_stubs.h"
@@ -12,21 +15,13 @@ namespace view {
 
 namespace {
 
-// The callback type of a registration function (view, callback, user data).
-template <typename Registration>
-struct CallbackOf;
-template <typename Callback>
-struct CallbackOf<void (*)(wkeWebView, Callback, void*)> {
-  using type = Callback;
-};
-
 // A registration function called with an untyped stub address.
-template <auto Register>
+template <auto Register, typename Callback>
 void Registration(wkeWebView view, void* callback, void* userData) {
-  Register(view, reinterpret_cast<typename CallbackOf<decltype(Register)>::type>(callback), userData);
+  Register(view, reinterpret_cast<Callback>(callback), userData);
 }
 
-// An event: its user key, the word count of its callback and its engine
+// A registration: its user key, the word count of its callback and its engine
 // registration function.
 struct HandlerRow {
   const char* key;
@@ -34,146 +29,126 @@ struct HandlerRow {
   void (*registration)(wkeWebView view, void* callback, void* userData);
 };
 
-constexpr HandlerRow kTitleChange{"qmOnTitleChange", 3, Registration<api::wkeOnTitleChanged>};
-constexpr HandlerRow kUrlChange{"qmOnUrlChange", 3, Registration<api::wkeOnURLChanged>};
-constexpr HandlerRow kUrlChange2{"qmOnUrlChange2", 4, Registration<api::wkeOnURLChanged2>};
-constexpr HandlerRow kAlertBox{"qmOnAlertBox", 3, Registration<api::wkeOnAlertBox>};
-constexpr HandlerRow kConfirmBox{"qmOnConfirmBox", 3, Registration<api::wkeOnConfirmBox>};
-constexpr HandlerRow kPromptBox{"qmOnPromptBox", 5, Registration<api::wkeOnPromptBox>};
-constexpr HandlerRow kNavigation{"qmOnNavigation", 4, Registration<api::wkeOnNavigation>};
-constexpr HandlerRow kCreateView{"qmOnCreateView", 5, Registration<api::wkeOnCreateView>};
-constexpr HandlerRow kDocumentReady{"qmOnDocumentReady", 2, Registration<api::wkeOnDocumentReady>};
-constexpr HandlerRow kDocumentReady2{"qmOnDocumentReady2", 3, Registration<api::wkeOnDocumentReady2>};
-constexpr HandlerRow kLoadingFinish{"qmOnLoadingFinish", 5, Registration<api::wkeOnLoadingFinish>};
-constexpr HandlerRow kDownload{"qmOnDownload", 3, Registration<api::wkeOnDownload>};
-constexpr HandlerRow kConsole{"qmOnConsole", 7, Registration<api::wkeOnConsole>};
-constexpr HandlerRow kLoadUrlBegin{"qmOnLoadUrlBegin", 4, Registration<api::wkeOnLoadUrlBegin>};
-constexpr HandlerRow kLoadUrlEnd{"qmOnLoadUrlEnd", 6, Registration<api::wkeOnLoadUrlEnd>};
-constexpr HandlerRow kPaintUpdate{kPaintUpdateKey, 7, Registration<api::wkeOnPaintUpdated>};
-constexpr HandlerRow kDidCreateScriptContext{"qmOnDidCreateScriptContext", 6,
-                                             Registration<api::wkeOnDidCreateScriptContext>};
-constexpr HandlerRow kWillReleaseScriptContext{"qmOnWillReleaseScriptContext", 5,
-                                               Registration<api::wkeOnWillReleaseScriptContext>};
-constexpr HandlerRow kResponse{"qmOnResponse", 4, Registration<api::wkeNetOnResponse>};
-constexpr HandlerRow kMouseOverUrlChanged{"qmOnMouseOverUrlChanged", 3, Registration<api::wkeOnMouseOverUrlChanged>};
-constexpr HandlerRow kWillMediaLoad{"qmOnWillMediaLoad", 4, Registration<api::wkeOnWillMediaLoad>};
+template <auto Register, typename Callback>
+constexpr HandlerRow Row(const char* key) {
+  return {key, engine::kWordsOf<Callback>, Registration<Register, Callback>};
+}
 
-// The persistent registrations, in the order ReleaseHandlers withdraws them.
-constexpr const HandlerRow* kRegistrations[] = {
-    &kTitleChange,   &kUrlChange,          &kUrlChange2,       &kAlertBox,
-    &kConfirmBox,    &kPromptBox,          &kNavigation,       &kCreateView,
-    &kDocumentReady, &kDocumentReady2,     &kLoadingFinish,    &kDownload,
-    &kConsole,       &kLoadUrlBegin,       &kLoadUrlEnd,       &kPaintUpdate,
-    &kDidCreateScriptContext, &kWillReleaseScriptContext, &kResponse, &kMouseOverUrlChanged,
-    &kWillMediaLoad,
+// The registrations, in the order ReleaseHandlers withdraws them.
+#define EVENT(setter, key, registration, callback) Row<api::registration, callback>(key),
+#define PAINT(key, registration, callback) Row<api::registration, callback>(key),
+#define REQUEST(key, function, callback)
+constexpr HandlerRow kRegistrations[] = {PAGE_EVENTS(EVENT, PAINT, REQUEST)};
+#undef EVENT
+#undef PAINT
+#undef REQUEST
+
+// The paint registration, and the type of its callback.
+#define NONE(...)
+#define PAINT(key, registration, callback)                                  \
+  constexpr HandlerRow kPaintUpdated = Row<api::registration, callback>(key); \
+  using PaintUpdatedCallback = callback;
+PAGE_EVENTS(NONE, PAINT, NONE)
+#undef PAINT
+
+// The one-shot requests, named for their engine function: a stub each, but
+// nothing to withdraw.
+#define REQUEST(key, function, callback) \
+  constexpr HandlerRow function##Request{key, engine::kWordsOf<callback>, nullptr};
+PAGE_EVENTS(NONE, NONE, REQUEST)
+#undef REQUEST
+#define REQUEST(key, function, callback) &function##Request,
+constexpr const HandlerRow* kRequests[] = {PAGE_EVENTS(NONE, NONE, REQUEST)};
+#undef REQUEST
+#undef NONE
+
+// The stub that replaces the one under the row's key (null when none can be
+// made) and whether there was one, which the engine may still call.
+struct Replacement {
+  void* stub;
+  bool replaced;
 };
 
-// The one-shot requests: a stub each, but nothing to withdraw.
-constexpr char kShowDevtoolsKey[] = "qmOnShowDevtools";
-constexpr char kNetGetFaviconKey[] = "qmOnNetGetFavicon";
-constexpr uint32_t kShowDevtoolsWords = 2;
-constexpr uint32_t kNetGetFaviconWords = 4;
+// Frees the stub under the row's key and makes a new one for `handler`.
+Replacement ReplaceStub(wkeWebView view, const HandlerRow& row, uint32_t handler) {
+  void* old = api::wkeGetUserKeyValue(view, row.key);
+  if (old) engine::FreeCallbackStub(old);
+  return {engine::MakeCallbackStub(handler, row.words), old != nullptr};
+}
 
-// Frees the stub under `key` and keeps a new one for `handler` there; null,
-// with the key cleared, when no stub can be made. The caller registers the
-// new stub right away, with no message dispatched in between, so the engine
-// never calls the freed one.
-void* ReplaceStub(wkeWebView view, const char* key, const void* handler, uint32_t words) {
-  if (void* old = api::wkeGetUserKeyValue(view, key)) engine::FreeCallbackStub(old);
-  void* stub = engine::MakeCallbackStub(reinterpret_cast<uint32_t>(handler), words);
-  api::wkeSetUserKeyValue(view, key, stub);
+// Registers the new stub; without one, withdraws the freed one's registration,
+// so the engine keeps no freed stub.
+void Register(wkeWebView view, const HandlerRow& row, Replacement replacement, void* userData) {
+  if (replacement.stub)
+    row.registration(view, replacement.stub, userData);
+  else if (replacement.replaced)
+    row.registration(view, nullptr, nullptr);
+}
+
+// The setters' order: the new stub is stored under the key, then registered,
+// right away, with no message dispatched in between, so the engine never calls
+// the freed one. Without a stub the key is cleared.
+void SetHandler(wkeWebView view, const HandlerRow& row, uint32_t handler, void* userData) {
+  if (!view) return;
+  Replacement replacement = ReplaceStub(view, row, handler);
+  api::wkeSetUserKeyValue(view, row.key, replacement.stub);
+  Register(view, row, replacement, userData);
+}
+
+// Makes a one-shot request's stub; null (the key cleared) when none can be made.
+void* RequestStub(wkeWebView view, const HandlerRow& row, uint32_t handler) {
+  void* stub = ReplaceStub(view, row, handler).stub;
+  api::wkeSetUserKeyValue(view, row.key, stub);
   return stub;
 }
 
-void SetHandler(wkeWebView view, const HandlerRow& row, const void* handler, void* userData) {
-  if (!view) return;
-  void* stub = ReplaceStub(view, row.key, handler, row.words);
-  // Without a stub the event is withdrawn, so the engine keeps no freed one.
-  row.registration(view, stub, stub ? userData : nullptr);
+template <typename Handler>
+uint32_t AddressOf(Handler handler) {
+  return reinterpret_cast<uint32_t>(handler);
 }
 
 }  // namespace
 
-void BrowserView::SetOnTitleChange(const void* handler, void* userData) {
-  SetHandler(webView, kTitleChange, handler, userData);
-}
-void BrowserView::SetOnUrlChange(const void* handler, void* userData) {
-  SetHandler(webView, kUrlChange, handler, userData);
-}
-void BrowserView::SetOnUrlChange2(const void* handler, void* userData) {
-  SetHandler(webView, kUrlChange2, handler, userData);
-}
-void BrowserView::SetOnAlertBox(const void* handler, void* userData) {
-  SetHandler(webView, kAlertBox, handler, userData);
-}
-void BrowserView::SetOnConfirmBox(const void* handler, void* userData) {
-  SetHandler(webView, kConfirmBox, handler, userData);
-}
-void BrowserView::SetOnPromptBox(const void* handler, void* userData) {
-  SetHandler(webView, kPromptBox, handler, userData);
-}
-void BrowserView::SetOnNavigation(const void* handler, void* userData) {
-  SetHandler(webView, kNavigation, handler, userData);
-}
-void BrowserView::SetOnCreateView(const void* handler, void* userData) {
-  SetHandler(webView, kCreateView, handler, userData);
-}
-void BrowserView::SetOnDocumentReady(const void* handler, void* userData) {
-  SetHandler(webView, kDocumentReady, handler, userData);
-}
-void BrowserView::SetOnDocumentReady2(const void* handler, void* userData) {
-  SetHandler(webView, kDocumentReady2, handler, userData);
-}
-void BrowserView::SetOnLoadingFinish(const void* handler, void* userData) {
-  SetHandler(webView, kLoadingFinish, handler, userData);
-}
-void BrowserView::SetOnDownload(const void* handler, void* userData) {
-  SetHandler(webView, kDownload, handler, userData);
-}
-void BrowserView::SetOnConsole(const void* handler, void* userData) {
-  SetHandler(webView, kConsole, handler, userData);
-}
-void BrowserView::SetOnLoadUrlBegin(const void* handler, void* userData) {
-  SetHandler(webView, kLoadUrlBegin, handler, userData);
-}
-void BrowserView::SetOnLoadUrlEnd(const void* handler, void* userData) {
-  SetHandler(webView, kLoadUrlEnd, handler, userData);
-}
-void BrowserView::SetOnDidCreateScriptContext(const void* handler, void* userData) {
-  SetHandler(webView, kDidCreateScriptContext, handler, userData);
-}
-void BrowserView::SetOnWillReleaseScriptContext(const void* handler, void* userData) {
-  SetHandler(webView, kWillReleaseScriptContext, handler, userData);
-}
-void BrowserView::SetOnResponse(const void* handler, void* userData) {
-  SetHandler(webView, kResponse, handler, userData);
-}
-void BrowserView::SetOnMouseOverUrlChanged(const void* handler, void* userData) {
-  SetHandler(webView, kMouseOverUrlChanged, handler, userData);
-}
-void BrowserView::SetOnWillMediaLoad(const void* handler, void* userData) {
-  SetHandler(webView, kWillMediaLoad, handler, userData);
+// The paint registration goes the other way round: registered first, stored
+// after.
+void RegisterPaintUpdated(wkeWebView view, HWND hostWindow) {
+  constexpr engine::HandlerOf<PaintUpdatedCallback> handler = PaintUpdatedHandler;
+  Replacement replacement = ReplaceStub(view, kPaintUpdated, AddressOf(handler));
+  Register(view, kPaintUpdated, replacement, hostWindow);
+  api::wkeSetUserKeyValue(view, kPaintUpdated.key, replacement.stub);
 }
 
-void BrowserView::ShowDevtoolsWide(const void* handler, const engine::TextBlockRecord* path, void* userData) {
+#define EVENT(setter, key, registration, callback)                                         \
+  void BrowserView::setter(engine::HandlerOf<callback> handler, void* userData) {          \
+    static constexpr HandlerRow row = Row<api::registration, callback>(key);               \
+    SetHandler(webView, row, AddressOf(handler), userData);                                \
+  }
+#define NOT_A_SETTER(...)
+PAGE_EVENTS(EVENT, NOT_A_SETTER, NOT_A_SETTER)
+#undef EVENT
+#undef NOT_A_SETTER
+
+void BrowserView::ShowDevtoolsWide(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler,
+                                   const engine::TextBlockRecord* path, void* userData) {
   if (!webView) return;
-  void* stub = ReplaceStub(webView, kShowDevtoolsKey, handler, kShowDevtoolsWords);
+  void* stub = RequestStub(webView, wkeShowDevtoolsRequest, AddressOf(handler));
   if (!stub) return;
   api::wkeShowDevtools(webView, reinterpret_cast<const wchar_t*>(engine::BlockData(path)),
                        reinterpret_cast<wkeOnShowDevtoolsCallback>(stub), userData);
 }
 
-void BrowserView::ShowDevtools(const void* handler, const char* path, void* userData) {
+void BrowserView::ShowDevtools(engine::HandlerOf<wkeOnShowDevtoolsCallback> handler, const char* path,
+                               void* userData) {
   if (!webView) return;
-  void* stub = ReplaceStub(webView, kShowDevtoolsKey, handler, kShowDevtoolsWords);
+  void* stub = RequestStub(webView, wkeShowDevtoolsRequest, AddressOf(handler));
   if (!stub) return;
   engine::TextBlock widePath = engine::TextToWide(path);
   api::wkeShowDevtools(webView, widePath.wide(), reinterpret_cast<wkeOnShowDevtoolsCallback>(stub), userData);
 }
 
-void BrowserView::NetGetFavicon(const void* handler, void* userData) {
+void BrowserView::NetGetFavicon(engine::HandlerOf<wkeOnNetGetFaviconCallback> handler, void* userData) {
   if (!webView) return;
-  void* stub = ReplaceStub(webView, kNetGetFaviconKey, handler, kNetGetFaviconWords);
+  void* stub = RequestStub(webView, wkeNetGetFaviconRequest, AddressOf(handler));
   if (!stub) return;
   api::wkeNetGetFavicon(webView, reinterpret_cast<wkeOnNetGetFaviconCallback>(stub), userData);
 }
@@ -182,18 +157,18 @@ void BrowserView::ReleaseHandlers() {
   if (!webView) return;
   // Each registration is withdrawn before its stub is freed, so the engine
   // never calls freed code.
-  for (const HandlerRow* row : kRegistrations) {
+  for (const HandlerRow& row : kRegistrations) {
+    void* stub = api::wkeGetUserKeyValue(webView, row.key);
+    if (!stub) continue;
+    row.registration(webView, nullptr, nullptr);
+    engine::FreeCallbackStub(stub);
+    api::wkeSetUserKeyValue(webView, row.key, nullptr);
+  }
+  for (const HandlerRow* row : kRequests) {
     void* stub = api::wkeGetUserKeyValue(webView, row->key);
     if (!stub) continue;
-    row->registration(webView, nullptr, nullptr);
     engine::FreeCallbackStub(stub);
     api::wkeSetUserKeyValue(webView, row->key, nullptr);
-  }
-  for (const char* key : {kShowDevtoolsKey, kNetGetFaviconKey}) {
-    void* stub = api::wkeGetUserKeyValue(webView, key);
-    if (!stub) continue;
-    engine::FreeCallbackStub(stub);
-    api::wkeSetUserKeyValue(webView, key, nullptr);
   }
 }
 

@@ -5,6 +5,7 @@
 // every message the bridge does not know, goes on to the previous procedure.
 #include "engine/engine_api.h"
 #include "engine/engine_init.h"
+#include "engine/owned.h"
 #include "view/browser_view.h"
 #include "view/frame.h"
 
@@ -36,18 +37,7 @@ unsigned MouseFlagsNow() {
 }
 
 // Ends the paint that BeginPaint started, on every path.
-class PaintScope {
- public:
-  explicit PaintScope(HWND window) : window_(window) { api::BeginPaint(window_, &paint_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  ~PaintScope() { api::EndPaint(window_, &paint_); }
-  const PAINTSTRUCT& paint() const { return paint_; }
-
- private:
-  HWND window_;
-  PAINTSTRUCT paint_{};
-};
+using PaintScope = engine::PaintScope<api::BeginPaint, api::EndPaint>;
 
 // WM_PAINT: one copy, from the engine's device context, of the part of the
 // view that lies in both the paint rectangle and the client area. The window's

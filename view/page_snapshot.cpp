@@ -8,10 +8,12 @@
 // painted bytes go into the image as they are.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/engine_api.h"
+#include "view/bmp_headers.h"
 #include "view/browser_view.h"
 
 namespace view {
@@ -23,53 +25,32 @@ using engine::TextBlock;
 constexpr char kHideScrollBars[] = "document.body.style.overflow='hidden'";
 constexpr char kShowScrollBars[] = "document.body.style.overflow='visible'";
 
-static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40);
-constexpr int32_t kHeadersSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-constexpr LONG kPixelsPerMetre = 3780;  // 96 dots per inch
+// The headers are the system's BMP headers, written byte by byte.
+static_assert(sizeof(BITMAPFILEHEADER) == kBmpFileHeaderSize && sizeof(BITMAPINFOHEADER) == kBmpInfoHeaderSize);
+static_assert(offsetof(BITMAPFILEHEADER, bfSize) == 2 && offsetof(BITMAPFILEHEADER, bfOffBits) == 10);
+static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 18 - kBmpFileHeaderSize &&
+              offsetof(BITMAPINFOHEADER, biHeight) == 22 - kBmpFileHeaderSize &&
+              offsetof(BITMAPINFOHEADER, biSizeImage) == 34 - kBmpFileHeaderSize &&
+              offsetof(BITMAPINFOHEADER, biXPelsPerMeter) == 38 - kBmpFileHeaderSize);
 
-void FreePixels(unsigned char* pixels) { api::HeapFree(api::GetProcessHeap(), 0, pixels); }
-using PixelBuffer = engine::HeapOwner<unsigned char, FreePixels>;
+using PixelBuffer = engine::HeapBlock<unsigned char>;
 
-// The byte count of width × height pixels, or -1 when the image cannot be
-// held: a negative size, or pixels and headers beyond the 32-bit sizes of the
-// file and of the block. Measured before anything is resized or allocated.
-int32_t PixelBytes(int width, int height) {
-  if (width < 0 || height < 0) return -1;
-  int64_t pixels = int64_t{width} * height;  // below 2^62, so no overflow
-  return pixels > (INT32_MAX - kHeadersSize) / 4 ? -1 : static_cast<int32_t>(pixels * 4);
-}
-
-// The BMP image of the view as it is now, width × height pixels taking
-// pixelBytes; none when the heap is exhausted. Without pixels the engine is
-// not asked to paint, and the image is the two headers alone.
-TextBlock PaintImage(wkeWebView view, int width, int height, int32_t pixelBytes) {
+// The BMP image of the view as it is now, with the given headers; none when
+// the heap is exhausted. Without pixels the engine is not asked to paint, and
+// the image is the two headers alone.
+TextBlock PaintImage(wkeWebView view, const BmpHeaders& headers) {
   PixelBuffer pixels;
-  if (pixelBytes > 0) {
-    pixels.reset(static_cast<unsigned char*>(api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, pixelBytes)));
+  if (headers.pixelBytes > 0) {
+    void* block = api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, headers.pixelBytes);
+    pixels.reset(static_cast<unsigned char*>(block));
     if (!pixels) return TextBlock();
     api::wkePaint(view, pixels.get(), 0);  // pitch 0: the whole bitmap as one block
   }
 
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  file.bfSize = kHeadersSize + pixelBytes;
-  file.bfOffBits = kHeadersSize;
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = -height;  // negative: the rows run from the top down
-  info.biPlanes = 1;
-  info.biBitCount = 32;
-  info.biCompression = BI_RGB;
-  info.biSizeImage = pixelBytes;
-  info.biXPelsPerMeter = kPixelsPerMetre;
-  info.biYPelsPerMeter = kPixelsPerMetre;
-
-  TextBlock image = engine::AllocateBlock(kHeadersSize + pixelBytes);
+  TextBlock image = engine::AllocateBlock(kBmpHeadersSize + headers.pixelBytes);
   if (!image) return image;
-  std::memcpy(image.data(), &file, sizeof file);
-  std::memcpy(image.data() + sizeof file, &info, sizeof info);
-  if (pixels) std::memcpy(image.data() + kHeadersSize, pixels.get(), pixelBytes);
+  std::memcpy(image.data(), headers.bytes.data(), kBmpHeadersSize);
+  if (pixels) std::memcpy(image.data() + kBmpHeadersSize, pixels.get(), headers.pixelBytes);
   return image;
 }
 
@@ -86,10 +67,10 @@ TextBlock BrowserView::CapturePage() {
   int viewHeight = api::wkeGetHeight(webView);
 
   TextBlock image;
-  int32_t pixelBytes = PixelBytes(width, height);
-  if (pixelBytes >= 0) {
+  std::optional<BmpHeaders> headers = MakeBmpHeaders(width, height);
+  if (headers) {
     api::wkeResize(webView, width, height);
-    image = PaintImage(webView, width, height, pixelBytes);
+    image = PaintImage(webView, *headers);
     api::wkeResize(webView, viewWidth, viewHeight);
   }
   api::wkeRunJS(webView, kShowScrollBars);

@@ -3,6 +3,7 @@
 // window has the area invalidated and copies it at its next WM_PAINT; a
 // layered window is handed the engine's whole bitmap, per-pixel alpha and all.
 #include "engine/engine_api.h"
+#include "engine/owned.h"
 #include "view/browser_view.h"
 
 namespace view {
@@ -15,49 +16,10 @@ constexpr BLENDFUNCTION kPerPixelAlpha{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 // The fallback's copies include layered windows on the screen.
 constexpr DWORD kFallbackCopy = SRCCOPY | CAPTUREBLT;
 
-// The window's device context, released when the scope ends.
-class WindowDC {
- public:
-  explicit WindowDC(HWND window) : window_(window), dc_(api::GetDC(window)) {}
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  ~WindowDC() { api::ReleaseDC(window_, dc_); }
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
-// A device context or bitmap the layered path made, deleted with the
-// function its type names.
-template <typename Handle, auto Delete>
-class Made {
- public:
-  explicit Made(Handle handle) : handle_(handle) {}
-  Made(const Made&) = delete;
-  Made& operator=(const Made&) = delete;
-  ~Made() { Delete(handle_); }
-  Handle get() const { return handle_; }
-
- private:
-  Handle handle_;
-};
-using MemoryDC = Made<HDC, api::DeleteDC>;
-using Bitmap = Made<HBITMAP, api::DeleteObject>;
-
-// Selects an object into a device context for the scope's life.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(api::SelectObject(dc, object)) {}
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  ~Selection() { api::SelectObject(dc_, previous_); }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
+using WindowDC = engine::WindowDC<api::GetDC, api::ReleaseDC>;
+using MemoryDC = engine::Owned<HDC, api::DeleteDC>;
+using Bitmap = engine::Owned<HBITMAP, api::DeleteObject>;
+using Selection = engine::Selection<api::SelectObject>;
 
 // The size of the bitmap selected into the engine's device context.
 SIZE ViewBitmapSize(HDC engineDC) {
@@ -91,7 +53,8 @@ void UpdateLayered(HWND window, HDC engineDC) {
 
 // Chosen anew on every call from the window's style of the moment, so a
 // window that becomes layered (or stops being so) switches at the next update.
-void WINAPI PaintUpdatedHandler(wkeWebView, HWND hostWindow, HDC hdc, int x, int y, int width, int height) {
+void WINAPI PaintUpdatedHandler(wkeWebView, void* param, HDC hdc, int x, int y, int width, int height) {
+  auto hostWindow = static_cast<HWND>(param);
   LONG style = api::GetWindowLongW(hostWindow, GWL_EXSTYLE);
   if ((style & WS_EX_LAYERED) != WS_EX_LAYERED) {
     // No drawing here: the window system coalesces the areas until the

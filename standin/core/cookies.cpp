@@ -2,8 +2,8 @@
 #include "cookies.h"
 
 #include <algorithm>
-#include <fstream>
-#include <istream>
+#include <cstdio>
+#include <memory>
 
 #include "ascii.h"
 #include "url.h"
@@ -332,35 +332,48 @@ void CookieJar::RemoveExpired(int64_t now) {
                  cookies_.end());
 }
 
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
 bool CookieJar::Save(const std::string& path, int64_t now, bool includeSession) const {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << "# Netscape HTTP Cookie File\n";
+  std::string text = "# Netscape HTTP Cookie File\n";
   for (const Cookie& c : cookies_) {
     if (c.persistent ? c.expires <= now : !includeSession) continue;
-    if (c.httpOnly) f << "#HttpOnly_";
-    f << (c.hostOnly ? "" : ".") << c.domain << '\t' << (c.hostOnly ? "FALSE" : "TRUE") << '\t'
-      << c.path << '\t' << (c.secure ? "TRUE" : "FALSE") << '\t' << (c.persistent ? c.expires : 0)
-      << '\t' << c.name << '\t' << c.value << '\n';
+    if (c.httpOnly) text += "#HttpOnly_";
+    text += c.hostOnly ? "" : ".";
+    text += c.domain + '\t' + (c.hostOnly ? "FALSE" : "TRUE") + '\t' + c.path + '\t' + (c.secure ? "TRUE" : "FALSE") +
+            '\t' + std::to_string(c.persistent ? c.expires : 0) + '\t' + c.name + '\t' + c.value + '\n';
   }
-  f.flush();
-  return bool(f);
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  return std::fclose(file.release()) == 0 && written;
 }
 
 bool CookieJar::Load(const std::string& path, int64_t now) {
-  std::ifstream file(path, std::ios::binary);
+  File file(std::fopen(path.c_str(), "rb"));
   if (!file) return true;  // no jar yet
-  Read(file, now);
+  std::string text;
+  char buffer[16384];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, got);
+  Read(text, now);
   return true;
 }
 
-void CookieJar::Read(std::istream& in, int64_t now) {
-  std::string line;
+void CookieJar::Read(std::string_view text, int64_t now) {
   size_t lines = 0;
-  while (std::getline(in, line) && lines++ < 100000) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (size_t start = 0; start < text.size() && lines++ < 100000;) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view l = text.substr(start, end - start);
+    start = end + 1;
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     bool httpOnly = false;
-    std::string_view l = line;
     if (l.substr(0, 10) == "#HttpOnly_") {
       httpOnly = true;
       l.remove_prefix(10);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <string_view>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +65,10 @@ class CookieJar {
   // expires 0); false when the file cannot be written. Load merges a file's
   // unexpired cookies into the jar; a missing file is an empty jar (true),
   // malformed lines are skipped, an expiry past 9999-12-31 reads as that
-  // day. Read merges the same format from a stream.
+  // day. Read merges the same format from a text.
   bool Save(const std::string& path, int64_t now, bool includeSession = false) const;
   bool Load(const std::string& path, int64_t now);
-  void Read(std::istream& in, int64_t now);
+  void Read(std::string_view text, int64_t now);
 
  private:
   void Store(Cookie cookie, int64_t now);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css.h"
+#include "style.h"
 #include "form_controls.h"
 #include "text_metrics.h"
 
@@ -41,14 +42,19 @@ inline Rect Rect::Union(const Rect& other) const {
 
 struct DisplayItem {
   enum class Kind {
-    FillRect,   // fill `rect` with `color` (backgrounds, the canvas, rules)
+    FillRect,   // fill `rect` with `color` (backgrounds, the canvas)
     Text,       // draw `text` with `font` in `color`; its left edge at rect.x, its
                 // baseline at `baseline` (rect is the line cell: top, width, height);
                 // if hasClip, clip to `clip`. Do not underline from the font.
-    Underline,  // fill `rect` with `color` (a text decoration line under a run)
-    Border,     // outline of `rect`, `lineWidth` px thick inside it, in `color`
-    Image,      // an <img> placeholder frame at `rect` (no image data in the stand-in);
-                // its alt text, if any, follows as a clipped Text item
+    Underline,  // fill `rect` with `color` (a text decoration line: under, over or through a run)
+    Border,     // one edge of a box's border: `rect` is the edge's strip, `side` which
+                // edge (0 top, 1 right, 2 bottom, 3 left), `borderStyle` how it is drawn
+                // (solid, dashed, dotted, double), `lineWidth` its width, in `color`
+    Image,      // an <img> at `rect`: the decoded image `image` scaled to the rect, or
+                // (image 0) a placeholder frame whose alt text follows as a clipped Text
+                // item; if hasClip, clip to `clip`
+    Bullet,     // a list marker shape in `rect`: `bullet` is Disc (filled circle),
+                // Circle (its outline) or Square (filled), in `color`
     Control,    // a form control's frame at `rect`: `control` says which; `focused`,
                 // `hovered`, `pressed`, `checked` (check box / radio) are its state;
                 // `color` is its fill. Its text follows as clipped Text items.
@@ -68,6 +74,12 @@ struct DisplayItem {
   Rect clip;
   // Border
   int lineWidth = 1;
+  int side = 0;
+  BorderStyle borderStyle = BorderStyle::Solid;
+  // Image
+  uintptr_t image = 0;
+  // Bullet
+  ListStyle bullet = ListStyle::Disc;
   // Control
   ControlKind control = ControlKind::TextField;
   bool focused = false, hovered = false, pressed = false, checked = false;

@@ -1,12 +1,49 @@
-// Inline content on lines: words, spaces and atomic boxes gathered into the
-// current line, broken where the line is full, aligned and turned into
-// fragments. Part of LayoutBuilder (layout_builder.h).
+// Inline content on lines: words, spaces and atomic boxes (images,
+// controls, inline-blocks, inside list markers) gathered into the current
+// line, broken where the line is full, placed on the line box by their
+// line heights and vertical alignment, aligned, and turned into fragments.
+// Part of LayoutBuilder (layout_builder.h).
 #include <algorithm>
 
 #include "ascii.h"
 #include "layout_builder.h"
 
 namespace standin {
+
+namespace {
+
+// The line height of a style in px, or -1 for normal (the fonts' own).
+int LineHeightPx(const ComputedStyle& style) {
+  switch (style.lineHeight.kind) {
+    case LineHeight::Kind::Normal: return -1;
+    case LineHeight::Kind::Number: return std::max(0, int(style.lineHeight.value * float(style.fontSizePx) + 0.5f));
+    case LineHeight::Kind::Px: return std::max(0, int(style.lineHeight.value + 0.5f));
+  }
+  return -1;
+}
+
+std::string Transformed(std::string_view text, TextTransform transform, bool* wordStart) {
+  std::string out(text);
+  for (char& c : out) {
+    bool letter = IsAsciiAlpha(c);
+    if (transform == TextTransform::Uppercase || (transform == TextTransform::Capitalize && *wordStart && letter))
+      c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    else if (transform == TextTransform::Lowercase)
+      c = AsciiLower(c);
+    *wordStart = IsAsciiSpace(c) || c == '-' || c == '(' || c == '"';
+  }
+  return out;
+}
+
+Color WithOpacity(Color color, float opacity) {
+  if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);
+  return color;
+}
+
+// The size of a list marker shape at this ascent, as browsers draw it.
+int BulletSize(int ascent) { return std::max(3, (ascent * 2 / 3 + 1) / 2); }
+
+}  // namespace
 
 // A fragment on a line at rect, taking the item's text, font, colour and links.
 LayoutFragment LayoutBuilder::Fragment(LayoutFragment::Kind kind, Rect rect, int baseline, Item& item) {
@@ -19,102 +56,228 @@ LayoutFragment LayoutBuilder::Fragment(LayoutFragment::Kind kind, Rect rect, int
   fragment.color = item.color;
   fragment.node = item.node;
   fragment.link = item.link;
+  fragment.overline = item.overline;
+  fragment.lineThrough = item.lineThrough;
+  fragment.layer = item.layer;
+  fragment.clip = item.clip;
   return fragment;
 }
 
+// The outside marker of the list item being laid out, beside the line whose
+// baseline is given.
 void LayoutBuilder::EmitMarker(int baseline) {
-  if (!marker_.active) return;
+  if (!marker_.active || marker_.inside) return;
   marker_.active = false;
-  if (marker_.text.empty()) return;
   const FontMetrics& metrics = MetricsOf(marker_.font);
-  int width = WidthOf(marker_.text, marker_.font);
   LayoutFragment fragment;
   fragment.kind = LayoutFragment::Kind::Marker;
-  fragment.rect = Rect{marker_.contentX - width - std::max(4, marker_.font.sizePx / 2), baseline - metrics.ascent,
-                       width, metrics.lineHeight};
+  if (marker_.bullet != ListStyle::None) {
+    int size = BulletSize(metrics.ascent);
+    int right = marker_.contentX - std::max(4, marker_.font.sizePx * 11 / 16);
+    int top = baseline - metrics.ascent + 3 * (metrics.ascent - metrics.ascent * 2 / 3) / 2;
+    fragment.rect = Rect{right - size, top, size, size};
+    if (marker_.bullet == ListStyle::Circle) fragment.rect = Rect{right - size - 1, top - 1, size + 2, size + 2};
+    fragment.bullet = marker_.bullet;
+  } else if (!marker_.text.empty()) {
+    int width = WidthOf(marker_.text, marker_.font);
+    fragment.rect = Rect{marker_.contentX - width, baseline - metrics.ascent, width, metrics.lineHeight};
+    fragment.text = marker_.text;
+  } else {
+    return;
+  }
   fragment.baseline = baseline;
-  fragment.text = marker_.text;
   fragment.font = marker_.font;
   fragment.color = marker_.color;
   fragment.node = marker_.listItem;
+  fragment.layer = marker_.layer;
+  fragment.clip = marker_.clip;
   result_.fragments.push_back(std::move(fragment));
 }
 
-void LayoutBuilder::NoteFocusable(const Node* node) {
-  if (node && seenFocusable_.insert(node).second) result_.focusables.push_back(node);
+// Starts a line: its top, and its room between the floats (and the first
+// line's indent). An inside list marker is its first piece.
+void LayoutBuilder::OpenLine(Flow& flow) {
+  flow.lineOpen = true;
+  flow.lineTop = flow.y + flow.margins->Collapsed();
+  const FontMetrics& strut = MetricsOf(flow.style->Font());
+  FloatRoom(flow, flow.lineTop, strut.lineHeight, &flow.lineLeft, &flow.lineRight);
+  if (flow.firstLine) flow.lineLeft += flow.style->textIndent.Resolve(flow.width);
+  flow.lineRight = std::max(flow.lineRight, flow.lineLeft);
+  if (marker_.active && marker_.inside) {
+    marker_.active = false;
+    Item item;
+    item.kind = Item::Text;
+    item.marker = true;
+    item.font = marker_.font;
+    item.color = marker_.color;
+    item.node = marker_.listItem;
+    item.layer = marker_.layer;
+    item.clip = marker_.clip;
+    item.breakable = false;
+    if (marker_.bullet != ListStyle::None) {
+      item.bullet = marker_.bullet;
+      item.width = BulletSize(MetricsOf(marker_.font).ascent) + std::max(4, marker_.font.sizePx * 11 / 16);
+    } else {
+      item.text = marker_.text;
+      item.width = WidthOf(item.text, item.font);
+    }
+    flow.lineWidth += item.width;
+    flow.items.push_back(std::move(item));
+  }
 }
 
 void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
-  while (!flow.items.empty() && flow.items.back().kind == Item::Space) {
+  const bool keepSpaces = flow.style->whiteSpace == WhiteSpace::Pre || flow.style->whiteSpace == WhiteSpace::PreWrap;
+  bool brokeAtSpace = false;
+  while (!keepSpaces && !flow.items.empty() && flow.items.back().kind == Item::Space) {
     flow.lineWidth -= flow.items.back().width;
     flow.items.pop_back();
+    brokeAtSpace = true;
   }
   flow.pendingSpace = false;
   flow.breakAfterLast = false;
-  if (flow.items.empty() && !forced) return;
-  flow.y += flow.pendingMargin;
-  flow.pendingMargin = 0;
-  const FontMetrics& strut = MetricsOf(flow.style->Font());
-  int ascent = strut.ascent, descent = strut.lineHeight - strut.ascent;
-  for (const Item& item : flow.items) {
+  if (flow.items.empty() && !forced) {
+    flow.lineOpen = false;
+    PlaceDeferredFloats(flow);
+    return;
+  }
+  if (!flow.lineOpen) OpenLine(flow);
+  Resolve(flow);
+  const int top = std::max(flow.y, flow.lineTop);
+
+  // The line box: how far each piece reaches above and below the baseline.
+  const ComputedStyle& blockStyle = *flow.style;
+  const FontMetrics& strut = MetricsOf(blockStyle.Font());
+  const int strutLine = LineHeightPx(blockStyle);
+  const int strutAbove = strutLine < 0 ? strut.ascent : strut.ascent + (strutLine - strut.lineHeight) / 2;
+  const int strutBelow = (strutLine < 0 ? strut.lineHeight : strutLine) - strutAbove;
+  bool onlyAtomics = std::all_of(flow.items.begin(), flow.items.end(),
+                                 [](const Item& item) { return item.kind == Item::Atomic; });
+  bool useStrut = !(styles_.quirks() && onlyAtomics && !flow.items.empty());
+  int above = useStrut ? strutAbove : 0, below = useStrut ? strutBelow : 0;
+  const int halfXHeight = std::max(1, blockStyle.fontSizePx / 4);
+  std::vector<int> itemAbove(flow.items.size());
+  for (size_t i = 0; i < flow.items.size(); ++i) {
+    const Item& item = flow.items[i];
+    int a, d;
     if (item.kind == Item::Atomic) {
-      ascent = std::max(ascent, item.ascent);
-      descent = std::max(descent, item.height - item.ascent);
+      a = item.ascent;
+      d = item.height - item.ascent;
+      switch (item.verticalAlign) {
+        case VerticalAlign::Middle: a = item.height / 2 + halfXHeight; d = item.height - a; break;
+        case VerticalAlign::TextTop: a = strut.ascent; d = item.height - a; break;
+        case VerticalAlign::TextBottom: d = strut.lineHeight - strut.ascent; a = item.height - d; break;
+        default: break;
+      }
     } else {
       const FontMetrics& metrics = MetricsOf(item.font);
-      ascent = std::max(ascent, metrics.ascent);
-      descent = std::max(descent, metrics.lineHeight - metrics.ascent);
+      int ascent, descent;
+      if (item.lineHeight < 0 && !item.text.empty()) measurer_.TextExtents(item.text, item.font, &ascent, &descent);
+      else ascent = metrics.ascent, descent = metrics.lineHeight - metrics.ascent;
+      if (item.lineHeight < 0) {
+        a = ascent;
+        d = std::max(descent, metrics.lineHeight - metrics.ascent);
+      } else {
+        a = metrics.ascent + (item.lineHeight - metrics.lineHeight) / 2;
+        d = item.lineHeight - a;
+      }
     }
+    a += item.raise;
+    d -= item.raise;
+    itemAbove[i] = a;
+    if (item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) continue;
+    above = std::max(above, a);
+    below = std::max(below, d);
   }
-  int top = flow.y, baseline = top + ascent;
-  int free = flow.width - flow.lineWidth;
-  int x = flow.x;
-  if (free > 0 && flow.style->textAlign == TextAlign::Center) x += free / 2;
-  else if (free > 0 && flow.style->textAlign == TextAlign::Right) x += free;
+  for (const Item& item : flow.items)
+    if ((item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) &&
+        item.height > above + below)
+      below = item.height - above;
+  const int baseline = top + above;
+
+  int free = flow.lineRight - flow.lineLeft - flow.lineWidth;
+  int x = flow.lineLeft;
+  if (free > 0 && blockStyle.textAlign == TextAlign::Center) x += free / 2;
+  else if (free > 0 && blockStyle.textAlign == TextAlign::Right) x += free;
   size_t lineStart = result_.fragments.size();
-  for (Item& item : flow.items) {
+  for (size_t i = 0; i < flow.items.size(); ++i) {
+    Item& item = flow.items[i];
     if (item.kind == Item::Atomic) {
-      LayoutFragment fragment =
-          Fragment(item.fragmentKind, Rect{x, baseline - item.ascent, item.width, item.height}, baseline, item);
-      fragment.control = item.control;
-      NoteFocusable(item.link);
-      if (fragment.kind == LayoutFragment::Kind::Control) {
-        result_.controls[item.node] = int(result_.fragments.size());
-        const std::string* tabIndex = item.node->Attribute("tabindex");
-        if (!item.node->Attribute("disabled") && !(tabIndex && TrimAscii(*tabIndex).rfind("-", 0) == 0))
-          NoteFocusable(item.node);
+      int itemTop = item.verticalAlign == VerticalAlign::Top      ? top
+                    : item.verticalAlign == VerticalAlign::Bottom ? top + above + below - item.height
+                                                                  : baseline - itemAbove[i];
+      if (item.box) {
+        Splice(*item.box, x + item.dx, itemTop + item.dy);
+      } else if (item.visible) {
+        Rect box{x + item.marginLeft + item.dx, itemTop + item.marginTop + item.dy, item.boxWidth, item.boxHeight};
+        if (item.borders >= 0 || item.background.a) {
+          LayoutBlock frame;
+          frame.node = item.node;
+          frame.rect = box;
+          frame.background = item.background;
+          frame.borders = item.borders;
+          frame.layer = item.layer;
+          frame.clip = item.clip;
+          result_.blocks.push_back(frame);
+        }
+        Rect content{box.x + item.contentLeft, box.y + item.contentTop, item.contentWidth, item.contentHeight};
+        LayoutFragment fragment = Fragment(item.fragmentKind, content, baseline + item.dy, item);
+        fragment.control = item.control;
+        fragment.image = item.image;
+        result_.fragments.push_back(std::move(fragment));
+      }
+    } else if (item.marker) {
+      const FontMetrics& metrics = MetricsOf(item.font);
+      LayoutFragment fragment = Fragment(LayoutFragment::Kind::Marker,
+                                         Rect{x, baseline - metrics.ascent, item.width, metrics.lineHeight}, baseline,
+                                         item);
+      if (item.bullet != ListStyle::None) {
+        int size = BulletSize(metrics.ascent);
+        fragment.rect = Rect{x, baseline - metrics.ascent + 3 * (metrics.ascent - metrics.ascent * 2 / 3) / 2, size, size};
+        fragment.bullet = item.bullet;
       }
       result_.fragments.push_back(std::move(fragment));
-    } else {
+    } else if (item.visible) {
       const FontMetrics& metrics = MetricsOf(item.font);
-      NoteFocusable(item.link);
+      int itemBaseline = baseline - item.raise + item.dy;
+      Rect rect{x + item.dx, itemBaseline - metrics.ascent, item.width, metrics.lineHeight};
       LayoutFragment* previous = result_.fragments.size() > lineStart ? &result_.fragments.back() : nullptr;
-      if (previous && previous->kind == LayoutFragment::Kind::Text && previous->rect.Right() == x &&
-          previous->font == item.font && previous->color == item.color &&
-          previous->background == item.background && previous->node == item.node && previous->link == item.link) {
+      if (previous && previous->kind == LayoutFragment::Kind::Text && previous->rect.Right() == rect.x &&
+          previous->rect.y == rect.y && previous->font == item.font && previous->color == item.color &&
+          previous->background == item.background && previous->node == item.node && previous->link == item.link &&
+          previous->layer == item.layer && previous->clip == item.clip && previous->overline == item.overline &&
+          previous->lineThrough == item.lineThrough) {
         previous->text += item.text;
         previous->rect.width += item.width;
       } else {
-        LayoutFragment fragment = Fragment(LayoutFragment::Kind::Text,
-                                           Rect{x, baseline - metrics.ascent, item.width, metrics.lineHeight},
-                                           baseline, item);
+        LayoutFragment fragment = Fragment(LayoutFragment::Kind::Text, rect, itemBaseline, item);
         fragment.background = item.background;
         result_.fragments.push_back(std::move(fragment));
       }
     }
     x += item.width;
   }
+  if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
   EmitMarker(baseline);
-  flow.y += ascent + descent;
+  flow.lastBaseline = baseline;
+  flow.y = top + above + below;
+  NoteBottom(flow.y);
   flow.items.clear();
   flow.lineWidth = 0;
+  flow.lineOpen = false;
+  flow.firstLine = false;
+  flow.anyInFlow = true;
+  flow.uaBottomMargin = false;
+  PlaceDeferredFloats(flow);
 }
 
 // Places an item, breaking the line before it (or at the last earlier
 // break opportunity) when it does not fit.
 void LayoutBuilder::Push(Flow& flow, Item item, bool nowrap) {
   if (item.kind == Item::Space) {
-    if (flow.items.empty() || flow.items.back().kind == Item::Space) return;
+    bool keep = flow.style->whiteSpace == WhiteSpace::Pre || flow.style->whiteSpace == WhiteSpace::PreWrap;
+    if (!keep && (flow.items.empty() || flow.items.back().kind == Item::Space)) return;
+    if (!flow.lineOpen) OpenLine(flow);
     flow.lineWidth += item.width;
     flow.items.push_back(std::move(item));
     return;
@@ -123,7 +286,8 @@ void LayoutBuilder::Push(Flow& flow, Item item, bool nowrap) {
     PlaceOnEmptyLine(flow, std::move(item), nowrap);
     return;
   }
-  if (nowrap || flow.lineWidth + item.width <= flow.width) {
+  const int room = flow.lineRight - flow.lineLeft;
+  if (nowrap || flow.lineWidth + item.width <= room) {
     flow.lineWidth += item.width;
     flow.items.push_back(std::move(item));
     return;
@@ -153,7 +317,19 @@ void LayoutBuilder::Push(Flow& flow, Item item, bool nowrap) {
 }
 
 void LayoutBuilder::PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap) {
-  if (!nowrap && item.kind == Item::Text && item.breakable && item.width > flow.width)
+  if (!flow.lineOpen) OpenLine(flow);
+  // Beside floats that leave too little room, the line moves down past them.
+  while (flow.lineWidth + item.width > flow.lineRight - flow.lineLeft &&
+         flow.lineRight - flow.lineLeft < flow.width) {
+    int next = NextFloatBottom(flow, flow.lineTop);
+    if (next == INT32_MAX) break;
+    flow.lineTop = next;
+    const FontMetrics& strut = MetricsOf(flow.style->Font());
+    FloatRoom(flow, flow.lineTop, strut.lineHeight, &flow.lineLeft, &flow.lineRight);
+    if (flow.firstLine) flow.lineLeft += flow.style->textIndent.Resolve(flow.width);
+    flow.lineRight = std::max(flow.lineRight, flow.lineLeft);
+  }
+  if (!nowrap && item.kind == Item::Text && item.breakable && flow.lineWidth + item.width > flow.lineRight - flow.lineLeft)
     item = BreakLongWord(flow, std::move(item));
   flow.lineWidth += item.width;
   flow.items.push_back(std::move(item));
@@ -172,6 +348,8 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
   std::string_view rest = word;
   std::vector<size_t> ends;  // ends[k - 1]: the byte length of rest's first k code points
   while (true) {
+    if (!flow.lineOpen) OpenLine(flow);
+    const int room = flow.lineRight - flow.lineLeft - flow.lineWidth;
     ends.clear();
     size_t scanned = 0;
     // The byte length of the first count code points (fewer when rest is shorter).
@@ -189,7 +367,7 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
       int width = WidthOf(probe, item.font);
       bool whole = probe.size() == rest.size();
       if (whole) count = ends.size();
-      if (width > flow.width) {
+      if (width > room) {
         over = count;
         overWidth = width;
         if (whole && count == 1) fits = 1, fitsWidth = width;  // one code point, wider than the line
@@ -211,7 +389,7 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
     for (size_t low = fits, high = over - 1; low < high;) {
       size_t middle = (low + high + 1) / 2;
       int width = WidthOf(prefix(middle), item.font);
-      if (width <= flow.width) {
+      if (width <= room) {
         low = fits = middle;
         fitsWidth = width;
       } else {
@@ -229,15 +407,25 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
 }
 
 LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::string text) {
+  const ComputedStyle& style = *state.style;
   Item item;
   item.kind = Item::Text;
-  item.font = state.style->Font();
+  item.font = style.Font();
   item.width = WidthOf(text, item.font);
   item.text = std::move(text);
-  item.color = state.style->color;
+  item.color = WithOpacity(style.color, state.opacity);
   item.background = state.background;
   item.node = state.element;
   item.link = state.link;
+  item.visible = style.visible;
+  item.overline = style.overline;
+  item.lineThrough = style.lineThrough;
+  item.raise = state.raise;
+  item.lineHeight = LineHeightPx(style);
+  item.dx = state.dx;
+  item.dy = state.dy;
+  item.layer = state.layer;
+  item.clip = clip_;
   return item;
 }
 
@@ -257,8 +445,17 @@ void LayoutBuilder::Commit(Flow& flow, Item item, bool nowrap, bool breakAfter) 
 }
 
 void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState& state) {
-  WhiteSpace whiteSpace = state.style->whiteSpace;
-  if (whiteSpace == WhiteSpace::Pre) {
+  const WhiteSpace whiteSpace = state.style->whiteSpace;
+  std::string transformed;
+  if (state.style->textTransform != TextTransform::None) {
+    transformed = Transformed(text, state.style->textTransform, &capitalizeNext_);
+    text = transformed;
+  } else if (!text.empty()) {
+    capitalizeNext_ = IsAsciiSpace(text.back());
+  }
+  if (whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap) {
+    // Spaces and line breaks kept; pre-wrap still wraps at its spaces.
+    const bool wrap = whiteSpace == WhiteSpace::PreWrap;
     size_t i = 0;
     while (i <= text.size()) {
       size_t newline = text.find('\n', i);
@@ -268,17 +465,25 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
         if (ch == '\t') segment.append(8 - segment.size() % 8, ' ');
         else if (ch != '\r') segment += ch;
       }
-      if (!segment.empty()) {
-        Item item = TextItem(state, std::move(segment));
+      size_t start = 0;
+      while (start < segment.size()) {
+        // Words and the runs of spaces after them, each a piece of its own when wrapping.
+        size_t end = wrap ? segment.find(' ', start) : segment.size();
+        if (end == std::string::npos) end = segment.size();
+        while (end < segment.size() && segment[end] == ' ') ++end;
+        Item item = TextItem(state, segment.substr(start, end - start));
         item.breakable = false;
-        Commit(flow, std::move(item), true, false);
+        item.breakBefore = wrap && start > 0;
+        Commit(flow, std::move(item), !wrap, false);
+        start = end;
       }
       if (newline < text.size()) FinishLine(flow, true);
       i = newline + 1;
     }
     return;
   }
-  bool nowrap = whiteSpace == WhiteSpace::NoWrap;
+  const bool nowrap = whiteSpace == WhiteSpace::NoWrap;
+  const bool keepBreaks = whiteSpace == WhiteSpace::PreLine;
   std::string word;
   auto flushWord = [&] {
     if (word.empty()) return;
@@ -288,11 +493,18 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
   for (size_t i = 0; i < text.size();) {
     if (IsAsciiSpace(text[i])) {
       flushWord();
-      while (i < text.size() && IsAsciiSpace(text[i])) ++i;
-      if (!flow.pendingSpace) {
+      while (i < text.size() && IsAsciiSpace(text[i])) {
+        if (keepBreaks && text[i] == '\n') {
+          flow.pendingSpace = false;
+          FinishLine(flow, true);
+        }
+        ++i;
+      }
+      if (!flow.pendingSpace && !(keepBreaks && flow.items.empty() && text[i - 1] == '\n')) {
         flow.pendingSpace = true;
         flow.space = TextItem(state, " ");
         flow.space.kind = Item::Space;
+        flow.space.width += state.style->wordSpacing;
       }
       continue;
     }
@@ -308,6 +520,193 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
     }
   }
   flushWord();
+}
+
+// ---- Atomic inline boxes ---------------------------------------------------------
+
+// An image or a form control as one piece of a line: its margin box, where
+// its border box and content sit in that, and its baseline.
+void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
+                              Item* item, int depth) {
+  (void)depth;
+  FontSpec font = style.Font();
+  font.underline = false;
+  const FontMetrics& metrics = MetricsOf(font);
+  item->kind = Item::Atomic;
+  item->font = font;
+  item->color = WithOpacity(style.color, state.opacity * style.opacity);
+  item->node = &element;
+  item->link = state.link;
+  item->visible = style.visible;
+  item->verticalAlign = style.verticalAlign;
+  item->raise = state.raise;
+  item->dx = state.dx;
+  item->dy = state.dy;
+  item->layer = state.layer;
+  item->clip = clip_;
+  int border[4], padding[4];
+  for (int side = 0; side < 4; ++side) {
+    border[side] = style.borderWidth[side];
+    padding[side] = std::max(0, style.padding[side].Resolve(available));
+  }
+  const int horizontal = border[1] + border[3] + padding[1] + padding[3];
+  const int vertical = border[0] + border[2] + padding[0] + padding[2];
+  int cssWidth = style.width.IsAuto() ? -1 : std::max(0, style.width.Resolve(available));
+  int cssHeight = style.height.IsAuto() || style.height.IsPercent() ? -1 : std::max(0, style.height.Resolve(0));
+  if (style.boxSizing == BoxSizing::BorderBox) {
+    if (cssWidth >= 0) cssWidth = std::max(0, cssWidth - horizontal);
+    if (cssHeight >= 0) cssHeight = std::max(0, cssHeight - vertical);
+  }
+  int width = 0, height = 0;
+  int ascent = -1;  // from the content box's top; -1: the bottom of the margin box
+  ControlKind kind;
+  if (element.IsElement("img")) {
+    item->fragmentKind = LayoutFragment::Kind::Image;
+    const std::string* alt = element.Attribute("alt");
+    item->text = alt ? CollapseWhitespace(*alt) : std::string();
+    ImageInfo info = images_ ? images_->Find(element) : ImageInfo{};
+    if (info.state == ImageInfo::State::Ready && info.width > 0 && info.height > 0) {
+      item->image = info.handle;
+      if (cssWidth < 0 && cssHeight < 0) width = info.width, height = info.height;
+      else if (cssWidth < 0) height = cssHeight, width = int(int64_t(cssHeight) * info.width / info.height);
+      else if (cssHeight < 0) width = cssWidth, height = int(int64_t(cssWidth) * info.height / info.width);
+      else width = cssWidth, height = cssHeight;
+    } else {
+      // No picture (yet): the size given, else room for the alt text (nothing while it loads).
+      bool loading = info.state == ImageInfo::State::Loading;
+      int altWidth = item->text.empty() ? 0 : WidthOf(item->text, font) + 4;
+      int naturalWidth = loading ? 0 : 16 + altWidth;
+      int naturalHeight = loading ? 0 : item->text.empty() ? 16 : std::max(16, metrics.lineHeight + 4);
+      width = cssWidth >= 0 ? cssWidth : naturalWidth;
+      height = cssHeight >= 0 ? cssHeight : naturalHeight;
+    }
+    if (!style.maxWidth.IsNone()) {
+      int maxWidth = style.maxWidth.Resolve(available);
+      if (width > maxWidth) {
+        if (cssHeight < 0 && width > 0) height = int(int64_t(height) * maxWidth / width);
+        width = maxWidth;
+      }
+    }
+    if (!style.maxHeight.IsNone() && !style.maxHeight.IsPercent()) {
+      int maxHeight = style.maxHeight.Resolve(0);
+      if (height > maxHeight) {
+        if (cssWidth < 0 && height > 0) width = int(int64_t(width) * maxHeight / height);
+        height = maxHeight;
+      }
+    }
+    width = std::max({0, width, style.minWidth.Resolve(available)});
+    height = std::max({0, height, style.minHeight.IsPercent() ? 0 : style.minHeight.Resolve(0)});
+  } else {
+    ControlKindOf(element, &kind);
+    item->fragmentKind = LayoutFragment::Kind::Control;
+    item->control = kind;
+    int charWidth = std::max(1, WidthOf("0", font));
+    int inset = 2 * kControlInset;
+    auto attribute = [&](std::string_view name, int fallback) {
+      const std::string* text = element.Attribute(name);
+      int value = 0;
+      bool any = false;
+      if (text)
+        for (char c : TrimAscii(*text)) {
+          if (!IsAsciiDigit(c)) break;
+          value = std::min(value * 10 + (c - '0'), 1000);
+          any = true;
+        }
+      return any && value > 0 ? value : fallback;
+    };
+    switch (kind) {
+      case ControlKind::TextField:
+      case ControlKind::Password:
+        width = attribute("size", 20) * charWidth + inset;
+        height = metrics.lineHeight + inset;
+        ascent = kControlInset + metrics.ascent;
+        break;
+      case ControlKind::TextArea:
+        width = attribute("cols", 20) * charWidth + inset;
+        height = attribute("rows", 2) * metrics.lineHeight + inset;
+        break;
+      case ControlKind::Button:
+        // Buttons are a little taller than text fields, their label in the
+        // middle: a field beside one sits on the same baseline, lower down.
+        width = WidthOf(ControlText(element), font) + 2 * (kControlInset + 5);
+        height = metrics.lineHeight + inset + 3;
+        ascent = (height - metrics.lineHeight + 1) / 2 + metrics.ascent;
+        break;
+      case ControlKind::Select: {
+        int widest = 0;
+        for (const auto& child : element.children)
+          if (child->IsElement("option")) widest = std::max(widest, WidthOf(OptionLabel(*child), font));
+        width = widest + inset + 16;
+        height = metrics.lineHeight + inset;
+        ascent = kControlInset + metrics.ascent;
+        break;
+      }
+      case ControlKind::CheckBox:
+      case ControlKind::Radio:
+        width = height = 13;
+        ascent = 12;
+        break;
+    }
+    // Controls draw their own frames: CSS sizes are of the whole control.
+    if (style.width.unit == Length::Unit::Px || (style.width.IsPercent() && available > 0))
+      width = std::max(0, style.width.Resolve(available));
+    if (style.height.unit == Length::Unit::Px) {
+      int given = std::max(0, style.height.Resolve(0));
+      if (ascent >= 0) ascent += (given - height) / 2;
+      height = given;
+    }
+    for (int side = 0; side < 4; ++side) border[side] = padding[side] = 0;
+  }
+  int marginLeft = style.margin[3].Resolve(available), marginRight = style.margin[1].Resolve(available);
+  int marginTop = style.margin[0].Resolve(available), marginBottom = style.margin[2].Resolve(available);
+  item->contentLeft = border[3] + padding[3];
+  item->contentTop = border[0] + padding[0];
+  item->contentWidth = width;
+  item->contentHeight = height;
+  item->boxWidth = width + border[1] + border[3] + padding[1] + padding[3];
+  item->boxHeight = height + border[0] + border[2] + padding[0] + padding[2];
+  item->marginLeft = marginLeft;
+  item->marginTop = marginTop;
+  item->width = std::max(0, marginLeft + item->boxWidth + marginRight);
+  item->height = std::max(0, marginTop + item->boxHeight + marginBottom);
+  item->ascent = ascent >= 0 ? marginTop + item->contentTop + ascent : item->height;
+  item->borders = element.IsElement("img") ? AddBorders(style, element, state.opacity * style.opacity) : -1;
+  item->background = element.IsElement("img") && style.visible ? WithOpacity(style.background, state.opacity * style.opacity)
+                                                               : Color{0, 0, 0, 0};
+}
+
+// An inline-block: laid out as a block of its own, as wide as its content
+// wants, then placed on the line like an image, its last line's baseline on
+// the line's.
+void LayoutBuilder::AddInlineBlock(Flow& flow, const Node& element, const ComputedStyle& style,
+                                   const InlineState& state, int depth) {
+  InlineState inner = state;
+  inner.dx = inner.dy = inner.raise = 0;
+  inner.background = Color{0, 0, 0, 0};
+  inner.opacity = state.opacity;
+  auto box = std::make_shared<DetachedBox>(
+      LayOutDetached(element, style, inner, flow.width, ShrinkToFit(element, style, flow.width, depth), -1, depth));
+  Item item;
+  item.kind = Item::Atomic;
+  item.node = &element;
+  item.link = state.link;
+  item.width = box->width;
+  item.height = box->height;
+  item.ascent = box->baseline >= 0 ? box->baseline : box->height;
+  item.verticalAlign = style.verticalAlign;
+  item.raise = state.raise;
+  if (style.verticalAlign == VerticalAlign::Length) item.raise += style.verticalAlignLength.Resolve(box->height);
+  item.dx = state.dx;
+  item.dy = state.dy;
+  if (style.position == Position::Relative) {
+    item.dx += style.offset[3].IsAuto() ? -style.offset[1].Resolve(flow.width) : style.offset[3].Resolve(flow.width);
+    item.dy += style.offset[0].IsAuto() ? -style.offset[2].Resolve(0) : style.offset[0].Resolve(0);
+  }
+  item.layer = state.layer;
+  item.box = std::move(box);
+  item.breakBefore = true;
+  const bool nowrap = state.style->whiteSpace == WhiteSpace::Pre || state.style->whiteSpace == WhiteSpace::NoWrap;
+  Commit(flow, std::move(item), nowrap, true);
 }
 
 }  // namespace standin

@@ -87,8 +87,11 @@ void Interaction::SetLayout(const LayoutResult* layout) {
     const auto& f = Focusables();
     if (std::find(f.begin(), f.end(), focused_) == f.end()) focused_ = nullptr;
   }
-  if (focused_ && IsTextControl(focused_))
-    caret_ = std::min(caret_, Utf8Length(ControlValue(*Mutable(focused_))));
+  if (focused_ && IsTextControl(focused_)) {
+    size_t length = Utf8Length(ControlValue(*Mutable(focused_)));
+    caret_ = std::min(caret_, length);
+    anchor_ = std::min(anchor_, length);
+  }
   Events ignored;
   SetScroll(scrollY_, ignored);
   if (focused_) KeepCaretVisible();
@@ -99,6 +102,20 @@ void Interaction::NodeRemoved(const Node* root) {
   if (Inside(hovered_, root)) hovered_ = nullptr;
   if (Inside(pressed_, root)) pressed_ = nullptr;
   if (Inside(hoverLink_, root)) hoverLink_ = nullptr;
+  if ((pageAnchor_ && Inside(pageAnchor_->node, root)) || (pageFocus_ && Inside(pageFocus_->node, root)))
+    pageAnchor_ = pageFocus_ = std::nullopt;
+  std::erase_if(undo_, [root](const auto& entry) { return Inside(entry.first, root); });
+  std::erase_if(keptSelections_, [root](const auto& entry) { return Inside(entry.first, root); });
+}
+
+void Interaction::DocumentReplaced() {
+  SetLayout(nullptr);
+  focused_ = hovered_ = pressed_ = hoverLink_ = nullptr;
+  pageAnchor_ = pageFocus_ = std::nullopt;
+  undo_.clear();
+  keptSelections_.clear();
+  drag_ = Drag::None;
+  caret_ = anchor_ = 0;
 }
 
 const std::vector<const Node*>& Interaction::Focusables() const {
@@ -139,11 +156,13 @@ HitResult Interaction::HitTest(int x, int y) const {
     h.scrollBar = true;
     return h;
   }
+  // The last fragment (then block) painted under the point is on top. A
+  // fixed box stays where it is on the screen, whatever the scrolling.
   int dy = y + scrollY_;
   const auto& frags = layout_->fragments;
   for (size_t i = frags.size(); i-- > 0;) {
-    const LayoutFragment& f = frags[i];
-    if (!f.rect.Contains(x, dy)) continue;
+    const LayoutFragment& f = frags[layout_->FragmentInPaintOrder(i)];
+    if (!f.rect.Contains(x, layout_->Fixed(f.layer) ? y : dy)) continue;
     h.element = Mutable(f.node);
     h.link = Mutable(f.link);
     if (f.kind == LayoutFragment::Kind::Control) h.control = Mutable(f.node);
@@ -151,8 +170,9 @@ HitResult Interaction::HitTest(int x, int y) const {
   }
   const auto& blocks = layout_->blocks;
   for (size_t i = blocks.size(); i-- > 0;) {
-    if (!blocks[i].rect.Contains(x, dy)) continue;
-    h.element = Mutable(blocks[i].node);
+    const LayoutBlock& block = blocks[layout_->BlockInPaintOrder(i)];
+    if (!block.rect.Contains(x, layout_->Fixed(block.layer) ? y : dy)) continue;
+    h.element = Mutable(block.node);
     for (const Node* p = h.element; p; p = p->parent)
       if (p->IsElement("a") && p->Attribute("href")) {
         h.link = Mutable(p);
@@ -167,9 +187,9 @@ void Interaction::SetScroll(int y, Events& ev) {
   int maxY = layout_ ? layout_->MaxScrollY() : 0;
   y = std::clamp(y, 0, maxY);
   if (y != scrollY_) {
+    ev.scrolledBy += y - scrollY_;
     scrollY_ = y;
     ev.scrolled = true;
-    FullRepaint(ev);
   }
 }
 
@@ -238,6 +258,7 @@ void Interaction::KeepCaretVisible() {
 }
 
 Rect Interaction::CaretDocRect() const {
+  if (!focused_ && editable_) return PageCaretDocRect();
   const LayoutFragment* f = FragmentOf(focused_);
   if (!f || !IsTextControl(focused_)) return Rect{};
   std::string text = DisplayedValue(*focused_);
@@ -271,7 +292,7 @@ Rect Interaction::CaretRect() const {
 
 void Interaction::SetCaret(size_t cp) {
   if (!IsTextControl(focused_)) return;
-  caret_ = std::min(cp, Utf8Length(ControlValue(*Mutable(focused_))));
+  caret_ = anchor_ = std::min(cp, Utf8Length(ControlValue(*Mutable(focused_))));
   KeepCaretVisible();
 }
 
@@ -284,6 +305,19 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   s.caretVisible = caretBlinkOn && !s.caret.Empty();
   s.controlScrollX = controlScrollX_;
   s.controlScrollY = controlScrollY_;
+  s.highlight = highlight_;
+  s.highlightText = highlightText_;
+  if (IsTextControl(focused_)) {  // a password's dots show selected too; they are not copied
+    s.controlSelectionStart = std::min(anchor_, caret_);
+    s.controlSelectionEnd = std::max(anchor_, caret_);
+  }
+  if (auto range = PageRange()) {
+    s.pageSelection = true;
+    s.selectionFromFragment = range->first.fragment;
+    s.selectionFromOffset = range->first.offset;
+    s.selectionToFragment = range->second.fragment;
+    s.selectionToOffset = range->second.offset;
+  }
   return s;
 }
 
@@ -292,13 +326,21 @@ void Interaction::ChangeFocus(const Node* element, Events& ev) {
   if (focused_) {
     ev.blurred = focused_;
     ControlRepaint(ev);
+    if (IsTextControl(focused_)) keptSelections_[focused_] = {anchor_, caret_};
+    if (auto history = undo_.find(focused_); history != undo_.end()) history->second.EndGroup();
   }
   focused_ = element;
   controlScrollX_ = controlScrollY_ = 0;
+  drag_ = Drag::None;
   if (element) {
     ev.focused = element;
-    if (IsTextControl(element)) caret_ = Utf8Length(ControlValue(*Mutable(element)));
-    else caret_ = 0;
+    caret_ = anchor_ = 0;
+    if (IsTextControl(element)) {
+      size_t length = Utf8Length(ControlValue(*Mutable(element)));
+      auto kept = keptSelections_.find(element);
+      anchor_ = kept == keptSelections_.end() ? length : std::min(kept->second.first, length);
+      caret_ = kept == keptSelections_.end() ? length : std::min(kept->second.second, length);
+    }
     KeepCaretVisible();
     if (layout_) ScrollIntoView(layout_->BoundsOf(element), ev);
   }
@@ -411,6 +453,17 @@ Events Interaction::MouseMove(int x, int y) {
     if (range > 0) SetScroll(int((long long)(y - dragOffset_) * layout_->MaxScrollY() / range), ev);
     return ev;
   }
+  if (drag_ == Drag::Control && IsTextControl(focused_)) {
+    MoveCaret(CaretFromPoint(focused_, x, y + scrollY_), true, ev);
+  } else if (drag_ == Drag::Page) {
+    if (auto point = PointAt(*layout_, m_, x, y + scrollY_)) {
+      TextPoint focus = PointOf(*layout_, *point);
+      if (focus != pageFocus_) {
+        pageFocus_ = focus;
+        FullRepaint(ev);
+      }
+    }
+  }
   HitResult h = HitTest(x, y);
   if (h.element != hovered_) {
     hovered_ = h.element;
@@ -424,7 +477,9 @@ Events Interaction::MouseMove(int x, int y) {
     }
     hoverLink_ = h.link;
   }
-  Cursor c = h.link ? Cursor::Hand : IsTextControl(h.control) ? Cursor::IBeam : Cursor::Arrow;
+  bool overText = IsTextControl(h.control) || (!h.control && OverText(*layout_, x, y + scrollY_));
+  Cursor c = drag_ != Drag::None ? Cursor::IBeam : h.link && !editable_ ? Cursor::Hand
+           : overText || (editable_ && !h.control) ? Cursor::IBeam : Cursor::Arrow;
   if (c != cursor_) {
     cursor_ = c;
     ev.cursorChanged = true;
@@ -446,7 +501,7 @@ Events Interaction::MouseLeave() {
   return ev;
 }
 
-Events Interaction::MouseDown(int x, int y) {
+Events Interaction::MouseDown(int x, int y, int clicks, bool shift) {
   Events ev;
   if (!layout_) return ev;
   HitResult h = HitTest(x, y);
@@ -467,12 +522,16 @@ Events Interaction::MouseDown(int x, int y) {
   const auto& f = Focusables();
   const Node* focusTarget = nullptr;
   if (h.control && std::find(f.begin(), f.end(), h.control) != f.end()) focusTarget = h.control;
-  else if (h.link && std::find(f.begin(), f.end(), h.link) != f.end()) focusTarget = h.link;
+  else if (h.link && !editable_ && std::find(f.begin(), f.end(), h.link) != f.end()) focusTarget = h.link;
+  bool wasFocused = focusTarget && focusTarget == focused_;
   ChangeFocus(focusTarget, ev);
   if (focusTarget && IsTextControl(focusTarget)) {
-    caret_ = CaretFromPoint(focusTarget, x, y + scrollY_);
-    KeepCaretVisible();
-    ControlRepaint(ev);
+    ClearPageSelection(ev);
+    ControlMouseDown(focusTarget, x, y + scrollY_, clicks, shift, wasFocused, ev);
+  } else if (!h.control && (!h.link || editable_)) {
+    PageMouseDown(x, y + scrollY_, clicks, shift, ev);
+  } else {
+    ClearPageSelection(ev);
   }
   if (h.control) FullRepaint(ev);
   return ev;
@@ -485,6 +544,8 @@ Events Interaction::MouseUp(int x, int y) {
     return ev;
   }
   if (!layout_) return ev;
+  Drag drag = std::exchange(drag_, Drag::None);
+  if (drag == Drag::Control && Selecting()) ev.selected = focused_;
   HitResult h = HitTest(x, y);
   const Node* target = h.control ? h.control : h.link ? h.link : h.element;
   const Node* wasPressed = pressed_;
@@ -492,7 +553,7 @@ Events Interaction::MouseUp(int x, int y) {
   if (wasPressed && h.control == wasPressed) FullRepaint(ev);
   if (!target || target != wasPressed) return ev;
   ev.clicked = h.element;
-  Activate(h.control ? h.control : h.link, ev);
+  Activate(h.control ? h.control : editable_ ? nullptr : h.link, ev);
   return ev;
 }
 
@@ -503,51 +564,18 @@ void Interaction::EditValue(Events& ev) {
   ControlRepaint(ev);
 }
 
-Events Interaction::InsertText(std::string_view utf8) {
-  Events ev;
-  if (!IsTextControl(focused_) || focused_->Attribute("readonly") || focused_->Attribute("disabled"))
-    return ev;
-  bool multiline = focused_->IsElement("textarea");
-  std::string clean;
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = Utf8Next(utf8, i);
-    if (cp == '\r') cp = '\n';
-    if (cp == '\n' && !multiline) continue;
-    if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7F) continue;
-    AppendUtf8(clean, cp);
-  }
-  if (clean.empty()) return ev;
-  std::string& v = ControlValue(*Mutable(focused_));
-  int maxLen = -1;
-  if (const std::string* ml = focused_->Attribute("maxlength")) {
-    maxLen = 0;
-    for (char c : *ml) {
-      if (c < '0' || c > '9') break;
-      maxLen = std::min(maxLen * 10 + (c - '0'), 1 << 24);
-    }
-    if (ml->empty() || (*ml)[0] < '0' || (*ml)[0] > '9') maxLen = -1;
-  }
-  if (maxLen >= 0) {
-    size_t room = size_t(maxLen) > Utf8Length(v) ? size_t(maxLen) - Utf8Length(v) : 0;
-    clean.resize(Utf8Offset(clean, room));
-    if (clean.empty()) return ev;
-  }
-  size_t at = Utf8Offset(v, caret_);
-  v.insert(at, clean);
-  caret_ += Utf8Length(clean);
-  EditValue(ev);
-  return ev;
-}
-
-Events Interaction::KeyDown(Key key, bool shift) {
+Events Interaction::KeyDown(Key key, bool shift, bool ctrl) {
   Events ev;
   if (!layout_) return ev;
   if (key == Key::Tab) {
-    MoveFocus(shift, ev);
+    if (!ctrl) MoveFocus(shift, ev);
     return ev;
   }
-  bool used = IsTextControl(focused_) ? EditingKey(key, ev) : focused_ && ActivationKey(key, ev);
-  if (!used) ScrollingKey(key, shift, ev);
+  bool used = IsTextControl(focused_)              ? EditingKey(key, shift, ctrl, ev)
+              : focused_ && ActivationKey(key, ev) ? true
+              : editable_                          ? EditablePageKey(key, shift, ctrl, ev) || PageSelectionKey(key, shift, ctrl, ev)
+                                                   : PageSelectionKey(key, shift, ctrl, ev);
+  if (!used && !ctrl) ScrollingKey(key, shift, ev);
   return ev;
 }
 
@@ -568,107 +596,6 @@ void Interaction::MoveFocus(bool backwards, Events& ev) {
     next = backwards ? (i + count - 1) % count : (i + 1) % count;
   }
   ChangeFocus(focusables[next], ev);
-}
-
-namespace {
-
-// Where the caret of a textarea goes with Home, End, Up or Down: within its
-// line, or to the same column of the line above or below. Code points.
-size_t TextareaCaretTarget(std::string_view value, size_t caret, Key key) {
-  size_t byte = Utf8Offset(value, caret);
-  size_t lineStart = byte == 0 ? 0 : value.rfind('\n', byte - 1);
-  lineStart = (byte == 0 || lineStart == std::string_view::npos) ? 0 : lineStart + 1;
-  size_t lineEnd = value.find('\n', byte);
-  if (lineEnd == std::string_view::npos) lineEnd = value.size();
-  size_t column = Utf8Length(value.substr(lineStart, byte - lineStart));
-  size_t target = byte;
-  if (key == Key::Home) {
-    target = lineStart;
-  } else if (key == Key::End) {
-    target = lineEnd;
-  } else if (key == Key::Up) {
-    if (lineStart == 0) {
-      target = 0;
-    } else {
-      size_t previousEnd = lineStart - 1;
-      size_t previousStart = previousEnd == 0 ? 0 : value.rfind('\n', previousEnd - 1);
-      previousStart = (previousEnd == 0 || previousStart == std::string_view::npos) ? 0 : previousStart + 1;
-      target = previousStart + Utf8Offset(value.substr(previousStart, previousEnd - previousStart), column);
-    }
-  } else if (lineEnd == value.size()) {  // Down on the last line
-    target = lineEnd;
-  } else {
-    size_t nextStart = lineEnd + 1, nextEnd = value.find('\n', nextStart);
-    if (nextEnd == std::string_view::npos) nextEnd = value.size();
-    target = nextStart + Utf8Offset(value.substr(nextStart, nextEnd - nextStart), column);
-  }
-  return Utf8Length(value.substr(0, target));
-}
-
-}  // namespace
-
-// A key in the focused text control: caret movement, deletion, Enter (a new
-// line, or implicit submission), Space. False for keys the control leaves
-// to the page.
-bool Interaction::EditingKey(Key key, Events& ev) {
-  Node* control = Mutable(focused_);
-  std::string& value = ControlValue(*control);
-  size_t length = Utf8Length(value);
-  bool editable = !control->Attribute("readonly") && !control->Attribute("disabled");
-  bool textarea = control->IsElement("textarea");
-  switch (key) {
-    case Key::Left:
-    case Key::Right:
-    case Key::Home:
-    case Key::End:
-    case Key::Up:
-    case Key::Down:
-      if (key == Key::Left) caret_ = caret_ > 0 ? caret_ - 1 : 0;
-      else if (key == Key::Right) caret_ = caret_ < length ? caret_ + 1 : caret_;
-      else if (textarea) caret_ = TextareaCaretTarget(value, caret_, key);
-      else caret_ = key == Key::Home || key == Key::Up ? 0 : length;
-      EditValue(ev);
-      ev.input = nullptr;  // the caret moved, the value did not change
-      return true;
-    case Key::Backspace:
-      if (editable && caret_ > 0) {
-        size_t from = Utf8Offset(value, caret_ - 1), to = Utf8Offset(value, caret_);
-        value.erase(from, to - from);
-        --caret_;
-        EditValue(ev);
-      }
-      ev.handled = true;
-      return true;
-    case Key::Delete:
-      if (editable && caret_ < length) {
-        size_t from = Utf8Offset(value, caret_), to = Utf8Offset(value, caret_ + 1);
-        value.erase(from, to - from);
-        EditValue(ev);
-      }
-      ev.handled = true;
-      return true;
-    case Key::Enter:
-      if (textarea) {
-        ev = InsertText("\n");
-        return true;
-      }
-      ev.handled = true;
-      if (const Node* form = FormOf(control)) {
-        // Implicit submission: with the form's first submit button as submitter.
-        const Node* submitter = nullptr;
-        ForEachNode(*form, [&](const Node& candidate) {
-          if (IsSubmitButton(candidate) && !candidate.Attribute("disabled")) submitter = &candidate;
-          return submitter == nullptr;
-        });
-        ev.submit = CollectForm(*form, submitter);
-      }
-      return true;
-    case Key::Space:  // the control's own key: its space comes as typed text (InsertText)
-      ev.handled = true;
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Enter on a focused link or button, Space on a button, check box or radio:

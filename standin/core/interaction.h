@@ -9,6 +9,13 @@
 // viewport coordinates (client pixels); document y = viewport y + ScrollY().
 // Carets count code points of the control's UTF-8 value, not bytes.
 //
+// Selection: the focused text control has one (anchor to caret); outside
+// controls the page's text has one (page_text.h points). A click clears
+// them, a drag, Shift+click, a double click (a word), a triple click (a
+// paragraph), Shift with the caret keys and SelectAll make them. The editor
+// commands (copy's text, cut, paste, delete, undo, redo) act on the focused
+// control, or on the page's text when the body is editable (SetEditable).
+//
 // Node lifetime: the model keeps pointers to the focused, hovered and
 // pressed elements. Call SetLayout after every relayout, and NodeRemoved
 // before a subtree is detached or freed (scripts), so no stale pointer is
@@ -20,13 +27,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "display_list.h"
 #include "dom.h"
 #include "layout.h"
+#include "page_text.h"
 #include "text_metrics.h"
+#include "undo.h"
 
 namespace standin {
 
@@ -63,6 +73,7 @@ struct Events {
   bool cursorChanged = false;
   Cursor cursor = Cursor::Arrow;
   bool scrolled = false;        // ScrollY() changed
+  int scrolledBy = 0;           // by this much: what showed at y shows at y - scrolledBy
   bool handled = false;         // the key was used (Tab, editing, scrolling)
   std::optional<NavigationRequest> navigate;
   std::optional<FormSubmission> submit;
@@ -70,6 +81,7 @@ struct Events {
   const Node* blurred = nullptr;  // focus left this element: onblur
   const Node* focused = nullptr;  // focus went to this element: onfocus
   const Node* input = nullptr;    // this control's value changed: oninput
+  const Node* selected = nullptr; // the user selected text in this control: onselect
   bool hoverLinkChanged = false;  // the link under the mouse changed: mouse-over-url callback
   std::string hoverHref;          // its raw href ("" when over no link)
 };
@@ -92,11 +104,15 @@ class Interaction {
   const LayoutResult* layout() const { return layout_; }
   // Forget every pointer into this subtree (call before removing it).
   void NodeRemoved(const Node* subtreeRoot);
+  // Forget every pointer into the tree (call before a new document replaces it).
+  void DocumentReplaced();
 
   HitResult HitTest(int x, int y) const;
 
-  Events MouseMove(int x, int y);  // hover, cursor, scroll thumb drag
-  Events MouseDown(int x, int y);  // focus, caret placement, press, scroll bar
+  Events MouseMove(int x, int y);  // hover, cursor, scroll thumb drag, selection drag
+  // Focus, caret placement, selection, press, scroll bar. clicks counts the
+  // clicks of a double or triple click; shift extends the selection.
+  Events MouseDown(int x, int y, int clicks = 1, bool shift = false);
   Events MouseUp(int x, int y);    // click: activation of links, buttons, check boxes
   Events MouseLeave();
   Events Wheel(int wheelDelta);    // WM_MOUSEWHEEL units: +120 = one notch up
@@ -109,23 +125,63 @@ class Interaction {
   // come only through InsertText. On a focused link Enter navigates; on a
   // button Enter/Space activate. Tab and Shift+Tab move the focus through
   // Focusables() and wrap. Otherwise the arrows, PageUp/PageDown, Home/End
-  // and Space scroll.
-  Events KeyDown(Key key, bool shift = false);
+  // and Space scroll. Shift extends a selection with the caret keys; Ctrl
+  // moves them by words (Left, Right) or to the text's ends (Home, End).
+  Events KeyDown(Key key, bool shift = false, bool ctrl = false);
   // Typed text (a character or an IME result) into the focused text control
-  // at the caret; control characters are dropped (a textarea keeps '\n').
-  Events InsertText(std::string_view utf8);
+  // (or the editable body) over the selection; control characters are
+  // dropped (a textarea keeps '\n'), and so are line breaks in a one-line
+  // input; maxlength is honoured. A paste is an undo step of its own.
+  Events InsertText(std::string_view utf8, bool paste = false);
+
+  // The editor commands.
+  Events SelectAll();
+  Events Unselect();
+  Events DeleteSelection();  // a cut's second half, and the Delete command
+  Events Undo();
+  Events Redo();
+  // The selected text (page text as laid out); "" in a password field.
+  std::string SelectedText() const;
+  bool HasSelection() const;
+  // Typing would go somewhere: a focused, writable text control, or the editable body.
+  bool CanEdit() const;
+  bool CanCut() const { return CanEdit() && HasSelection() && !InPassword(); }
+  bool CanCopy() const { return HasSelection() && !InPassword(); }
+  bool CanSelectAll() const;
+  // Where the commands' page events go: the focused element, else the
+  // element where the page's selection starts (null: the body's).
+  const Node* CommandTarget() const;
+
+  // The selection of a text control, focused or not: [start, end) code points.
+  std::pair<size_t, size_t> ControlSelection(const Node* control) const;
+  // setSelectionRange and select(): clamped to the value; start > end gives end, end.
+  void SetControlSelection(const Node* control, size_t start, size_t end);
+
+  // The body takes typing, deletion and a caret of its own (contentEditable).
+  void SetEditable(bool editable);
+  bool editable() const { return editable_; }
+  // Tells that the tree changed (text typed into the editable body): the
+  // caller restyles and lays out again, then calls SetLayout.
+  bool TakeDocumentChanged() { return std::exchange(documentChanged_, false); }
+
+  // The colours selected text is shown in (the system's highlight colours).
+  void SetSelectionColors(Color background, Color text) {
+    highlight_ = background;
+    highlightText_ = text;
+  }
 
   Events Focus(const Node* element);  // programmatic focus (element.focus()); null = blur
   Events Blur() { return Focus(nullptr); }
 
   const Node* Focused() const { return focused_; }
   const Node* Hovered() const { return hovered_; }
+  const Node* Pressed() const { return pressed_; }
   // Focusable elements in document order: links with href and enabled,
   // rendered controls (see LayoutResult::focusables).
   const std::vector<const Node*>& Focusables() const;
 
   size_t Caret() const { return caret_; }  // code point index in the focused control
-  void SetCaret(size_t codePoint);         // clamped to the value's length
+  void SetCaret(size_t codePoint);         // clamped to the value's length; no selection
   Rect CaretRect() const;                  // viewport coordinates; empty without a caret
   Rect CaretDocRect() const;               // the same in document coordinates
   int ScrollY() const { return scrollY_; }
@@ -153,13 +209,33 @@ class Interaction {
   void Activate(Node* element, Events& ev);
   // The parts of KeyDown.
   void MoveFocus(bool backwards, Events& ev);
-  bool EditingKey(Key key, Events& ev);
+  bool EditingKey(Key key, bool shift, bool ctrl, Events& ev);
   bool ActivationKey(Key key, Events& ev);
   void ScrollingKey(Key key, bool shift, Events& ev);
   void KeepCaretVisible();
   size_t CaretFromPoint(const Node* control, int docX, int docY) const;
   std::string DisplayedValue(const Node& control) const;
   void EditValue(Events& ev);
+  // Editing (editing.cpp).
+  bool InPassword() const;
+  bool Writable(const Node* control) const;
+  bool Selecting() const { return anchor_ != caret_; }
+  void MoveCaret(size_t to, bool extend, Events& ev);
+  void ReplaceRange(size_t from, size_t to, std::string_view text, EditKind kind, Events& ev);
+  void ReplaceSelection(std::string_view text, EditKind kind, Events& ev);
+  void RestoreEdit(const EditState& state, Events& ev);
+  EditState CurrentEdit() const;
+  void EndUndoGroup();  // the selection moved: the next edit is a step of its own
+  void ControlMouseDown(const Node* control, int x, int docY, int clicks, bool shift, bool wasFocused, Events& ev);
+  // The page's text (page_selection.cpp).
+  void PageMouseDown(int x, int docY, int clicks, bool shift, Events& ev);
+  void ClearPageSelection(Events& ev);
+  bool PageSelectionKey(Key key, bool shift, bool ctrl, Events& ev);
+  bool EditablePageKey(Key key, bool shift, bool ctrl, Events& ev);
+  std::optional<std::pair<FragmentPoint, FragmentPoint>> PageRange() const;
+  void InsertIntoPage(std::string_view text, Events& ev);
+  void DeleteInPage(bool forward, Events& ev);
+  Rect PageCaretDocRect() const;
 
   TextMeasurer& m_;
   const LayoutResult* layout_ = nullptr;
@@ -168,6 +244,14 @@ class Interaction {
   const Node* pressed_ = nullptr;
   const Node* hoverLink_ = nullptr;
   size_t caret_ = 0;
+  size_t anchor_ = 0;  // the other end of the focused control's selection
+  std::unordered_map<const Node*, std::pair<size_t, size_t>> keptSelections_;  // of controls without focus
+  std::unordered_map<const Node*, UndoHistory> undo_;
+  std::optional<TextPoint> pageAnchor_, pageFocus_;  // the page's selection (equal: a caret only)
+  enum class Drag { None, Control, Page } drag_ = Drag::None;
+  bool editable_ = false;
+  bool documentChanged_ = false;
+  Color highlight_{0, 120, 215, 255}, highlightText_{255, 255, 255, 255};
   int scrollY_ = 0;
   int controlScrollX_ = 0, controlScrollY_ = 0;
   bool draggingThumb_ = false;

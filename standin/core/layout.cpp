@@ -1,9 +1,11 @@
-// Layout of blocks, tables and atomic inline boxes, and the entry points;
-// see layout.h. Inline content on lines is in inline_layout.cpp.
+// Layout of blocks, floats and positioned boxes, the paint order, and the
+// entry points; see layout.h. Inline content on lines is in
+// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp.
 #include "layout.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 #include "ascii.h"
 #include "layout_builder.h"
@@ -13,464 +15,959 @@ namespace standin {
 namespace {
 
 bool IsBlockLevel(Display display) {
-  return display == Display::Block || display == Display::ListItem || display == Display::Table ||
-         display == Display::TableRowGroup || display == Display::TableRow || display == Display::TableCell;
+  switch (display) {
+    case Display::Block:
+    case Display::ListItem:
+    case Display::Table:
+    case Display::TableRowGroup:
+    case Display::TableRow:
+    case Display::TableCell:
+    case Display::TableCaption:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// A non-negative integer attribute ("120", "120px"); -1 if absent, not a
-// number, or a percentage.
-int PixelAttr(const Node& element, std::string_view name, int maxValue = 10000) {
+// A non-negative integer attribute ("3"); -1 if absent or not a number.
+int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
   const std::string* attribute = element.Attribute(name);
   if (!attribute) return -1;
   std::string_view text = TrimAscii(*attribute);
   long value = 0;
   size_t i = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = std::min<long>(value * 10 + (text[i] - '0'), maxValue);
-    ++i;
-  }
-  if (i == 0) return -1;
-  if (i < text.size() && text[i] == '%') return -1;
-  return int(value);
+  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
+  return i == 0 ? -1 : int(value);
 }
 
-int PercentAttr(const Node& element, std::string_view name) {
-  const std::string* attribute = element.Attribute(name);
-  if (!attribute) return -1;
-  std::string_view text = TrimAscii(*attribute);
-  if (text.empty() || text.back() != '%') return -1;
-  int value = 0;
-  for (char ch : text.substr(0, text.size() - 1)) {
-    if (ch < '0' || ch > '9') break;
-    value = std::min(value * 10 + (ch - '0'), 1000);
-  }
-  return value;
+// Whether the box holds its own floats and margins.
+bool StartsFormattingContext(const ComputedStyle& style, const Node& element) {
+  if (style.display == Display::InlineBlock || style.display == Display::TableCell ||
+      style.display == Display::TableCaption || style.display == Display::Table)
+    return true;
+  if (style.IsFloating() || style.IsOutOfFlow()) return true;
+  // The overflow of html and body belongs to the viewport.
+  return style.overflow != Overflow::Visible && !element.IsElement("body") && !element.IsElement("html");
 }
 
-// Two adjoining vertical margins as one: the larger of two positive ones,
-// the more negative of two negative ones, the sum of one of each.
-int CollapseMargins(int first, int second) {
-  if (first >= 0 && second >= 0) return std::max(first, second);
-  if (first < 0 && second < 0) return std::min(first, second);
-  return first + second;
+std::string Roman(int number, bool upper) {
+  static constexpr std::pair<int, const char*> kNumerals[] = {
+      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+      {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+  if (number <= 0 || number >= 4000) return std::to_string(number);
+  std::string out;
+  for (const auto& [value, numeral] : kNumerals)
+    while (number >= value) {
+      out += numeral;
+      number -= value;
+    }
+  return upper ? AsciiUpper(out) : out;
 }
 
-const char* MarkerGlyph(ListStyle listStyle) {
-  switch (listStyle) {
-    case ListStyle::Disc: return "\u2022";
-    case ListStyle::Circle: return "\u25E6";
-    case ListStyle::Square: return "\u25AA";
-    default: return "";
+std::string Alphabetic(int number, bool upper) {
+  if (number <= 0) return std::to_string(number);
+  std::string out;
+  while (number > 0) {
+    --number;
+    out.insert(out.begin(), char((upper ? 'A' : 'a') + number % 26));
+    number /= 26;
   }
+  return out;
+}
+
+// The text of a list item's marker ("3. ", "c. ", "iv. "), empty for the shapes and none.
+std::string MarkerText(ListStyle style, int number) {
+  switch (style) {
+    case ListStyle::Decimal: return std::to_string(number) + ". ";
+    case ListStyle::DecimalLeadingZero:
+      return (number >= 0 && number < 10 ? "0" : "") + std::to_string(number) + ". ";
+    case ListStyle::LowerAlpha: return Alphabetic(number, false) + ". ";
+    case ListStyle::UpperAlpha: return Alphabetic(number, true) + ". ";
+    case ListStyle::LowerRoman: return Roman(number, false) + ". ";
+    case ListStyle::UpperRoman: return Roman(number, true) + ". ";
+    case ListStyle::LowerGreek: {
+      if (number < 1 || number > 24) return std::to_string(number) + ". ";
+      std::string out;
+      char32_t letter = U'\u03B1' + char32_t(number - 1) + (number > 17 ? 1 : 0);  // skips final sigma
+      out += char(0xC0 | (letter >> 6));
+      out += char(0x80 | (letter & 0x3F));
+      return out + ". ";
+    }
+    case ListStyle::CjkDecimal: {
+      static constexpr const char* kDigits[] = {"\u3007", "\u4E00", "\u4E8C", "\u4E09", "\u56DB",
+                                                "\u4E94", "\u516D", "\u4E03", "\u516B", "\u4E5D"};
+      if (number < 0) return std::to_string(number) + "\u3001";
+      std::string digits = std::to_string(number), out;
+      for (char digit : digits) out += kDigits[digit - '0'];
+      return out + "\u3001";
+    }
+    default: return {};
+  }
+}
+
+bool IsShape(ListStyle style) {
+  return style == ListStyle::Disc || style == ListStyle::Circle || style == ListStyle::Square;
+}
+
+// The content-box height a style gives, or -1 when it is auto (or a
+// percentage of a height that is not known).
+int SpecifiedHeight(const Length& height, int containingHeight, int verticalExtras, BoxSizing sizing) {
+  if (height.IsAuto() || height.IsNone() || (height.IsPercent() && containingHeight < 0)) return -1;
+  int px = height.Resolve(containingHeight < 0 ? 0 : containingHeight);
+  if (sizing == BoxSizing::BorderBox) px -= verticalExtras;
+  return std::max(0, px);
+}
+
+Color WithOpacity(Color color, float opacity) {
+  if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);
+  return color;
 }
 
 }  // namespace
 
-void LayoutBuilder::Run(const Node& root, int width) {
-  ComputedStyle rootStyle;
-  int height = LayoutContents(root, rootStyle, 0, 0, width, nullptr, 0);
-  int bottom = height, right = width;
-  for (const auto& block : result_.blocks) {
-    bottom = std::max(bottom, block.rect.Bottom());
-    right = std::max(right, block.rect.Right());
-  }
-  for (const auto& fragment : result_.fragments) {
-    bottom = std::max(bottom, fragment.rect.Bottom());
-    right = std::max(right, fragment.rect.Right());
-  }
-  result_.contentHeight = std::max(0, bottom);
-  result_.contentWidth = right;
+// ---- Marks, margins, clips, layers -------------------------------------------
+
+Marks LayoutBuilder::Mark() const {
+  return Marks{result_.blocks.size(), result_.fragments.size(), result_.clips.size(), absoluteSerial_};
 }
 
-// ---- Atomic inline boxes ---------------------------------------------------
+void LayoutBuilder::ShiftSince(const Marks& marks, int dx, int dy) { ShiftBetween(marks, Mark(), dx, dy); }
 
-void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state,
-                              Item* item) {
-  FontSpec font = style.Font();
-  font.underline = false;
-  const FontMetrics& metrics = MetricsOf(font);
-  item->kind = Item::Atomic;
-  item->font = font;
-  item->color = style.color;
-  item->node = &element;
-  item->link = state.link;
-  ControlKind kind;
-  if (element.IsElement("img")) {
-    item->fragmentKind = LayoutFragment::Kind::Image;
-    const std::string* alt = element.Attribute("alt");
-    item->text = alt ? CollapseWhitespace(*alt) : std::string();
-    int width = PixelAttr(element, "width"), height = PixelAttr(element, "height");
-    if (width < 0) width = 16 + (item->text.empty() ? 0 : WidthOf(item->text, font) + 4);
-    if (height < 0) height = item->text.empty() ? 16 : std::max(16, metrics.lineHeight + 4);
-    item->width = width;
-    item->height = height;
-    item->ascent = height;
-    return;
+void LayoutBuilder::ShiftBetween(const Marks& from, const Marks& to, int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  for (size_t i = from.blocks; i < to.blocks; ++i) {
+    result_.blocks[i].rect.x += dx;
+    result_.blocks[i].rect.y += dy;
   }
-  ControlKindOf(element, &kind);
-  item->fragmentKind = LayoutFragment::Kind::Control;
-  item->control = kind;
-  int charWidth = std::max(1, WidthOf("0", font));
-  int inset = 2 * kControlInset;
-  switch (kind) {
-    case ControlKind::TextField:
-    case ControlKind::Password: {
-      int size = PixelAttr(element, "size", 1000);
-      if (size <= 0) size = 20;
-      item->width = size * charWidth + inset;
-      item->height = metrics.lineHeight + inset;
-      item->ascent = kControlInset + metrics.ascent;
-      break;
-    }
-    case ControlKind::TextArea: {
-      int cols = PixelAttr(element, "cols", 1000), rows = PixelAttr(element, "rows", 1000);
-      if (cols <= 0) cols = 20;
-      if (rows <= 0) rows = 2;
-      item->width = cols * charWidth + inset;
-      item->height = rows * metrics.lineHeight + inset;
-      item->ascent = item->height;
-      break;
-    }
-    case ControlKind::Button:
-      item->width = WidthOf(ControlText(element), font) + 2 * (kControlInset + 5);
-      item->height = metrics.lineHeight + inset;
-      item->ascent = kControlInset + metrics.ascent;
-      break;
-    case ControlKind::Select: {
-      int widest = 0;
-      for (const auto& child : element.children)
-        if (child->IsElement("option"))
-          widest = std::max(widest, WidthOf(OptionLabel(*child), font));
-      item->width = widest + inset + 16;
-      item->height = metrics.lineHeight + inset;
-      item->ascent = kControlInset + metrics.ascent;
-      break;
-    }
-    case ControlKind::CheckBox:
-    case ControlKind::Radio:
-      item->width = item->height = 13;
-      item->ascent = 12;
-      break;
+  for (size_t i = from.fragments; i < to.fragments; ++i) {
+    result_.fragments[i].rect.x += dx;
+    result_.fragments[i].rect.y += dy;
+    result_.fragments[i].baseline += dy;
   }
-  if (style.widthPx >= 0) item->width = style.widthPx;
+  for (size_t i = std::max<size_t>(from.clips, 1); i < to.clips; ++i) {
+    result_.clips[i].x += dx;
+    result_.clips[i].y += dy;
+  }
+  for (PendingAbsolute& pending : absolutes_)
+    if (pending.serial >= from.absolutes && pending.serial < to.absolutes) {
+      pending.staticX += dx;
+      pending.staticY += dy;
+    }
 }
 
-// ---- Blocks ------------------------------------------------------------------
+// Places the margins waiting in the flow: the cursor moves past them, and the
+// blocks whose top edge waited for them get it.
+void LayoutBuilder::Resolve(Flow& flow) {
+  MarginState& margins = *flow.margins;
+  flow.y += margins.Collapsed();
+  for (size_t index : margins.open) result_.blocks[index].rect.y = flow.y;
+  margins = MarginState{};
+}
+
+uint16_t LayoutBuilder::AddClip(const Rect& rect) {
+  Rect clipped = rect;
+  if (clip_ != 0) {
+    const Rect& outer = result_.clips[clip_];
+    int left = std::max(rect.x, outer.x), top = std::max(rect.y, outer.y);
+    int right = std::min(rect.Right(), outer.Right()), bottom = std::min(rect.Bottom(), outer.Bottom());
+    clipped = Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+  }
+  if (result_.clips.size() >= 0xFFFF) return clip_;
+  result_.clips.push_back(clipped);
+  return uint16_t(result_.clips.size() - 1);
+}
+
+uint16_t LayoutBuilder::AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed,
+                                 uint16_t parent) {
+  if (result_.layers.size() >= 0xFFFF) return parent;
+  LayoutLayer layer;
+  layer.kind = kind;
+  layer.node = node;
+  layer.parent = parent;
+  layer.z = style.zIndexAuto ? 0 : style.zIndex;
+  layer.fixed = fixed || result_.layers[parent].fixed;
+  result_.layers.push_back(layer);
+  return uint16_t(result_.layers.size() - 1);
+}
+
+int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, float opacity) {
+  BlockBorders borders;
+  bool any = false;
+  for (int side = 0; side < 4; ++side) {
+    borders.width[side] = style.borderWidth[side];
+    borders.style[side] = style.borderStyle[side];
+    borders.color[side] = WithOpacity(style.borderColor[side], opacity);
+    any = any || borders.width[side] > 0;
+  }
+  if (!any || !style.visible) return -1;
+  // The rule's own two tones, as browsers draw an unstyled <hr>.
+  borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&
+                 style.borderColor[0] == Color{128, 128, 128, 255};
+  result_.borders.push_back(borders);
+  return int(result_.borders.size() - 1);
+}
+
+// The room of a line at y (height tall) in the flow, between its floats.
+void LayoutBuilder::FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const {
+  *left = flow.x;
+  *right = flow.x + flow.width;
+  if (!flow.floats) return;
+  int bottom = y + std::max(height, 1);
+  for (const FloatBox& f : flow.floats->floats) {
+    if (f.box.y >= bottom || f.box.Bottom() <= y || f.box.height <= 0) continue;
+    if (f.left) *left = std::max(*left, f.box.Right());
+    else *right = std::min(*right, f.box.x);
+  }
+  *right = std::max(*right, *left);
+}
+
+// The lowest bottom edge of the floats that clear moves a box below.
+int LayoutBuilder::ClearY(const Flow& flow, Clear clear) const {
+  int y = INT32_MIN;
+  if (!flow.floats || clear == Clear::None) return y;
+  for (const FloatBox& f : flow.floats->floats)
+    if (clear == Clear::Both || (clear == Clear::Left) == f.left) y = std::max(y, f.box.Bottom());
+  return y;
+}
+
+// The next float edge below y in the flow (INT32_MAX when none).
+int LayoutBuilder::NextFloatBottom(const Flow& flow, int y) const {
+  int next = INT32_MAX;
+  if (flow.floats)
+    for (const FloatBox& f : flow.floats->floats)
+      if (f.box.Bottom() > y) next = std::min(next, f.box.Bottom());
+  return next;
+}
+
+// ---- Children ------------------------------------------------------------------
 
 // Lays out parent's children into the flow. Recursion is bounded: elements
 // at kMaxLayoutDepth are not laid out.
 void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth) {
+  if (const ComputedStyle* before = styles_.Before(&parent)) LayOutGenerated(flow, parent, *before, state, depth);
   for (const auto& childPointer : parent.children) {
+    if (stopped_) return;
     const Node& child = *childPointer;
     if (child.type == Node::Type::Text) {
       AddText(flow, child.text, state);
       continue;
     }
     if (!child.IsElement()) continue;
-    const ComputedStyle& childStyle = styles_.Of(&child);
-    if (childStyle.display == Display::None) continue;
-    ControlKind kind;
+    const ComputedStyle& style = styles_.Of(&child);
+    if (style.display == Display::None) continue;
     if (child.IsElement("br")) {
       FinishLine(flow, true);
+      if (style.clear != Clear::None) {
+        int floor = ClearY(flow, style.clear);
+        if (floor > flow.y) flow.y = floor;
+      }
       continue;
     }
-    if (child.IsElement("img") || ControlKindOf(child, &kind)) {
-      Item item;
-      AtomicFor(child, childStyle, state, &item);
-      item.breakBefore = true;
-      Commit(flow, std::move(item), childStyle.whiteSpace != WhiteSpace::Normal, true);
-      continue;
-    }
-    if (child.IsElement("input")) continue;  // hidden
     if (depth + 1 >= kMaxLayoutDepth) continue;
-    if (IsBlockLevel(childStyle.display) || child.IsElement("hr")) {
-      PlaceBlock(flow, child, childStyle, state.link, depth + 1);
+    if (style.IsOutOfFlow()) {
+      NoteAbsolute(flow, child, style, state, depth + 1);
       continue;
     }
-    InlineState inner{&childStyle, &child, state.link,
-                      childStyle.background.a ? childStyle.background : state.background};
+    if (style.IsFloating()) {
+      PlaceFloat(flow, child, state, depth + 1);
+      continue;
+    }
+    ControlKind kind;
+    bool replaced = child.IsElement("img") || ControlKindOf(child, &kind);
+    if (child.IsElement("input") && !replaced) continue;  // hidden
+    if (IsBlockLevel(style.display)) {
+      PlaceBlock(flow, child, style, state, depth + 1);
+      continue;
+    }
+    if (replaced) {
+      Item item;
+      AtomicFor(child, style, state, flow.width, &item, depth + 1);
+      item.breakBefore = true;
+      Commit(flow, std::move(item), style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::NoWrap,
+             true);
+      continue;
+    }
+    if (style.display == Display::InlineBlock) {
+      AddInlineBlock(flow, child, style, state, depth + 1);
+      continue;
+    }
+    InlineState inner = state;
+    inner.style = &style;
+    inner.element = &child;
+    inner.opacity = state.opacity * style.opacity;
+    if (style.background.a && style.visible) inner.background = WithOpacity(style.background, inner.opacity);
     if (child.IsElement("a") && child.Attribute("href")) inner.link = &child;
+    if (style.position == Position::Relative) {
+      inner.dx += style.offset[3].IsAuto() ? -style.offset[1].Resolve(flow.width) : style.offset[3].Resolve(flow.width);
+      inner.dy += style.offset[0].IsAuto() ? -style.offset[2].Resolve(0) : style.offset[0].Resolve(0);
+      inner.layer = AddLayer(LayoutLayer::Kind::Positioned, &child, style, false, state.layer);
+    }
+    // sub, super and the lengths move the whole inline box and what it holds.
+    const int parentPx = state.style->fontSizePx;
+    switch (style.verticalAlign) {
+      case VerticalAlign::Sub: inner.raise -= parentPx / 5 + 1; break;
+      case VerticalAlign::Super: inner.raise += parentPx / 3 + 1; break;
+      case VerticalAlign::Length: {
+        int lineHeight = style.lineHeight.kind == LineHeight::Kind::Normal ? MetricsOf(style.Font()).lineHeight
+                         : style.lineHeight.kind == LineHeight::Kind::Number
+                             ? int(style.lineHeight.value * float(style.fontSizePx))
+                             : int(style.lineHeight.value);
+        inner.raise += style.verticalAlignLength.Resolve(lineHeight);
+        break;
+      }
+      default: break;
+    }
     LayOutChildren(flow, child, inner, depth + 1);
   }
+  if (const ComputedStyle* after = styles_.After(&parent)) LayOutGenerated(flow, parent, *after, state, depth);
 }
 
-void LayoutBuilder::PlaceBlock(Flow& flow, const Node& element, const ComputedStyle& style, const Node* link,
-                               int depth) {
-  FinishLine(flow, false);
-  flow.y += CollapseMargins(flow.pendingMargin, style.margin[0]);
-  flow.pendingMargin = 0;
-  if (element.IsElement("hr")) {
-    LayoutBlock block;
-    block.node = &element;
-    block.rule = true;
-    int marginLeft = style.margin[3], width = flow.width - style.margin[3] - style.margin[1];
-    if (style.widthPx >= 0 || style.widthPercent >= 0) {  // a sized rule is centred
-      width = std::min(flow.width, style.widthPx >= 0 ? style.widthPx : flow.width * style.widthPercent / 100);
-      marginLeft = (flow.width - width) / 2;
-    }
-    block.rect = Rect{flow.x + marginLeft, flow.y, std::max(0, width), 2};
-    block.background = style.background;
-    result_.blocks.push_back(block);
-    flow.y += 2;
-    flow.pendingMargin = style.margin[2];
+// ::before and ::after: their text as a block or on the line.
+void LayoutBuilder::LayOutGenerated(Flow& flow, const Node& owner, const ComputedStyle& pseudo,
+                                    const InlineState& state, int depth) {
+  if (pseudo.IsOutOfFlow() || pseudo.IsFloating()) return;  // generated boxes out of flow: not modelled
+  if (IsBlockLevel(pseudo.display)) {
+    if (depth + 1 < kMaxLayoutDepth) PlaceBlock(flow, owner, pseudo, state, depth + 1, &pseudo.content);
     return;
   }
-  if (style.display == Display::ListItem) {
-    if (marker_.active) EmitMarker(flow.y + MetricsOf(marker_.font).ascent);
-    if (int value = PixelAttr(element, "value", 1000000); value >= 0) flow.listCounter = value;
-    marker_ = Marker{};
-    marker_.active = style.listStyle != ListStyle::None;
-    marker_.listItem = &element;
-    marker_.text = style.listStyle == ListStyle::Decimal ? std::to_string(flow.listCounter) + "."
-                                                         : MarkerGlyph(style.listStyle);
-    marker_.font = style.Font();
-    marker_.font.underline = false;
-    marker_.color = style.color;
-    marker_.contentX = flow.x + style.margin[3] + style.padding[3];
-    ++flow.listCounter;
-  }
-  int height = LayoutBox(element, style, flow.x, flow.y, flow.width, link, depth);
-  if (marker_.active && marker_.listItem == &element)
-    EmitMarker(flow.y + style.padding[0] + MetricsOf(marker_.font).ascent);
-  flow.y += height;
-  flow.pendingMargin = style.margin[2];
+  InlineState inner = state;
+  inner.style = &pseudo;
+  if (pseudo.background.a && pseudo.visible) inner.background = pseudo.background;
+  AddText(flow, pseudo.content, inner);
 }
 
-// Lays out a block's border box at (x, y) in `avail` width; its height.
-int LayoutBuilder::LayoutBox(const Node& element, const ComputedStyle& style, int x, int y, int avail,
-                             const Node* link, int depth) {
-  int marginLeft = style.margin[3], marginRight = style.margin[1];
-  int paddingLeft = style.padding[3], paddingRight = style.padding[1];
-  int paddingTop = style.padding[0], paddingBottom = style.padding[2];
-  int width = avail - marginLeft - marginRight;
-  bool table = style.display == Display::Table;
-  if (!table && (style.widthPx >= 0 || style.widthPercent >= 0)) {
-    int content = style.widthPx >= 0 ? style.widthPx : int(int64_t(avail) * style.widthPercent / 100);
-    width = content + paddingLeft + paddingRight;
-    if (style.marginAutoLeft && style.marginAutoRight) marginLeft = (avail - width) / 2;
-    else if (style.marginAutoLeft) marginLeft = avail - width - marginRight;
+// ---- Blocks ----------------------------------------------------------------------
+
+void LayoutBuilder::StartListItem(Flow& flow, const Node& element, const ComputedStyle& style, int contentX) {
+  if (marker_.active) EmitMarker(flow.y + MetricsOf(marker_.font).ascent);
+  if (int value = IntegerAttr(element, "value", 1000000); value >= 0) flow.listCounter = value;
+  marker_ = Marker{};
+  marker_.active = style.listStyle != ListStyle::None && style.visible;
+  marker_.listItem = &element;
+  marker_.bullet = IsShape(style.listStyle) ? style.listStyle : ListStyle::None;
+  marker_.text = MarkerText(style.listStyle, flow.listCounter);
+  marker_.inside = style.listStyleInside;
+  marker_.font = style.Font();
+  marker_.font.underline = false;
+  marker_.font.letterSpacing = 0;
+  marker_.color = WithOpacity(style.color, style.opacity);
+  marker_.contentX = contentX;
+  marker_.clip = clip_;
+  ++flow.listCounter;
+}
+
+void LayoutBuilder::PlaceBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
+                               int depth, const std::string* generated) {
+  FinishLine(flow, false);
+  const int cbWidth = flow.width;
+  int marginTop = style.margin[0].Resolve(cbWidth);
+  if (styles_.quirks() && flow.bodyOrCell && !flow.anyInFlow && style.uaMarginTop) marginTop = 0;
+  // Clearance: below the floats it clears, its own top margin given up.
+  bool cleared = false;
+  if (style.clear != Clear::None) {
+    int floor = ClearY(flow, style.clear);
+    MarginState hypothetical = *flow.margins;
+    hypothetical.Add(marginTop);
+    if (floor > flow.y + hypothetical.Collapsed()) {
+      Resolve(flow);
+      flow.y = std::max(flow.y, floor);
+      cleared = true;
+    }
   }
-  width = std::max(0, width);
+  if (!cleared) flow.margins->Add(marginTop);
+
+  ControlKind kind;
+  if (!generated && (element.IsElement("img") || ControlKindOf(element, &kind))) {
+    // A replaced element on its own: its box, margins around it.
+    Item item;
+    AtomicFor(element, style, state, cbWidth, &item, depth);
+    Resolve(flow);
+    int x = flow.x;
+    int marginLeft = item.marginLeft, marginRight = style.margin[1].Resolve(cbWidth);
+    int boxWidth = item.width - marginLeft - marginRight;
+    if (style.margin[3].IsAuto() && style.margin[1].IsAuto()) x += std::max(0, (cbWidth - boxWidth) / 2);
+    else if (style.margin[3].IsAuto()) x += std::max(0, cbWidth - boxWidth - marginRight);
+    else x += marginLeft;
+    LayoutFragment fragment = Fragment(item.fragmentKind, Rect{x, flow.y, boxWidth, item.height - item.marginTop -
+                                                                                         style.margin[2].Resolve(cbWidth)},
+                                       flow.y + item.ascent, item);
+    fragment.control = item.control;
+    fragment.image = item.image;
+    if (item.visible) result_.fragments.push_back(std::move(fragment));
+    flow.y += item.height - item.marginTop - style.margin[2].Resolve(cbWidth);
+    flow.margins->Add(style.margin[2].Resolve(cbWidth));
+    flow.anyInFlow = true;
+    flow.uaBottomMargin = false;
+    return;
+  }
+
+  // A box that starts a formatting context stays clear of the floats beside it.
+  int x = flow.x, width = flow.width;
+  if (StartsFormattingContext(style, element) && flow.floats && !flow.floats->floats.empty()) {
+    int top = flow.y + flow.margins->Collapsed();
+    int left, right;
+    FloatRoom(flow, top, 1, &left, &right);
+    x = left;
+    width = right - left;
+  }
+  if (style.display == Display::ListItem && !generated) {
+    int contentX = x + style.margin[3].Resolve(cbWidth) + style.borderWidth[3] + style.padding[3].Resolve(cbWidth);
+    StartListItem(flow, element, style, contentX);
+    marker_.layer = state.layer;
+  }
+  Marks marks = Mark();
+  LayoutBox(flow, element, style, state, x, width, depth, generated);
+  if (marker_.active && marker_.listItem == &element && !marker_.inside)
+    EmitMarker(lastBoxTop_ + style.borderWidth[0] + style.padding[0].Resolve(cbWidth) + MetricsOf(marker_.font).ascent);
+  if (style.position == Position::Relative) {
+    int dx = style.offset[3].IsAuto() ? -style.offset[1].Resolve(cbWidth) : style.offset[3].Resolve(cbWidth);
+    int dy = style.offset[0].IsAuto() ? -style.offset[2].Resolve(0) : style.offset[0].Resolve(0);
+    ShiftSince(marks, dx, dy);
+  }
+  flow.anyInFlow = true;
+  flow.uaBottomMargin = style.uaMarginBottom;
+}
+
+// Lays out a block's border box in the flow at x, `available` wide (its
+// margins inside that): the margins above it are placed or carried, the box
+// and its content laid out, and the flow's cursor left at its bottom edge
+// with its bottom margin waiting. Returns the border box's height.
+int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
+                             int x, int available, int depth, const std::string* generated) {
+  const int cbWidth = flow.width;
+  int border[4], padding[4];
+  for (int side = 0; side < 4; ++side) {
+    border[side] = style.borderWidth[side];
+    padding[side] = std::max(0, style.padding[side].Resolve(cbWidth));
+  }
+  const int horizontal = border[1] + border[3] + padding[1] + padding[3];
+  const int vertical = border[0] + border[2] + padding[0] + padding[2];
+  int marginLeft = style.margin[3].Resolve(cbWidth), marginRight = style.margin[1].Resolve(cbWidth);
+  const bool table = style.display == Display::Table && !generated;
+
+  int contentWidth;
+  bool sized = !style.width.IsAuto() && !table;
+  if (sized) {
+    contentWidth = style.width.Resolve(cbWidth);
+    if (style.boxSizing == BoxSizing::BorderBox) contentWidth -= horizontal;
+  } else {
+    contentWidth = available - marginLeft - marginRight - horizontal;
+  }
+  if (!style.maxWidth.IsNone()) {
+    int maxWidth = style.maxWidth.Resolve(cbWidth) - (style.boxSizing == BoxSizing::BorderBox ? horizontal : 0);
+    if (contentWidth > maxWidth) contentWidth = maxWidth, sized = true;
+  }
+  if (!style.minWidth.IsAuto()) {
+    int minWidth = style.minWidth.Resolve(cbWidth) - (style.boxSizing == BoxSizing::BorderBox ? horizontal : 0);
+    contentWidth = std::max(contentWidth, minWidth);
+  }
+  contentWidth = std::max(0, contentWidth);
+  int boxWidth = contentWidth + horizontal;
+  // Auto margins share what is left of a box narrower than its room.
+  if (sized && !table) {
+    int rest = available - boxWidth;
+    if (style.margin[3].IsAuto() && style.margin[1].IsAuto()) marginLeft = std::max(0, rest / 2);
+    else if (style.margin[3].IsAuto()) marginLeft = rest - marginRight;
+  }
+
+  uint16_t layer = state.layer;
+  if (style.position == Position::Relative) layer = AddLayer(LayoutLayer::Kind::Positioned, &element, style, false, layer);
   size_t index = result_.blocks.size();
   LayoutBlock block;
   block.node = &element;
-  block.rect = Rect{x + marginLeft, y, width, 0};
-  block.background = style.background;
+  block.rect = Rect{x + marginLeft, flow.y, boxWidth, 0};
+  const float opacity = state.opacity * style.opacity;
+  block.background = style.visible ? WithOpacity(style.background, opacity) : Color{0, 0, 0, 0};
+  block.borders = AddBorders(style, element, opacity);
+  block.layer = layer;
+  block.clip = clip_;
   result_.blocks.push_back(block);
-  int contentHeight;
-  if (table) {
-    int tableWidth = 0;
-    contentHeight = LayoutTable(element, style, x + marginLeft, y + paddingTop, width, link, depth, &index,
-                                &tableWidth);
-    int left = x + marginLeft;
-    const std::string* align = element.Attribute("align");
-    bool centre = (style.marginAutoLeft && style.marginAutoRight) || (align && AsciiLower(*align) == "center");
-    if (centre && tableWidth < width) left += (width - tableWidth) / 2;
-    if (left != x + marginLeft) ShiftFrom(index, left - (x + marginLeft));
-    result_.blocks[index].rect.x = left;
-    result_.blocks[index].rect.width = tableWidth;
-    paddingTop = paddingBottom = 0;
+  const Marks inside = Mark();
+
+  const bool newContext = StartsFormattingContext(style, element) || &flow == rootFlow_;
+  const bool topSeparated = newContext || border[0] > 0 || padding[0] > 0;
+  MarginState ownMargins;
+  FloatContext ownFloats;
+  Flow child;
+  child.x = x + marginLeft + border[3] + padding[3];
+  child.width = contentWidth;
+  child.style = &style;
+  child.element = &element;
+  child.floats = newContext ? &ownFloats : flow.floats;
+  child.bodyOrCell = element.IsElement("body") || style.display == Display::TableCell;
+  if (topSeparated) {
+    Resolve(flow);
+    result_.blocks[index].rect.y = flow.y;
+    child.margins = &ownMargins;
+    child.y = flow.y + border[0] + padding[0];
   } else {
-    contentHeight = LayoutContents(element, style, x + marginLeft + paddingLeft, y + paddingTop,
-                                   std::max(0, width - paddingLeft - paddingRight), link, depth);
+    flow.margins->open.push_back(index);
+    child.margins = flow.margins;
+    child.y = flow.y;
   }
-  int height = std::max(0, paddingTop + contentHeight + paddingBottom);
-  result_.blocks[index].rect.height = height;
+  int specifiedHeight = forcedHeightFor_ == &element ? std::max(0, forcedHeight_ - vertical)
+                                                      : SpecifiedHeight(style.height, flow.definiteHeight, vertical,
+                                                                        style.boxSizing);
+  forcedHeightFor_ = nullptr;
+  child.definiteHeight = specifiedHeight;
+
+  const uint16_t savedClip = clip_;
+  uint16_t ownClip = 0;
+  if (style.overflow != Overflow::Visible && newContext && !element.IsElement("body") && !element.IsElement("html")) {
+    ownClip = AddClip(Rect{block.rect.x + border[3], child.y - padding[0], boxWidth - border[1] - border[3], 0});
+    clip_ = ownClip;
+  }
+  const bool containing = style.IsPositioned();
+  const unsigned boxId = ++boxSerial_;
+  if (containing) containingBlocks_.push_back({boxId, clip_});
+
+  InlineState inner{&style, &element, state.link, Color{0, 0, 0, 0}, 0, 0, 0, layer};
+  inner.opacity = opacity;
+  if (element.IsElement("a") && element.Attribute("href")) inner.link = &element;
+  int tableWidth = 0;
+  if (table) {
+    Resolve(child);
+    int height = LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, depth, &tableWidth);
+    child.y += height;
+  } else if (generated) {
+    AddText(child, *generated, inner);
+  } else {
+    if (element.IsElement("ol")) {
+      int start = IntegerAttr(element, "start", 1000000);
+      child.listCounter = start >= 0 ? start : 1;
+    }
+    LayOutChildren(child, element, inner, depth);
+  }
+  FinishLine(child, false);
+  if (styles_.quirks() && child.bodyOrCell && child.uaBottomMargin) child.margins->positive = child.margins->negative = 0;
+
+  // The bottom edge.
+  const bool stillOpen =
+      !topSeparated && std::find(flow.margins->open.begin(), flow.margins->open.end(), index) != flow.margins->open.end();
+  int minHeight = style.minHeight.IsAuto() ? 0 : SpecifiedHeight(style.minHeight, flow.definiteHeight, vertical, style.boxSizing);
+  const bool bottomSeparated = newContext || border[2] > 0 || padding[2] > 0 || specifiedHeight >= 0 || minHeight > 0;
+  const int marginBottom = style.margin[2].Resolve(cbWidth);
+  if (stillOpen && !bottomSeparated && !containing) {
+    // Nothing inside took room: the box's margins collapse through it; its
+    // top edge is placed with them.
+    flow.margins->Add(marginBottom);
+    clip_ = savedClip;
+    lastBoxTop_ = flow.y + flow.margins->Collapsed();
+    lastBoxBaseline_ = child.lastBaseline;
+    return 0;
+  }
+  if (stillOpen || bottomSeparated) Resolve(child);
+  int contentBottom = child.y;
+  if (!bottomSeparated && child.margins != flow.margins) *flow.margins = std::move(*child.margins);  // carried out
+  if (newContext)
+    for (const FloatBox& f : ownFloats.floats) contentBottom = std::max(contentBottom, f.box.Bottom());
+  const int top = result_.blocks[index].rect.y;
+  const int contentTop = top + border[0] + padding[0];
+  int contentHeight = specifiedHeight >= 0 ? specifiedHeight : contentBottom - contentTop;
+  if (!style.maxHeight.IsNone()) {
+    int maxHeight = SpecifiedHeight(style.maxHeight, flow.definiteHeight, vertical, style.boxSizing);
+    if (maxHeight >= 0) contentHeight = std::min(contentHeight, maxHeight);
+  }
+  contentHeight = std::max({0, contentHeight, minHeight});
+  const int height = vertical + contentHeight;
+  LayoutBlock& placed = result_.blocks[index];
+  placed.rect.height = height;
+  if (table) {
+    // A table is as wide as its columns; auto margins centre it.
+    placed.rect.width = tableWidth + horizontal;
+    int dx = 0;
+    if (style.margin[3].IsAuto() && style.margin[1].IsAuto()) dx = std::max(0, (available - placed.rect.width) / 2);
+    else if (style.margin[3].IsAuto()) dx = std::max(0, available - placed.rect.width - marginRight);
+    if (dx > 0) {
+      placed.rect.x += dx;
+      ShiftSince(inside, dx, 0);
+    }
+  }
+  if (ownClip) result_.clips[ownClip].height = std::max(0, height - border[0] - border[2]);
+  if (ownClip && clip_ == ownClip) result_.clips[ownClip].y = top + border[0];
+  clip_ = savedClip;
+  if (containing) {
+    containingBlocks_.pop_back();
+    Rect paddingBox{placed.rect.x + border[3], top + border[0], placed.rect.width - border[1] - border[3],
+                    height - border[0] - border[2]};
+    LayOutAbsolutes(boxId, paddingBox);
+  }
+  flow.y = top + height;
+  NoteBottom(flow.y);
+  flow.margins->Add(marginBottom);
+  lastBoxTop_ = top;
+  lastBoxBaseline_ = style.overflow == Overflow::Visible ? child.lastBaseline : -1;
   return height;
 }
 
-// Moves everything laid out since block `blockIndex` (its descendants) right by dx.
-void LayoutBuilder::ShiftFrom(size_t blockIndex, int dx) {
-  for (size_t i = blockIndex; i < result_.blocks.size(); ++i) result_.blocks[i].rect.x += dx;
-  for (size_t i = fragmentMark_; i < result_.fragments.size(); ++i) result_.fragments[i].rect.x += dx;
-}
+// ---- Boxes laid out apart: inline-blocks, floats, absolutes ------------------------
 
-int LayoutBuilder::LayoutContents(const Node& element, const ComputedStyle& style, int x, int y, int width,
-                                  const Node* link, int depth) {
-  Flow flow;
-  flow.x = x;
-  flow.y = y;
-  flow.width = width;
-  flow.style = &style;
-  if (element.IsElement("ol")) {
-    int start = PixelAttr(element, "start", 1000000);
-    flow.listCounter = start >= 0 ? start : 1;
+LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, const ComputedStyle& style,
+                                                         const InlineState& state, int containingWidth,
+                                                         int borderBoxWidth, int forcedHeight, int depth) {
+  DetachedBox box;
+  ++detached_;
+  std::swap(result_.blocks, box.blocks);
+  std::swap(result_.fragments, box.fragments);
+  box.clipStart = result_.clips.size();
+  box.absoluteStart = absoluteSerial_;
+  MarginState margins;
+  FloatContext floats;
+  Flow outer;
+  outer.width = containingWidth;
+  outer.margins = &margins;
+  outer.floats = &floats;
+  outer.style = &style;
+  int marginLeft = style.margin[3].Resolve(containingWidth), marginRight = style.margin[1].Resolve(containingWidth);
+  int marginTop = style.margin[0].Resolve(containingWidth), marginBottom = style.margin[2].Resolve(containingWidth);
+  margins.Add(marginTop);
+  // The box's width: as given, or fitted to its content.
+  ComputedStyle sized = style;
+  sized.width = Length::Px(float(borderBoxWidth));
+  sized.boxSizing = BoxSizing::BorderBox;
+  sized.margin[3] = Length::Px(float(marginLeft));
+  sized.margin[1] = Length::Px(float(marginRight));
+  if (forcedHeight >= 0) {
+    forcedHeightFor_ = &element;
+    forcedHeight_ = forcedHeight;
   }
-  InlineState state{&style, &element, link, Color{0, 0, 0, 0}};
-  if (element.IsElement("a") && element.Attribute("href")) state.link = &element;
-  LayOutChildren(flow, element, state, depth);
-  FinishLine(flow, false);
-  return flow.y + std::max(0, flow.pendingMargin) - y;
+  // The sized copy stands in for the style while the box itself is laid out;
+  // its content sees the element's own style through the style map.
+  LayoutBox(outer, element, sized, state, 0, borderBoxWidth + marginLeft + marginRight, depth, nullptr);
+  box.width = std::max(0, borderBoxWidth + marginLeft + marginRight);
+  box.height = std::max(0, outer.y + marginBottom);
+  box.baseline = lastBoxBaseline_;
+  box.clipEnd = result_.clips.size();
+  box.absoluteEnd = absoluteSerial_;
+  std::swap(result_.blocks, box.blocks);
+  std::swap(result_.fragments, box.fragments);
+  --detached_;
+  return box;
 }
 
-// ---- Tables ------------------------------------------------------------------
+void LayoutBuilder::Splice(DetachedBox& box, int dx, int dy) {
+  for (LayoutBlock& block : box.blocks) {
+    block.rect.x += dx;
+    block.rect.y += dy;
+    result_.blocks.push_back(std::move(block));
+  }
+  for (LayoutFragment& fragment : box.fragments) {
+    fragment.rect.x += dx;
+    fragment.rect.y += dy;
+    fragment.baseline += dy;
+    result_.fragments.push_back(std::move(fragment));
+  }
+  for (size_t i = std::max<size_t>(box.clipStart, 1); i < box.clipEnd && i < result_.clips.size(); ++i) {
+    result_.clips[i].x += dx;
+    result_.clips[i].y += dy;
+  }
+  for (PendingAbsolute& pending : absolutes_)
+    if (pending.serial >= box.absoluteStart && pending.serial < box.absoluteEnd) {
+      pending.staticX += dx;
+      pending.staticY += dy;
+    }
+  box.blocks.clear();
+  box.fragments.clear();
+}
 
-// The widths of element's content laid out without breaks: `current` is the
-// line being measured, `widest` the widest finished one.
-void LayoutBuilder::MaxContent(const Node& element, int& current, int& widest, int depth) {
+// The border-box width of a box sized by its content: as wide as its
+// content wants, no wider than the room (but no narrower than its
+// narrowest content), within its min and max widths.
+int LayoutBuilder::ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth) {
+  int border[4], padding[4];
+  for (int side = 0; side < 4; ++side) {
+    border[side] = style.borderWidth[side];
+    padding[side] = std::max(0, style.padding[side].Resolve(available));
+  }
+  const int horizontal = border[1] + border[3] + padding[1] + padding[3];
+  const int margins = style.margin[1].Resolve(available) + style.margin[3].Resolve(available);
+  int width;
+  if (!style.width.IsAuto()) {
+    width = style.width.Resolve(available) + (style.boxSizing == BoxSizing::BorderBox ? 0 : horizontal);
+  } else {
+    int minContent = 0, maxContent = 0;
+    IntrinsicWidths(element, depth, &minContent, &maxContent);
+    width = std::min(std::max(minContent, available - margins - horizontal), maxContent) + horizontal;
+  }
+  const int extra = style.boxSizing == BoxSizing::BorderBox ? 0 : horizontal;
+  if (!style.maxWidth.IsNone()) width = std::min(width, style.maxWidth.Resolve(available) + extra);
+  if (!style.minWidth.IsAuto()) width = std::max(width, style.minWidth.Resolve(available) + extra);
+  return std::max(width, horizontal);
+}
+
+void LayoutBuilder::PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth) {
   const ComputedStyle& style = styles_.Of(&element);
-  for (const auto& childPointer : element.children) {
-    const Node& child = *childPointer;
-    if (child.type == Node::Type::Text) {
-      std::string text = CollapseWhitespace(child.text);
-      if (text.empty()) continue;
-      if (IsAsciiSpace(child.text.front())) text.insert(text.begin(), ' ');
-      if (IsAsciiSpace(child.text.back())) text += ' ';
-      current += WidthOf(text, style.Font());
+  uint16_t layer = AddLayer(LayoutLayer::Kind::Float, &element, style, false, state.layer);
+  InlineState inner = state;
+  inner.layer = layer;
+  inner.dx = inner.dy = inner.raise = 0;
+  auto box = std::make_shared<DetachedBox>(
+      LayOutDetached(element, style, inner, flow.width, ShrinkToFit(element, style, flow.width, depth), -1, depth));
+  bool midLine = flow.lineOpen && !flow.items.empty();
+  if (midLine && flow.lineWidth + box->width > flow.lineRight - flow.lineLeft) {
+    flow.deferredFloats.push_back({&element, box, style.floating == Float::Left});
+    return;
+  }
+  PutFloat(flow, *box, style.floating == Float::Left, style.clear);
+}
+
+// Puts a laid-out float as high as it fits, beside the floats before it.
+void LayoutBuilder::PutFloat(Flow& flow, DetachedBox& box, bool left, Clear clear) {
+  int top = flow.lineOpen ? flow.lineTop : flow.y + flow.margins->Collapsed();
+  if (flow.floats)
+    for (const FloatBox& f : flow.floats->floats) top = std::max(top, f.box.y);
+  top = std::max(top, ClearY(flow, clear));
+  int roomLeft, roomRight;
+  while (true) {
+    FloatRoom(flow, top, box.height, &roomLeft, &roomRight);
+    if (roomRight - roomLeft >= box.width || (roomLeft == flow.x && roomRight == flow.x + flow.width)) break;
+    int next = NextFloatBottom(flow, top);
+    if (next == INT32_MAX) break;
+    top = next;
+  }
+  int x = left ? roomLeft : roomRight - box.width;
+  Rect placed{x, top, box.width, box.height};
+  Splice(box, x, top);
+  if (flow.floats) flow.floats->floats.push_back(FloatBox{placed, left});
+  // The line being filled now shares its room with the float.
+  if (flow.lineOpen && placed.y < flow.lineTop + 1 && placed.Bottom() > flow.lineTop) {
+    if (left) flow.lineLeft = std::max(flow.lineLeft, placed.Right());
+    else flow.lineRight = std::min(flow.lineRight, placed.x);
+  }
+}
+
+void LayoutBuilder::PlaceDeferredFloats(Flow& flow) {
+  std::vector<DeferredFloat> deferred;
+  deferred.swap(flow.deferredFloats);
+  for (DeferredFloat& pending : deferred)
+    PutFloat(flow, *pending.box, pending.left, styles_.Of(pending.element).clear);
+}
+
+void LayoutBuilder::NoteAbsolute(Flow& flow, const Node& element, const ComputedStyle& style,
+                                 const InlineState& state, int depth) {
+  PendingAbsolute pending;
+  pending.element = &element;
+  // Where the box would have been in the flow.
+  if (flow.lineOpen) {
+    pending.staticX = flow.lineLeft + flow.lineWidth;
+    pending.staticY = flow.lineTop;
+  } else {
+    pending.staticX = flow.x;
+    pending.staticY = flow.y + flow.margins->Collapsed();
+  }
+  pending.fixed = style.position == Position::Fixed;
+  pending.containingBlock = pending.fixed || containingBlocks_.empty() ? 0 : containingBlocks_.back().id;
+  pending.clip = pending.fixed || containingBlocks_.empty() ? 0 : containingBlocks_.back().clip;
+  pending.layer = state.layer;
+  pending.depth = depth;
+  pending.serial = absoluteSerial_++;
+  absolutes_.push_back(pending);
+}
+
+void LayoutBuilder::LayOutAbsolutes(unsigned containingBlock, const Rect& padding) {
+  for (size_t i = 0; i < absolutes_.size();) {
+    if (absolutes_[i].containingBlock != containingBlock) {
+      ++i;
       continue;
     }
-    if (!child.IsElement()) continue;
-    const ComputedStyle& childStyle = styles_.Of(&child);
-    if (childStyle.display == Display::None || depth >= kMaxLayoutDepth) continue;
-    ControlKind kind;
-    if (child.IsElement("br")) {
-      widest = std::max(widest, current);
-      current = 0;
-    } else if (child.IsElement("img") || ControlKindOf(child, &kind)) {
-      Item item;
-      InlineState state{&childStyle, &child, nullptr, Color{}};
-      AtomicFor(child, childStyle, state, &item);
-      current += item.width;
-    } else if (IsBlockLevel(childStyle.display)) {
-      widest = std::max(widest, current);
-      current = 0;
-      int width = 0;
-      if (childStyle.display == Display::TableRow) {
-        for (const auto& cell : child.children) {
-          if (!cell->IsElement()) continue;
-          int cellCurrent = 0, cellWidest = 0;
-          MaxContent(*cell, cellCurrent, cellWidest, depth + 1);
-          const ComputedStyle& cellStyle = styles_.Of(cell.get());
-          width += std::max(cellCurrent, cellWidest) + cellStyle.padding[1] + cellStyle.padding[3] + 4;
-        }
-      } else {
-        int childCurrent = 0, childWidest = 0;
-        MaxContent(child, childCurrent, childWidest, depth + 1);
-        width = std::max(childCurrent, childWidest);
-        if (childStyle.widthPx >= 0) width = childStyle.widthPx;
-      }
-      widest = std::max(widest, width + childStyle.margin[1] + childStyle.margin[3] + childStyle.padding[1] +
-                                    childStyle.padding[3]);
-    } else {
-      MaxContent(child, current, widest, depth + 1);
-    }
+    PendingAbsolute pending = absolutes_[i];
+    absolutes_.erase(absolutes_.begin() + long(i));
+    LayOutAbsolute(pending, padding);
   }
 }
 
-int LayoutBuilder::LayoutTable(const Node& table, const ComputedStyle& style, int x, int y, int avail,
-                               const Node* link, int depth, size_t* tableIndex, int* outWidth) {
-  fragmentMark_ = result_.fragments.size();
-  size_t fragmentStart = fragmentMark_;
-  std::vector<const Node*> rows;
-  for (const auto& child : table.children) {
-    if (!child->IsElement()) continue;
-    Display display = styles_.Of(child.get()).display;
-    if (display == Display::TableRow) rows.push_back(child.get());
-    else if (display == Display::TableRowGroup)
-      for (const auto& row : child->children)
-        if (row->IsElement() && styles_.Of(row.get()).display == Display::TableRow) rows.push_back(row.get());
-  }
-  std::vector<std::vector<Cell>> grid;
-  int columns = 0;
-  for (const Node* row : rows) {
-    std::vector<Cell> cells;
-    int column = 0;
-    for (const auto& child : row->children) {
-      if (!child->IsElement() || styles_.Of(child.get()).display != Display::TableCell) continue;
-      int span = std::clamp(PixelAttr(*child, "colspan", 100), 1, 100);
-      if (column + span > 1000) break;
-      cells.push_back(Cell{child.get(), column, span});
-      column += span;
-    }
-    columns = std::max(columns, column);
-    grid.push_back(std::move(cells));
-  }
-  int spacing = PixelAttr(table, "cellspacing", 100);
-  if (spacing < 0) spacing = 2;
-  int padding = PixelAttr(table, "cellpadding", 100);
-  int border = table.Attribute("border") ? std::max(PixelAttr(table, "border", 20), 1) : 0;
-  if (table.Attribute("border") && TrimAscii(*table.Attribute("border")) == "0") border = 0;
-  int cellBorder = border ? 1 : 0;
-  result_.blocks[*tableIndex].borderWidth = border;
+void LayoutBuilder::LayOutAbsolute(const PendingAbsolute& pending, const Rect& cb) {
+  const Node& element = *pending.element;
+  const ComputedStyle& style = styles_.Of(&element);
+  const Length* offset = style.offset;
+  const bool hasLeft = !offset[3].IsAuto(), hasRight = !offset[1].IsAuto();
+  const bool hasTop = !offset[0].IsAuto(), hasBottom = !offset[2].IsAuto();
+  const int left = offset[3].Resolve(cb.width), right = offset[1].Resolve(cb.width);
+  const int top = offset[0].Resolve(cb.height), bottom = offset[2].Resolve(cb.height);
+  const int marginLeft = style.margin[3].Resolve(cb.width), marginRight = style.margin[1].Resolve(cb.width);
+  const int marginTop = style.margin[0].Resolve(cb.width), marginBottom = style.margin[2].Resolve(cb.width);
+  int vertical = style.borderWidth[0] + style.borderWidth[2] + style.padding[0].Resolve(cb.width) +
+                 style.padding[2].Resolve(cb.width);
 
-  auto paddingOf = [&](const ComputedStyle& cellStyle, int side) {
-    return padding >= 0 ? padding : cellStyle.padding[side];
+  int width;
+  if (style.width.IsAuto() && hasLeft && hasRight) {
+    width = std::max(0, cb.width - left - right - marginLeft - marginRight);
+  } else {
+    int room = cb.width - (hasLeft ? left : 0) - (hasRight ? right : 0);
+    if (!hasLeft && !hasRight) room = std::max(0, cb.Right() - pending.staticX);
+    width = ShrinkToFit(element, style, std::max(0, room), pending.depth);
+  }
+  int forcedHeight = -1;
+  if (style.height.IsAuto() && hasTop && hasBottom) {
+    forcedHeight = std::max(vertical, cb.height - top - bottom - marginTop - marginBottom);
+  } else if (!style.height.IsAuto() && !(style.height.IsPercent() && cb.height <= 0)) {
+    int px = style.height.Resolve(cb.height);
+    forcedHeight = style.boxSizing == BoxSizing::BorderBox ? px : px + vertical;
+  }
+
+  uint16_t layer = AddLayer(LayoutLayer::Kind::Positioned, &element, style, pending.fixed, pending.layer);
+  const uint16_t savedClip = clip_;
+  clip_ = pending.clip;
+  InlineState state{&style, &element, nullptr, Color{0, 0, 0, 0}, 0, 0, 0, layer};
+  for (const Node* a = element.parent; a; a = a->parent)
+    if (a->IsElement("a") && a->Attribute("href")) {
+      state.link = a;
+      break;
+    }
+  DetachedBox box = LayOutDetached(element, style, state, cb.width, width, forcedHeight, pending.depth);
+  int x = hasLeft ? cb.x + left : hasRight ? cb.Right() - right - box.width : pending.staticX;
+  int y = hasTop ? cb.y + top : hasBottom ? cb.Bottom() - bottom - box.height : pending.staticY;
+  Splice(box, x, y);
+  clip_ = savedClip;
+}
+
+// ---- The whole page --------------------------------------------------------------
+
+void LayoutBuilder::Run(const Node& root, int width) {
+  viewportWidth_ = width;
+  ComputedStyle rootStyle;
+  MarginState margins;
+  FloatContext floats;
+  Flow flow;
+  flow.width = width;
+  flow.margins = &margins;
+  flow.floats = &floats;
+  flow.style = &rootStyle;
+  flow.element = &root;
+  flow.definiteHeight = viewportHeight_ > 0 ? viewportHeight_ : -1;
+  rootFlow_ = &flow;
+  InlineState state{&rootStyle, &root, nullptr, Color{0, 0, 0, 0}, 0, 0, 0, 0};
+  if (root.IsElement()) {
+    const ComputedStyle& style = styles_.Of(&root);
+    if (style.display != Display::None) PlaceBlock(flow, root, style, state, 0);
+  } else {
+    LayOutChildren(flow, root, state, 0);
+  }
+  FinishLine(flow, false);
+  Resolve(flow);
+  int bottom = flow.y;
+  for (const FloatBox& f : floats.floats) bottom = std::max(bottom, f.box.Bottom());
+  rootFlow_ = nullptr;
+  // What no positioned ancestor holds is placed against the page's first screen.
+  Rect initial{0, 0, width, viewportHeight_ > 0 ? viewportHeight_ : std::max(bottom, 0)};
+  LayOutAbsolutes(0, initial);
+  Finish(root, width, bottom);
+}
+
+void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
+  // What can be scrolled to: everything but the fixed boxes and what an
+  // overflow clip hides.
+  int bottom = flowBottom, right = width;
+  auto reach = [&](const Rect& rect, uint16_t layer, uint16_t clip) {
+    if (result_.Fixed(layer)) return;
+    const Rect* cut = clip ? &result_.clips[clip] : nullptr;
+    bottom = std::max(bottom, cut ? std::min(rect.Bottom(), cut->Bottom()) : rect.Bottom());
+    right = std::max(right, cut ? std::min(rect.Right(), cut->Right()) : rect.Right());
   };
-  std::vector<int64_t> preferred(size_t(columns), 0);
-  for (const auto& cells : grid)
-    for (const Cell& cell : cells) {
-      if (cell.span != 1) continue;
-      const ComputedStyle& cellStyle = styles_.Of(cell.node);
-      int current = 0, widest = 0;
-      MaxContent(*cell.node, current, widest, depth + 1);
-      int wanted =
-          std::max(current, widest) + paddingOf(cellStyle, 1) + paddingOf(cellStyle, 3) + 2 * cellBorder;
-      int widthAttribute = PixelAttr(*cell.node, "width");
-      if (cellStyle.widthPx >= 0)
-        widthAttribute =
-            std::max(widthAttribute, cellStyle.widthPx + paddingOf(cellStyle, 1) + paddingOf(cellStyle, 3));
-      preferred[size_t(cell.column)] =
-          std::max<int64_t>(preferred[size_t(cell.column)], std::max(wanted, widthAttribute));
+  for (const auto& block : result_.blocks) reach(block.rect, block.layer, block.clip);
+  for (const auto& fragment : result_.fragments) reach(fragment.rect, fragment.layer, fragment.clip);
+  result_.contentHeight = std::max(0, bottom);
+  result_.contentWidth = right;
+  SortIntoPaintOrder();
+
+  // Controls by element, and the focus order: links and enabled controls
+  // that were laid out, in document order.
+  std::unordered_set<const Node*> shown;
+  for (size_t i = 0; i < result_.fragments.size(); ++i) {
+    const LayoutFragment& fragment = result_.fragments[i];
+    if (fragment.link) shown.insert(fragment.link);
+    if (fragment.kind == LayoutFragment::Kind::Control) {
+      result_.controls[fragment.node] = int(i);
+      const std::string* tabIndex = fragment.node->Attribute("tabindex");
+      if (!fragment.node->Attribute("disabled") && !(tabIndex && TrimAscii(*tabIndex).rfind("-", 0) == 0))
+        shown.insert(fragment.node);
     }
-  int64_t fixed = int64_t(spacing) * (columns + 1) + 2 * border;
-  int64_t preferredSum = 0;
-  for (int64_t width : preferred) preferredSum += width;
-  int64_t explicitWidth = -1;
-  if (style.widthPx >= 0) explicitWidth = style.widthPx;
-  else if (style.widthPercent >= 0) explicitWidth = int64_t(avail) * style.widthPercent / 100;
-  else if (int pixels = PixelAttr(table, "width"); pixels >= 0) explicitWidth = pixels;
-  else if (int percent = PercentAttr(table, "width"); percent >= 0) explicitWidth = int64_t(avail) * percent / 100;
-  int64_t tableWidth = explicitWidth >= 0 ? explicitWidth : std::min<int64_t>(avail, preferredSum + fixed);
-  tableWidth = std::max<int64_t>(tableWidth, fixed);
-  int64_t inner = std::max<int64_t>(0, tableWidth - fixed);
-  std::vector<int> columnWidths(size_t(columns), 0);
-  if (columns > 0) {
-    int64_t used = 0;
-    for (size_t i = 0; i < columnWidths.size(); ++i) {
-      int64_t width = preferredSum == 0 ? inner / columns
-                      : preferredSum <= inner ? preferred[i] + (inner - preferredSum) * preferred[i] / preferredSum
-                                              : inner * preferred[i] / preferredSum;
-      columnWidths[i] = int(width);
-      used += width;
-    }
-    columnWidths.back() += int(inner - used);
   }
-  int rowY = y + border + spacing;
-  for (size_t r = 0; r < grid.size(); ++r) {
-    const ComputedStyle& rowStyle = styles_.Of(rows[r]);
-    size_t rowIndex = result_.blocks.size();
-    result_.blocks.push_back(LayoutBlock{rows[r], Rect{x + border, rowY, int(tableWidth) - 2 * border, 0},
-                                         rowStyle.background, false, 0, {}});
-    int cellX = x + border + spacing;
-    int rowHeight = 0;
-    std::vector<size_t> cellBlocks;
-    int column = 0;
-    for (const Cell& cell : grid[r]) {
-      for (; column < cell.column; ++column) cellX += columnWidths[size_t(column)] + spacing;
-      int cellWidth = spacing * (cell.span - 1);
-      for (int k = cell.column; k < cell.column + cell.span && k < columns; ++k)
-        cellWidth += columnWidths[size_t(k)];
-      const ComputedStyle& cellStyle = styles_.Of(cell.node);
-      cellBlocks.push_back(result_.blocks.size());
-      result_.blocks.push_back(LayoutBlock{cell.node, Rect{cellX, rowY, cellWidth, 0}, cellStyle.background, false,
-                                           cellBorder, Color{128, 128, 128, 255}});
-      int top = paddingOf(cellStyle, 0) + cellBorder, bottom = paddingOf(cellStyle, 2) + cellBorder;
-      int left = paddingOf(cellStyle, 3) + cellBorder, right = paddingOf(cellStyle, 1) + cellBorder;
-      int contentWidth = std::max(0, cellWidth - left - right);
-      int height =
-          top + LayoutContents(*cell.node, cellStyle, cellX + left, rowY + top, contentWidth, link, depth + 1) + bottom;
-      rowHeight = std::max(rowHeight, height);
-      cellX += cellWidth + spacing;
-      column = cell.column + cell.span;
-    }
-    for (size_t blockIndex : cellBlocks) result_.blocks[blockIndex].rect.height = rowHeight;
-    result_.blocks[rowIndex].rect.height = rowHeight;
-    rowY += rowHeight + spacing;
-  }
-  fragmentMark_ = fragmentStart;
-  *outWidth = int(tableWidth);
-  return rowY - y + border;
+  if (!shown.empty())
+    ForEachNode(root, [&](const Node& node) {
+      if (shown.count(&node)) result_.focusables.push_back(&node);
+      return true;
+    });
 }
+
+// The paint order of the blocks and fragments: each layer's children with
+// a negative z-index, its blocks, its floats, its fragments, then its
+// children with z-index 0 or more (in document order among equals).
+void LayoutBuilder::SortIntoPaintOrder() {
+  const size_t count = result_.layers.size();
+  if (count == 1) return;  // the identity: blocks in their order, then fragments in theirs
+  std::vector<std::vector<uint16_t>> children(count);
+  for (size_t i = 1; i < count; ++i) children[result_.layers[i].parent].push_back(uint16_t(i));
+  std::vector<uint32_t> blockStep(count), fragmentStep(count);
+  uint32_t steps = 0;
+  // Iterative: a work list of (layer, phase) in place of recursion.
+  struct Visit {
+    uint16_t layer;
+    int phase;  // 0 start, 1 after the negative children, 2 after the floats, 3 done
+  };
+  std::vector<Visit> work{{0, 0}};
+  auto byZ = [&](uint16_t layer, bool negative) {
+    std::vector<uint16_t> out;
+    for (uint16_t childLayer : children[layer]) {
+      const LayoutLayer& l = result_.layers[childLayer];
+      if (l.kind == LayoutLayer::Kind::Positioned && (l.z < 0) == negative) out.push_back(childLayer);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [&](uint16_t a, uint16_t b) { return result_.layers[a].z < result_.layers[b].z; });
+    return out;
+  };
+  auto pushAll = [&](const std::vector<uint16_t>& layers) {
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) work.push_back({*it, 0});
+  };
+  while (!work.empty()) {
+    Visit& visit = work.back();
+    uint16_t layer = visit.layer;
+    switch (visit.phase++) {
+      case 0: pushAll(byZ(layer, true)); break;
+      case 1: {
+        blockStep[layer] = steps++;
+        std::vector<uint16_t> floats;
+        for (uint16_t childLayer : children[layer])
+          if (result_.layers[childLayer].kind == LayoutLayer::Kind::Float) floats.push_back(childLayer);
+        pushAll(floats);
+        break;
+      }
+      case 2:
+        fragmentStep[layer] = steps++;
+        pushAll(byZ(layer, false));
+        break;
+      default: work.pop_back(); break;
+    }
+  }
+  // Every block and fragment sorted by its step, in its own order within it;
+  // its key is where it comes in the one sequence of both.
+  struct Entry {
+    uint32_t step;
+    bool fragment;
+    uint32_t index;
+  };
+  std::vector<Entry> sequence;
+  sequence.reserve(result_.blocks.size() + result_.fragments.size());
+  for (size_t i = 0; i < result_.blocks.size(); ++i)
+    sequence.push_back({blockStep[result_.blocks[i].layer], false, uint32_t(i)});
+  for (size_t i = 0; i < result_.fragments.size(); ++i)
+    sequence.push_back({fragmentStep[result_.fragments[i].layer], true, uint32_t(i)});
+  std::stable_sort(sequence.begin(), sequence.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
+  result_.blockKey.resize(result_.blocks.size());
+  result_.fragmentKey.resize(result_.fragments.size());
+  for (size_t key = 0; key < sequence.size(); ++key) {
+    const Entry& entry = sequence[key];
+    if (entry.fragment) {
+      result_.fragmentKey[entry.index] = uint32_t(key);
+      result_.fragmentOrder.push_back(entry.index);
+    } else {
+      result_.blockKey[entry.index] = uint32_t(key);
+      result_.blockOrder.push_back(entry.index);
+    }
+  }
+}
+
+// ---- Entry points ------------------------------------------------------------------
 
 namespace {
 
@@ -510,12 +1007,18 @@ Rect LayoutResult::BoundsOf(const Node* element) const {
   return r;
 }
 
-LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer) {
-  LayoutResult r;
+namespace {
+
+// One pass over the tree in the width; false when it stopped below stopBelow.
+bool LayoutPass(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
+                int viewportHeight, LayoutResult& r, int stopBelow = INT32_MAX) {
+  r = LayoutResult{};
   width = std::max(0, width);
   r.viewportWidth = width;
   r.layoutWidth = width;
-  LayoutBuilder(styles, measurer, r).Run(root, width);
+  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight));
+  builder.StopBelow(stopBelow);
+  builder.Run(root, width);
   const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
   const Node* body = ChildElement(html, "body");
   const ComputedStyle* hs = html ? &styles.Of(html) : nullptr;
@@ -525,20 +1028,105 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
   r.canvasFromPage = painted != nullptr;
   if (bs && bs->overflow != Overflow::Visible) r.overflow = bs->overflow;
   else if (hs) r.overflow = hs->overflow;
+  return !builder.stopped();
+}
+
+// The overflow the page's body (or root) asks for.
+Overflow PageOverflow(const Node& root, const StyleMap& styles) {
+  const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
+  const Node* body = ChildElement(html, "body");
+  if (body && styles.Of(body).overflow != Overflow::Visible) return styles.Of(body).overflow;
+  return html ? styles.Of(html).overflow : Overflow::Visible;
+}
+
+// Adds index to every band that [top, bottom) reaches.
+void AddToBands(std::vector<std::vector<uint32_t>>& bands, int top, int bottom, uint32_t index) {
+  if (bottom <= top) return;
+  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+  size_t last = size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight);
+  if (last >= bands.size()) bands.resize(last + 1);
+  for (size_t band = first; band <= last; ++band) bands[band].push_back(index);
+}
+
+// The indexes of the bands over [top, bottom) and the fixed ones, in order, each once.
+void Gather(const std::vector<std::vector<uint32_t>>& bands, const std::vector<uint32_t>& fixed, int top, int bottom,
+            std::vector<uint32_t>* out) {
+  out->assign(fixed.begin(), fixed.end());
+  if (bottom > top && !bands.empty()) {
+    size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
+    size_t last = std::min(size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight), bands.size() - 1);
+    for (size_t band = first; band <= last; ++band) out->insert(out->end(), bands[band].begin(), bands[band].end());
+    if (first != last || !fixed.empty()) {
+      std::sort(out->begin(), out->end());
+      out->erase(std::unique(out->begin(), out->end()), out->end());
+    }
+  }
+}
+
+}  // namespace
+
+void LayoutResult::IndexBands() {
+  blockBands.clear();
+  fragmentBands.clear();
+  fixedBlocks.clear();
+  fixedFragments.clear();
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (Fixed(blocks[i].layer)) fixedBlocks.push_back(uint32_t(i));
+    else AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
+  }
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    if (Fixed(fragments[i].layer)) fixedFragments.push_back(uint32_t(i));
+    else AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
+  }
+}
+
+void LayoutResult::ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes,
+                           std::vector<uint32_t>* fragmentIndexes) const {
+  Gather(blockBands, fixedBlocks, top, bottom, blockIndexes);
+  Gather(fragmentBands, fixedFragments, top, bottom, fragmentIndexes);
+}
+
+LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
+                    int viewportHeight) {
+  LayoutResult r;
+  LayoutPass(root, styles, width, measurer, images, viewportHeight, r);
+  r.IndexBands();
   return r;
 }
 
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
-                        TextMeasurer& measurer) {
+                        TextMeasurer& measurer, bool expectScrollBar, ImageSource* images) {
   viewportWidth = std::max(0, viewportWidth);
   viewportHeight = std::max(0, viewportHeight);
-  LayoutResult r = Layout(root, styles, viewportWidth, measurer);
-  bool bar = r.overflow == Overflow::Scroll ||
-             (r.overflow != Overflow::Hidden && r.contentHeight > viewportHeight);
-  if (bar && viewportWidth > kScrollBarWidth) {
-    r = Layout(root, styles, viewportWidth - kScrollBarWidth, measurer);
+  const Overflow overflow = PageOverflow(root, styles);
+  const bool barFits = viewportWidth > kScrollBarWidth;
+  const int narrow = viewportWidth - kScrollBarWidth;
+  LayoutResult r;
+  int passes = 1;
+  auto pass = [&](int width, int stopBelow = INT32_MAX) {
+    return LayoutPass(root, styles, width, measurer, images, viewportHeight, r, stopBelow);
+  };
+  if (!barFits || overflow == Overflow::Hidden) {
+    pass(viewportWidth);
+  } else if (overflow == Overflow::Scroll) {
+    pass(narrow);
     r.scrollBar = true;
+  } else if (expectScrollBar) {
+    pass(narrow);
+    r.scrollBar = r.contentHeight > viewportHeight;
+    if (!r.scrollBar) {  // it fits now: the full width after all
+      pass(viewportWidth);
+      passes = 2;
+    }
+  } else if (!pass(viewportWidth, viewportHeight) || r.contentHeight > viewportHeight) {
+    // Taller than the view (seen early in the flow, or from a float or a
+    // positioned box at the end): the bar takes its width.
+    pass(narrow);
+    r.scrollBar = true;
+    passes = 2;
   }
+  r.passes = passes;
+  r.IndexBands();
   r.viewportWidth = viewportWidth;
   r.viewportHeight = viewportHeight;
   return r;

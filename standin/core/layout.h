@@ -1,43 +1,72 @@
-// Layout of the stand-in engine: block and inline formatting with line
-// wrapping, lists, tables (rows of cells), images and form controls, and the
-// display list of a laid-out page. Portable, no Win32. Blocks, tables and
-// atomic boxes are laid out in layout.cpp, inline content on lines in
-// inline_layout.cpp, display lists built in display_list_builder.cpp.
+// Layout of the stand-in engine: the CSS box model (margins, borders,
+// padding, width and height with their min/max, box-sizing), block and
+// inline formatting with line wrapping, margin collapsing, floats and clear,
+// relative, absolute and fixed positioning with z-index, inline-blocks,
+// lists, tables, images and form controls, overflow clipping, quirks mode,
+// and the display list of a laid-out page. Portable, no Win32. Blocks,
+// floats and positioned boxes are laid out in layout.cpp, inline content on
+// lines in inline_layout.cpp, tables and intrinsic widths in
+// table_layout.cpp, display lists built in display_list_builder.cpp.
 //
-// Layout is a pure function of (tree, styles, width, measurer): after the
-// tree changes, compute the styles again (style.h) and call Layout again.
-// The result refers to the tree's nodes by pointer; it is valid until the
-// tree changes. Cost is linear in the tree's size (plus the measurer's calls:
-// about one Width call per word, and a few per line of a word broken across
-// lines, each over about the line's own text); tables measure their cells'
-// content widths once more per nesting level. Elements nested deeper than kMaxLayoutDepth
-// block levels are not laid out (their content is dropped), so layout's
-// recursion stays well inside a 1 MB thread stack.
+// Layout is a pure function of (tree, styles, width, measurer, images):
+// after the tree changes, compute the styles again (style.h) and call Layout
+// again. The result refers to the tree's nodes by pointer; it is valid until
+// the tree changes. Cost is linear in the tree's size (plus the measurer's
+// calls: about one Width call per word, and a few per line of a word broken
+// across lines, each over about the line's own text); tables, floats and
+// inline-blocks measure their content's widths once more per nesting level.
+// Elements nested deeper than kMaxLayoutDepth block levels are not laid out
+// (their content is dropped), so layout's recursion stays well inside a 1 MB
+// thread stack.
 //
 // Model (what a page can rely on):
-// - Vertical margins of adjacent siblings collapse (the larger wins); margins
-//   of a parent and its first/last child do not (body's 8px margin adds to a
-//   first paragraph's 16px). `width` (px, %) and margin auto centring work on
-//   blocks; heights are always from content.
-// - Inline content: whitespace collapses (white-space: pre keeps it and
-//   breaks at '\n'; nowrap never breaks); lines break at spaces, before and
-//   after CJK characters, around images and controls; a word longer than the
-//   line breaks between any two code points. text-align left/center/right.
-// - List items get an outside marker: U+2022 (disc), U+25E6 (circle),
-//   U+25AA (square), or "N." (decimal; <ol start>, <li value> honoured).
-// - <br> breaks the line; <hr> is a 2px rule; <img> is a frame of its
-//   width/height attributes (default 16x16, widened by the alt text).
+// - Vertical margins collapse as CSS says: between siblings, through empty
+//   blocks, and between a parent and its first or last in-flow child when no
+//   border, padding, clearance or new formatting context separates them.
+//   Floats, inline-blocks, table cells, absolutely positioned boxes, boxes
+//   with overflow other than visible and the root start a new formatting
+//   context: their margins stay inside, and they grow to hold their floats.
+// - Floats go left or right as high as they fit; lines and new formatting
+//   contexts beside them are shortened; clear moves a box below them.
+// - position: relative moves a box by its offsets; absolute places it
+//   against its containing block (the nearest positioned ancestor's padding
+//   box, or the initial one); fixed against the viewport, which it keeps
+//   when the page scrolls. Painting follows z-index (stacking contexts of
+//   positioned boxes), floats between block backgrounds and text.
+// - Inline content: whitespace collapses (pre and pre-wrap keep it and
+//   break at '\n', pre-line keeps the line breaks only; nowrap never
+//   breaks); lines break at spaces, before and after CJK characters, around
+//   images and controls; a word longer than the line breaks between any two
+//   code points. text-align left, center, right (justify as left);
+//   text-indent; line-height; vertical-align (baseline, sub, super, middle,
+//   top, bottom, text-top, text-bottom, lengths); letter-spacing,
+//   word-spacing, text-transform.
+// - List items get a marker: a disc, circle or square shape, or a number or
+//   letter with a period (decimal, leading zero, alpha, roman, greek;
+//   <ol start>, <li value> honoured), outside (before the content box) or
+//   inside (the first piece of the first line).
+// - <br> breaks the line; <hr> is a block with inset borders; <img> is a
+//   box of its CSS or attribute size, or of the image's natural size (scaled
+//   to keep its proportions when one side is given), or, while it has none
+//   and has alt text, as wide as the text; a failed image shows its alt text
+//   clipped to its box.
 // - Tables: rows of cells side by side, columns as wide as their content
-//   (scaled down to fit, or widened to the table's width attribute/style),
-//   colspan, cellspacing (default 2), cellpadding, border; cells top-aligned.
+//   (between their narrowest and widest, scaled to the table's width),
+//   colspan, border-spacing, cell padding and borders from CSS and from the
+//   cellpadding, cellspacing and border attributes; cells aligned by
+//   vertical-align (middle by default); a caption above.
 // - Controls: input text/password/email/search/url/tel/number (size attr,
 //   default 20 chars), checkbox, radio, button/submit/reset (label = value,
 //   default "Submit"/"Reset"), <button> (label = its text), <textarea>
 //   (cols/rows, default 20x2), <select> (shows the selected option).
 //   input type=hidden is not rendered. Control values are read live from the
 //   nodes when the display list is built, so typing needs no relayout.
+// - Quirks mode: UA margins at the top and bottom of body and table cells
+//   are dropped; a line that holds only images and controls is as high as
+//   they are; tables do not inherit text settings; unitless lengths are px.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,20 +82,56 @@ inline constexpr int kScrollBarWidth = 16;
 inline constexpr int kMaxLayoutDepth = 160;
 inline constexpr int kControlInset = 3;  // border + padding of text fields, buttons, textareas
 
-// A block-level box (document coordinates): backgrounds, rules, table cell
-// frames, and the element for hit testing.
+// What layout knows of an <img>'s image: nothing yet, its natural size and
+// a handle the painter draws it with, or that it cannot be shown.
+struct ImageInfo {
+  enum class State : uint8_t { None, Loading, Ready, Failed };
+  State state = State::None;  // None: the element names no image
+  int width = 0, height = 0;  // natural size (Ready)
+  uintptr_t handle = 0;       // the platform's, for the display list (Ready)
+};
+
+// The images of a document, as the loader has them.
+class ImageSource {
+ public:
+  virtual ImageInfo Find(const Node& image) = 0;
+
+ protected:
+  ~ImageSource() = default;
+};
+
+// The borders of a block, for the few blocks that have any.
+struct BlockBorders {
+  int width[4] = {0, 0, 0, 0};  // top, right, bottom, left
+  BorderStyle style[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
+  Color color[4];
+  bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
+};
+
+// A paint layer: the root, a float, or a positioned box with what it holds.
+struct LayoutLayer {
+  enum class Kind : uint8_t { Root, Float, Positioned };
+  Kind kind = Kind::Root;
+  const Node* node = nullptr;
+  uint16_t parent = 0;  // the layer it is painted within
+  int z = 0;            // z-index (0 for auto)
+  bool fixed = false;   // position: fixed, or inside a fixed box: stays put when the page scrolls
+};
+
+// A block-level box (document coordinates): backgrounds and borders, and
+// the element for hit testing.
 struct LayoutBlock {
   const Node* node = nullptr;  // the element
   Rect rect;                   // border box (margins excluded)
   Color background{0, 0, 0, 0};
-  bool rule = false;           // <hr>
-  int borderWidth = 0;         // table/cell borders (border attribute)
-  Color borderColor{128, 128, 128, 255};
+  int borders = -1;            // index into LayoutResult::borders, -1 = none
+  uint16_t layer = 0;          // index into LayoutResult::layers
+  uint16_t clip = 0;           // index into LayoutResult::clips, 0 = none
 };
 
 // A piece of inline content placed on a line (document coordinates).
 struct LayoutFragment {
-  enum class Kind { Text, Marker, Image, Control };
+  enum class Kind : uint8_t { Text, Marker, Image, Control };
   Kind kind = Kind::Text;
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
@@ -78,6 +143,12 @@ struct LayoutFragment {
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
   ControlKind control = ControlKind::TextField;  // Control only
+  ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
+  bool overline = false, lineThrough = false;  // decorations besides font.underline
+  uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
+  uint16_t layer = 0;
+  uint16_t clip = 0;
+  bool spaceAfter = false;     // the line ends here at a space it does not show
 };
 
 struct LayoutResult {
@@ -89,26 +160,72 @@ struct LayoutResult {
   bool canvasFromPage = false;       // canvas is html's or body's background, not the white default
   Overflow overflow = Overflow::Visible;  // body's overflow (html's if body's is visible)
   bool scrollBar = false;   // LayoutPage: a vertical scroll bar takes the right 16px
-  std::vector<LayoutBlock> blocks;        // in paint order (parents before children)
-  std::vector<LayoutFragment> fragments;  // in document order
+  // Blocks (parents before children) and fragments in document order,
+  // roughly: an inline-block's content where its line is placed, a float's
+  // where it is placed, an absolutely positioned box's after its containing
+  // block's.
+  std::vector<LayoutBlock> blocks;
+  std::vector<LayoutFragment> fragments;
+  std::vector<LayoutLayer> layers{LayoutLayer{}};  // [0] is the root
+  std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
+  std::vector<BlockBorders> borders;
+  // The paint order: each layer's blocks, then its fragments, layers in the
+  // order they are painted. blockOrder and fragmentOrder list the indices in
+  // that order, blockKey and fragmentKey give each one's place in the whole
+  // sequence (all empty when everything is in the root layer: the blocks in
+  // their order, then the fragments in theirs).
+  std::vector<uint32_t> blockOrder, fragmentOrder;
+  std::vector<uint32_t> blockKey, fragmentKey;
+  size_t BlockInPaintOrder(size_t i) const { return blockOrder.empty() ? i : blockOrder[i]; }
+  size_t FragmentInPaintOrder(size_t i) const { return fragmentOrder.empty() ? i : fragmentOrder[i]; }
+  uint32_t BlockKey(size_t i) const { return blockKey.empty() ? uint32_t(i) : blockKey[i]; }
+  uint32_t FragmentKey(size_t i) const {
+    return fragmentKey.empty() ? uint32_t(blocks.size() + i) : fragmentKey[i];
+  }
+  int passes = 1;  // LayoutPage: passes over the tree (a pass cut short counts)
   std::vector<const Node*> focusables;    // links with href and enabled controls, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
+
+  // Where things are, for painting a part of the page without walking all of
+  // it: for each band of kBandHeight document pixels, the blocks and the
+  // fragments that reach into it. Boxes that stay put when the page scrolls
+  // are in no band: they are in every part. Layout fills it.
+  static constexpr int kBandHeight = 256;
+  std::vector<std::vector<uint32_t>> blockBands, fragmentBands;
+  std::vector<uint32_t> fixedBlocks, fixedFragments;
+  void IndexBands();
+  // The blocks and the fragments that may intersect the document rows
+  // [top, bottom) (with the fixed ones), each list in index order.
+  void ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes, std::vector<uint32_t>* fragmentIndexes) const;
 
   // The largest scroll offset: max(0, contentHeight - viewportHeight).
   int MaxScrollY() const { return contentHeight > viewportHeight ? contentHeight - viewportHeight : 0; }
   // Bounding box of everything an element produced (a link's fragments, a
   // control, a block); empty when it produced nothing. Linear scan.
   Rect BoundsOf(const Node* element) const;
+  // Whether a block or fragment of this layer stays put when the page scrolls.
+  bool Fixed(uint16_t layer) const { return layer < layers.size() && layers[layer].fixed; }
+  // Some box stays put when the page scrolls.
+  bool HasFixedLayers() const {
+    for (const LayoutLayer& layer : layers)
+      if (layer.fixed) return true;
+    return false;
+  }
 };
 
 // Lays the tree out in the given width (no scroll bar decision).
-LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer);
+LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer,
+                    ImageSource* images = nullptr, int viewportHeight = 0);
 
 // Lays out a page for a viewport: when the content is taller than the
 // viewport and the body's overflow is not hidden (or when it is scroll), the
-// scroll bar takes kScrollBarWidth and the page is laid out again narrower.
-LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth,
-                        int viewportHeight, TextMeasurer& measurer);
+// scroll bar takes kScrollBarWidth of the width. One pass decides: laid out
+// at the full width, a pass stops as soon as its content passes the
+// viewport's bottom, and the page is laid out at the narrower width instead.
+// `expectScrollBar` (the page had a bar before, as when it is resized) tries
+// the narrower width first, widening only when the content then fits.
+LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
+                        TextMeasurer& measurer, bool expectScrollBar = false, ImageSource* images = nullptr);
 
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);
@@ -123,6 +240,15 @@ struct PaintState {
   Rect caret;                     // document coordinates (from Interaction::CaretDocRect)
   int controlScrollX = 0;         // horizontal scroll of the focused text field's text
   int controlScrollY = 0;         // vertical scroll of the focused textarea's text
+  // Selected text, in the highlight colours: the page's runs from (fragment,
+  // code point) selectionFrom to selectionTo, and the focused control's code
+  // points [controlSelectionStart, controlSelectionEnd).
+  bool pageSelection = false;
+  size_t selectionFromFragment = 0, selectionFromOffset = 0;
+  size_t selectionToFragment = 0, selectionToOffset = 0;
+  size_t controlSelectionStart = 0, controlSelectionEnd = 0;
+  Color highlight{0, 120, 215, 255};
+  Color highlightText{255, 255, 255, 255};
 };
 
 // The whole page in document coordinates (no scroll bar).
@@ -131,9 +257,12 @@ DisplayList BuildDisplayList(const LayoutResult& layout, const PaintState& state
 
 // What the viewport shows at vertical scroll offset scrollY, in viewport
 // coordinates: the canvas filling the viewport, the items that intersect it
-// moved up by scrollY, the caret, and last the scroll bar (if layout.scrollBar).
+// moved up by scrollY (fixed ones stay), the caret, and last the scroll bar
+// (if layout.scrollBar). With an area (viewport coordinates), only what
+// intersects the area: the canvas fills the area, and the page is not walked
+// beyond it.
 DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintState& state,
-                                     TextMeasurer& measurer, int scrollY);
+                                     TextMeasurer& measurer, int scrollY, const Rect* area = nullptr);
 
 // The scroll bar's track and thumb in viewport coordinates (empty rects when
 // the layout has no scroll bar).

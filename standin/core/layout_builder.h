@@ -1,12 +1,14 @@
-// The builder behind Layout (layout.h), shared by its two files: blocks,
-// tables and atomic boxes in layout.cpp, inline content on lines in
-// inline_layout.cpp. Private to the core's layout.
+// The builder behind Layout (layout.h), shared by its files: blocks, floats
+// and positioned boxes in layout.cpp, inline content on lines in
+// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp.
+// Private to the core's layout.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "layout.h"
@@ -19,43 +21,113 @@ struct FontMetrics {
   int ascent, lineHeight, space;
 };
 
+// Vertical margins that adjoin and are not placed yet: the largest positive
+// and the most negative one, and the blocks whose top edge waits for them
+// (a parent whose first child's margin collapses with its own).
+struct MarginState {
+  int positive = 0, negative = 0;
+  std::vector<size_t> open;  // indices into LayoutResult::blocks
+  void Add(int margin) {
+    if (margin > 0) positive = std::max(positive, margin);
+    else negative = std::min(negative, margin);
+  }
+  int Collapsed() const { return positive + negative; }
+};
+
+// The floats of one block formatting context, as margin boxes.
+struct FloatBox {
+  Rect box;
+  bool left;
+};
+struct FloatContext {
+  std::vector<FloatBox> floats;
+};
+
+// Positions of the result's lists, to move what was laid out after them.
+struct Marks {
+  size_t blocks, fragments, clips, absolutes;
+};
+
 class LayoutBuilder {
  public:
-  LayoutBuilder(const StyleMap& styles, TextMeasurer& measurer, LayoutResult& result)
-      : styles_(styles), measurer_(measurer), result_(result) {}
+  LayoutBuilder(const StyleMap& styles, TextMeasurer& measurer, ImageSource* images, LayoutResult& result,
+                int viewportHeight)
+      : styles_(styles), measurer_(measurer), images_(images), result_(result), viewportHeight_(viewportHeight) {}
 
-  // Lays out root's content in width and sets the result's content size.
+  // Lays out root's content in width and sets the result's content size,
+  // paint order, focus order and control index.
   void Run(const Node& root, int width);
+  // Makes Run stop once anything laid out in the page's flow reaches below y;
+  // stopped() says it did (the result is then of no use but that).
+  void StopBelow(int y) { stopBelow_ = y; }
+  bool stopped() const { return stopped_; }
 
  private:
+  struct DetachedBox;
+
   // A piece of inline content waiting on the current line.
   struct Item {
     enum Kind { Text, Space, Atomic } kind = Text;
     std::string text;
-    int width = 0;
+    int width = 0;  // Atomic: of its margin box
     FontSpec font;
     Color color, background{0, 0, 0, 0};
     const Node* node = nullptr;
     const Node* link = nullptr;
     bool breakBefore = false;
     bool breakable = true;  // a too-long Text may be split anywhere
-    // Atomic
+    bool visible = true;
+    bool overline = false, lineThrough = false;
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    int raise = 0;           // px up: sub, super and lengths of the inline boxes around it
+    int lineHeight = -1;     // the inline box's line-height in px (-1: normal)
+    int dx = 0, dy = 0;      // relative positioning of the inline elements around it
+    uint16_t layer = 0, clip = 0;
+    bool marker = false;                 // an inside list marker
+    ListStyle bullet = ListStyle::None;  // ... drawn as this shape
+    // Atomic: the margin box is width x height; the border box starts at
+    // (marginLeft, marginTop) in it and is boxWidth x boxHeight; the content
+    // box starts at (contentLeft, contentTop) in the border box.
     LayoutFragment::Kind fragmentKind = LayoutFragment::Kind::Image;
     ControlKind control = ControlKind::TextField;
-    int height = 0, ascent = 0;
+    int height = 0, ascent = 0;  // ascent: the baseline, from the margin box's top
+    int marginLeft = 0, marginTop = 0, boxWidth = 0, boxHeight = 0;
+    int contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
+    int borders = -1;  // an image's borders
+    uintptr_t image = 0;
+    std::shared_ptr<DetachedBox> box;  // an inline-block's laid-out content
+  };
+
+  // A float met on a line too full for it: placed below that line.
+  struct DeferredFloat {
+    const Node* element;
+    std::shared_ptr<DetachedBox> box;
+    bool left;
   };
 
   // The flow of one block's content: where it goes, and its current line.
   struct Flow {
     int x = 0, width = 0, y = 0;
-    int pendingMargin = 0;
+    int definiteHeight = -1;   // the content box's height when known (percent heights)
+    MarginState* margins = nullptr;
+    FloatContext* floats = nullptr;
     const ComputedStyle* style = nullptr;
-    std::vector<Item> items;  // the current line
+    const Node* element = nullptr;
+    bool bodyOrCell = false;      // quirks: UA margins at its edges are dropped
+    bool anyInFlow = false;       // an in-flow block or line has been placed
+    bool uaBottomMargin = false;  // the last thing placed was a block with a UA bottom margin
+    // The current line.
+    std::vector<Item> items;
     int lineWidth = 0;
+    bool lineOpen = false;     // the line's room is known (it has or had an item)
+    int lineTop = 0, lineLeft = 0, lineRight = 0;  // its top and room, floats left out
     bool pendingSpace = false;
     Item space;  // the style of the pending space
     bool breakAfterLast = false;
+    bool firstLine = true;
+    int lastBaseline = -1;     // of the last line (inline-block baselines)
     int listCounter = 1;
+    std::vector<DeferredFloat> deferredFloats;
   };
 
   // What inline content inherits from the elements around it.
@@ -64,19 +136,51 @@ class LayoutBuilder {
     const Node* element;
     const Node* link;
     Color background;
+    int dx = 0, dy = 0;   // relative offsets of the inline elements around it
+    int raise = 0;        // their vertical alignment, px up
+    uint16_t layer = 0;
+    float opacity = 1;    // of the boxes around it, multiplied
   };
 
   // The marker of the list item being laid out, placed with its first line.
   struct Marker {
     bool active = false;
+    bool inside = false;
     const Node* listItem = nullptr;
     std::string text;
+    ListStyle bullet = ListStyle::None;
     FontSpec font;
     Color color;
     int contentX = 0;
+    uint16_t layer = 0, clip = 0;
   };
 
-  struct Cell {
+  // A box laid out apart (an inline-block, a float, an absolutely
+  // positioned box) at the origin, moved into place later.
+  struct DetachedBox {
+    std::vector<LayoutBlock> blocks;
+    std::vector<LayoutFragment> fragments;
+    size_t clipStart = 0, clipEnd = 0;  // clips made inside
+    unsigned absoluteStart = 0, absoluteEnd = 0;  // serials of the absolutes noted inside
+    int width = 0, height = 0;  // margin box
+    int baseline = -1;          // of its last line, from its margin box's top (-1: none)
+  };
+
+  // An absolutely positioned box waiting for its containing block.
+  struct PendingAbsolute {
+    const Node* element = nullptr;
+    int staticX = 0, staticY = 0;  // where it would have been in the flow
+    unsigned containingBlock = 0;  // the positioned box's id; 0 = the initial containing block
+    uint16_t layer = 0, clip = 0;  // the layer it is painted in; the clip of its containing block
+    bool fixed = false;
+    int depth = 0;
+    unsigned serial = 0;
+  };
+  struct ContainingBlock {
+    unsigned id;
+    uint16_t clip;
+  };
+  struct TableCell {
     const Node* node;
     int column, span;
   };
@@ -93,23 +197,44 @@ class LayoutBuilder {
     return text.empty() ? 0 : std::max(0, measurer_.Width(text, font));
   }
 
-  // layout.cpp: atomic boxes, blocks, tables.
-  void AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, Item* item);
+  // layout.cpp: blocks, floats, positioned boxes.
+  Marks Mark() const;
+  // Moves what was laid out since marks (or between from and to).
+  void ShiftSince(const Marks& marks, int dx, int dy);
+  void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
+  void Resolve(Flow& flow);
+  uint16_t AddClip(const Rect& rect);
+  uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
+  int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
+  void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;
+  int ClearY(const Flow& flow, Clear clear) const;
+  int NextFloatBottom(const Flow& flow, int y) const;
   void LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth);
-  void PlaceBlock(Flow& flow, const Node& element, const ComputedStyle& style, const Node* link, int depth);
-  int LayoutBox(const Node& element, const ComputedStyle& style, int x, int y, int avail, const Node* link,
-                int depth);
-  void ShiftFrom(size_t blockIndex, int dx);
-  int LayoutContents(const Node& element, const ComputedStyle& style, int x, int y, int width,
-                     const Node* link, int depth);
-  void MaxContent(const Node& element, int& current, int& widest, int depth);
-  int LayoutTable(const Node& table, const ComputedStyle& style, int x, int y, int avail, const Node* link,
-                  int depth, size_t* tableIndex, int* outWidth);
+  void LayOutGenerated(Flow& flow, const Node& owner, const ComputedStyle& pseudo, const InlineState& state,
+                       int depth);
+  void StartListItem(Flow& flow, const Node& element, const ComputedStyle& style, int contentX);
+  void PlaceBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
+                  int depth, const std::string* generated = nullptr);
+  int LayoutBox(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state, int x,
+                int available, int depth, const std::string* generated);
+  DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
+                             int containingWidth, int borderBoxWidth, int forcedHeight, int depth);
+  void Splice(DetachedBox& box, int dx, int dy);
+  int ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth);
+  void PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth);
+  void PutFloat(Flow& flow, DetachedBox& box, bool left, Clear clear);
+  void PlaceDeferredFloats(Flow& flow);
+  void NoteAbsolute(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
+                    int depth);
+  void LayOutAbsolutes(unsigned containingBlock, const Rect& padding);
+  void LayOutAbsolute(const PendingAbsolute& pending, const Rect& containingBlock);
+  void Finish(const Node& root, int width, int flowBottom);
+  void SortIntoPaintOrder();
 
   // inline_layout.cpp: inline content on lines.
   static LayoutFragment Fragment(LayoutFragment::Kind kind, Rect rect, int baseline, Item& item);
   void EmitMarker(int baseline);
-  void NoteFocusable(const Node* node);
+  void OpenLine(Flow& flow);
   void FinishLine(Flow& flow, bool forced);
   void Push(Flow& flow, Item item, bool nowrap);
   void PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap);
@@ -117,14 +242,52 @@ class LayoutBuilder {
   Item TextItem(const InlineState& state, std::string text);
   void Commit(Flow& flow, Item item, bool nowrap, bool breakAfter);
   void AddText(Flow& flow, std::string_view text, const InlineState& state);
+  void AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
+                 Item* item, int depth);
+  void AddInlineBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
+                      int depth);
+
+  // table_layout.cpp: tables and intrinsic widths.
+  void IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth);
+  void TableGrid(const Node& table, std::vector<const Node*>* rows, std::vector<std::vector<TableCell>>* grid,
+                 int* columns);
+  void ColumnWidths(const std::vector<std::vector<TableCell>>& grid, int columns, int depth, std::vector<int>* minimum,
+                    std::vector<int>* maximum);
+  int BorderSpacing(const ComputedStyle& style) const;
+  void TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth);
+  int SpecifiedRowHeight(const ComputedStyle& style) const;
+  int LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state, int x,
+                  int y, int width, int depth, int* outWidth);
 
   const StyleMap& styles_;
   TextMeasurer& measurer_;
+  ImageSource* images_;
   LayoutResult& result_;
+  int viewportHeight_;
+  int viewportWidth_ = 0;
   std::vector<FontMetrics> metrics_;
   Marker marker_;
-  std::unordered_set<const Node*> seenFocusable_;
-  size_t fragmentMark_ = 0;  // the first fragment of the table being laid out
+  uint16_t clip_ = 0;              // the clip of what is laid out now
+  const Flow* rootFlow_ = nullptr;  // the root element's box starts a formatting context
+  std::vector<ContainingBlock> containingBlocks_;  // positioned boxes around what is laid out now
+  std::vector<PendingAbsolute> absolutes_;
+  unsigned absoluteSerial_ = 0;
+  unsigned boxSerial_ = 0;
+  bool capitalizeNext_ = true;    // text-transform: capitalize across text nodes
+  // What the last LayoutBox call left: its box's top and its last line's baseline.
+  int lastBoxTop_ = 0;
+  int lastBoxBaseline_ = -1;
+  // Where a pass stops (StopBelow), and whether it has. Only the page's own
+  // flow counts: boxes laid out apart are measured from their own origin.
+  int stopBelow_ = INT32_MAX;
+  bool stopped_ = false;
+  int detached_ = 0;  // boxes being laid out apart, around what is laid out now
+  void NoteBottom(int bottom) {
+    if (detached_ == 0 && clip_ == 0 && bottom > stopBelow_) stopped_ = true;
+  }
+  // A height LayoutBox gives the element's border box (absolutes with top and bottom).
+  const Node* forcedHeightFor_ = nullptr;
+  int forcedHeight_ = 0;
 };
 
 }  // namespace standin

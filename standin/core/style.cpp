@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ascii.h"
+#include "style_properties.h"
 
 namespace standin {
 
@@ -13,259 +14,66 @@ namespace {
 constexpr std::string_view kUaSheet = R"css(
 html, body, div, p, h1, h2, h3, h4, h5, h6, ul, ol, dl, dt, dd, blockquote, pre, form,
 fieldset, legend, address, center, hr, header, footer, nav, section, article, aside, main,
-figure, figcaption, menu, dir, details, summary, caption, hgroup, search { display: block }
-head, script, style, title, meta, link, base, template, noscript, datalist, param { display: none }
+figure, figcaption, menu, dir, details, summary, hgroup, search, xmp, listing, plaintext,
+optgroup { display: block }
+head, script, style, title, meta, link, base, template, noscript, datalist, param, area, map,
+[hidden], input[type=hidden], dialog:not([open]) { display: none }
 li { display: list-item }
-table { display: table }
-thead, tbody, tfoot { display: table-row-group }
-tr { display: table-row }
-td, th { display: table-cell; padding: 1px }
+table { display: table; border-collapse: separate; border-spacing: 2px; box-sizing: border-box; border-color: gray }
+caption { display: table-caption; text-align: center }
+thead, tbody, tfoot { display: table-row-group; vertical-align: middle }
+tr { display: table-row; vertical-align: inherit }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px }
 th { font-weight: bold; text-align: center }
-caption { text-align: center }
 body { margin: 8px }
 p { margin: 1em 0 }
 h1 { font-size: 2em; margin: 0.67em 0; font-weight: bold }
 h2 { font-size: 1.5em; margin: 0.83em 0; font-weight: bold }
 h3 { font-size: 1.17em; margin: 1em 0; font-weight: bold }
-h4 { font-size: 1em; margin: 1.33em 0; font-weight: bold }
+h4 { margin: 1.33em 0; font-weight: bold }
 h5 { font-size: 0.83em; margin: 1.67em 0; font-weight: bold }
 h6 { font-size: 0.67em; margin: 2.33em 0; font-weight: bold }
 ul, ol, menu, dir { margin: 1em 0; padding-left: 40px }
 ul, menu, dir { list-style-type: disc }
 ol { list-style-type: decimal }
-ul ul, ol ul, ul menu { list-style-type: circle }
+ul ul, ol ul, ul menu, menu ul { list-style-type: circle }
 ul ul ul, ol ul ul, ol ol ul, ul ol ul { list-style-type: square }
 ul ul, ul ol, ol ul, ol ol { margin-top: 0; margin-bottom: 0 }
 dl { margin: 1em 0 }
 dd { margin-left: 40px }
 blockquote, figure { margin: 1em 40px }
-pre { white-space: pre; margin: 1em 0 }
-pre, code, kbd, samp, tt { font-size: 13px }
-hr { margin: 8px 0 }
+pre, xmp, listing, plaintext { white-space: pre; margin: 1em 0 }
+pre, code, kbd, samp, tt, xmp, listing, plaintext { font-family: monospace }
+hr { margin: 0.5em auto; border-style: inset; border-width: 1px; color: gray }
 center { text-align: center }
 b, strong { font-weight: bold }
 i, em, cite, var, dfn, address { font-style: italic }
 u, ins { text-decoration: underline }
-small, sub, sup { font-size: smaller }
+s, strike, del { text-decoration: line-through }
+sub { vertical-align: sub; font-size: smaller }
+sup { vertical-align: super; font-size: smaller }
+small { font-size: smaller }
 big { font-size: larger }
+mark { background-color: yellow; color: black }
 nobr { white-space: nowrap }
-input, textarea, select, button { display: inline-block; font-size: 13px }
-fieldset { margin: 0 2px; padding: 6px 12px 10px 12px }
+a:any-link { color: #0000ee; text-decoration: underline }
+a:visited { color: #551a8b }
+input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif }
+fieldset { margin: 0 2px; padding: 6px 12px 10px 12px; border: 2px groove #c0c0c0 }
+legend { padding: 0 2px }
 )css";
 
-std::vector<std::string_view> SplitSpaces(std::string_view text) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
-    size_t st = i;
-    int depth = 0;
-    while (i < text.size() && (depth > 0 || !IsAsciiSpace(text[i]))) {
-      if (text[i] == '(') ++depth;
-      else if (text[i] == ')' && depth > 0) --depth;
-      ++i;
-    }
-    if (i > st) out.push_back(text.substr(st, i - st));
-  }
-  return out;
-}
-
-int ClampPx(double value) { return static_cast<int>(std::lround(std::clamp(value, -100000.0, 100000.0))); }
-
-// A length in px against the element's font size; % of percentBase (if >= 0).
-bool LengthPx(std::string_view text, int fontPx, double percentBase, int* out) {
-  double v;
-  std::string unit;
-  if (!ParseLength(text, &v, &unit)) return false;
-  if (unit == "px") *out = ClampPx(v);
-  else if (unit == "em") *out = ClampPx(v * fontPx);
-  else if (unit == "ex") *out = ClampPx(v * fontPx / 2);
-  else if (unit == "rem") *out = ClampPx(v * 16);
-  else if (unit == "pt") *out = ClampPx(v * 4 / 3);
-  else if (unit == "%") {
-    if (percentBase < 0) return false;
-    *out = ClampPx(v * percentBase / 100);
-  } else if (v == 0) *out = 0;  // bare number: only 0 is a length
-  else return false;
-  return true;
-}
-
-// Expands a 1-4 value box shorthand; auto (margins only) flagged per side.
-bool BoxValues(std::string_view value, int fontPx, bool allowAuto, int out[4], bool autos[4]) {
-  auto parts = SplitSpaces(value);
-  if (parts.empty() || parts.size() > 4) return false;
-  int v[4];
-  bool a[4] = {false, false, false, false};
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (allowAuto && AsciiLower(parts[i]) == "auto") {
-      v[i] = 0;
-      a[i] = true;
-    } else if (!LengthPx(parts[i], fontPx, 0, &v[i])) {
-      return false;
-    }
-  }
-  static constexpr int kMap[5][4] = {{0}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-  for (int side = 0; side < 4; ++side) {
-    out[side] = v[kMap[parts.size()][side]];
-    autos[side] = a[kMap[parts.size()][side]];
-  }
-  return true;
-}
-
-int SideIndex(std::string_view suffix) {
-  if (suffix == "top") return 0;
-  if (suffix == "right") return 1;
-  if (suffix == "bottom") return 2;
-  if (suffix == "left") return 3;
-  return -1;
-}
-
-bool ParseListStyle(std::string_view text, ListStyle* out) {
-  for (auto part : SplitSpaces(text)) {
-    std::string p = AsciiLower(part);
-    if (p == "disc") *out = ListStyle::Disc;
-    else if (p == "circle") *out = ListStyle::Circle;
-    else if (p == "square") *out = ListStyle::Square;
-    else if (p == "decimal" || p == "decimal-leading-zero") *out = ListStyle::Decimal;
-    else if (p == "none") *out = ListStyle::None;
-    else continue;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string_view UaStyleSheetText() { return kUaSheet; }
-
-const ComputedStyle& StyleMap::Of(const Node* element) const {
-  auto it = styles_.find(element);
-  return it == styles_.end() ? default_ : it->second;
-}
-
-void ApplyDeclaration(const Declaration& declaration, const ComputedStyle& parent, ComputedStyle* style) {
-  const std::string& p = declaration.property;
-  std::string v = AsciiLower(declaration.value);
-  if (v == "inherit") {
-    if (p == "color") style->color = parent.color;
-    else if (p == "background-color" || p == "background") style->background = parent.background;
-    else if (p == "font-size") style->fontSizePx = parent.fontSizePx;
-    else if (p == "font-weight") style->bold = parent.bold;
-    else if (p == "text-align") style->textAlign = parent.textAlign;
-    else if (p == "display") style->display = parent.display;
-    return;
-  }
-  if (p == "display") {
-    static constexpr std::pair<std::string_view, Display> kDisplays[] = {
-        {"block", Display::Block},          {"inline", Display::Inline},
-        {"none", Display::None},            {"list-item", Display::ListItem},
-        {"inline-block", Display::InlineBlock}, {"table", Display::Table},
-        {"inline-table", Display::Table},   {"table-row-group", Display::TableRowGroup},
-        {"table-header-group", Display::TableRowGroup}, {"table-footer-group", Display::TableRowGroup},
-        {"table-row", Display::TableRow},   {"table-cell", Display::TableCell},
-        {"flex", Display::Block},           {"grid", Display::Block},
-        {"inline-flex", Display::InlineBlock}, {"flow-root", Display::Block},
-        {"contents", Display::Inline},
-    };
-    for (const auto& [name, value] : kDisplays)
-      if (v == name) style->display = value;
-  } else if (p == "color") {
-    ParseColor(v, &style->color);
-  } else if (p == "background-color") {
-    ParseColor(v, &style->background);
-  } else if (p == "background") {
-    Color c{0, 0, 0, 0};  // the shorthand resets the colour
-    for (auto part : SplitSpaces(v)) ParseColor(part, &c);
-    style->background = c;
-  } else if (p == "font-size") {
-    static constexpr std::pair<std::string_view, int> kSizes[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
-        {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}};
-    int px = -1;
-    for (const auto& [name, value] : kSizes)
-      if (v == name) px = value;
-    if (v == "smaller") px = ClampPx(parent.fontSizePx / 1.2);
-    if (v == "larger") px = ClampPx(parent.fontSizePx * 1.2);
-    if (px < 0 && !LengthPx(v, parent.fontSizePx, parent.fontSizePx, &px)) return;
-    style->fontSizePx = std::clamp(px, 1, 1000);
-  } else if (p == "font-weight") {
-    double num;
-    std::string unit;
-    if (v == "bold" || v == "bolder") style->bold = true;
-    else if (v == "normal" || v == "lighter") style->bold = false;
-    else if (ParseLength(v, &num, &unit) && unit.empty()) style->bold = num >= 600;
-  } else if (p == "font-style") {
-    if (v == "italic" || v == "oblique") style->italic = true;
-    else if (v == "normal") style->italic = false;
-  } else if (p == "text-decoration" || p == "text-decoration-line") {
-    if (v.find("underline") != std::string::npos) style->underline = true;
-    else if (v.find("none") != std::string::npos) style->underline = false;
-  } else if (p == "text-align") {
-    if (v == "left" || v == "start" || v == "justify") style->textAlign = TextAlign::Left;
-    else if (v == "center" || v == "-webkit-center") style->textAlign = TextAlign::Center;
-    else if (v == "right" || v == "end") style->textAlign = TextAlign::Right;
-  } else if (p == "white-space") {
-    if (v == "normal") style->whiteSpace = WhiteSpace::Normal;
-    else if (v == "pre" || v == "pre-wrap" || v == "pre-line" || v == "break-spaces")
-      style->whiteSpace = WhiteSpace::Pre;
-    else if (v == "nowrap") style->whiteSpace = WhiteSpace::NoWrap;
-  } else if (p == "list-style-type" || p == "list-style") {
-    ParseListStyle(v, &style->listStyle);
-  } else if (p == "overflow" || p == "overflow-y") {
-    auto parts = SplitSpaces(v);
-    std::string_view o = parts.empty() ? "" : parts.back();
-    if (o == "visible") style->overflow = Overflow::Visible;
-    else if (o == "hidden" || o == "clip") style->overflow = Overflow::Hidden;
-    else if (o == "auto" || o == "overlay") style->overflow = Overflow::Auto;
-    else if (o == "scroll") style->overflow = Overflow::Scroll;
-  } else if (p == "margin" || p == "padding") {
-    int vals[4];
-    bool autos[4];
-    if (!BoxValues(v, style->fontSizePx, p == "margin", vals, autos)) return;
-    int* dst = p == "margin" ? style->margin : style->padding;
-    for (int i = 0; i < 4; ++i) dst[i] = p == "padding" ? std::max(0, vals[i]) : vals[i];
-    if (p == "margin") {
-      style->marginAutoLeft = autos[3];
-      style->marginAutoRight = autos[1];
-    }
-  } else if (p.rfind("margin-", 0) == 0 || p.rfind("padding-", 0) == 0) {
-    bool margin = p[0] == 'm';
-    int side = SideIndex(std::string_view(p).substr(margin ? 7 : 8));
-    if (side < 0) return;
-    int px;
-    bool isAuto = margin && v == "auto";
-    if (isAuto) px = 0;
-    else if (!LengthPx(v, style->fontSizePx, 0, &px)) return;
-    if (margin) {
-      style->margin[side] = px;
-      if (side == 3) style->marginAutoLeft = isAuto;
-      if (side == 1) style->marginAutoRight = isAuto;
-    } else {
-      style->padding[side] = std::max(0, px);
-    }
-  } else if (p == "width") {
-    double num;
-    std::string unit;
-    if (v == "auto") {
-      style->widthPx = style->widthPercent = -1;
-    } else if (ParseLength(v, &num, &unit) && unit == "%") {
-      style->widthPercent = std::clamp(ClampPx(num), 0, 1000);
-      style->widthPx = -1;
-    } else {
-      int px;
-      if (LengthPx(v, style->fontSizePx, -1, &px) && px >= 0) {
-        style->widthPx = px;
-        style->widthPercent = -1;
-      }
-    }
-  }
-}
-
-namespace {
+// What quirks mode adds: tables do not inherit the page's text settings.
+constexpr std::string_view kQuirksSheet = R"css(
+table { white-space: normal; line-height: normal; font-weight: normal; font-size: medium; font-style: normal;
+        text-align: left }
+form { margin-bottom: 1em }
+)css";
 
 struct IndexedSelector {
   const Selector* selector;
   const Rule* rule;
+  const StyleSheet* sheet;
   int level;  // 0 UA, 2 author
   int order;  // rule order within all sheets
 };
@@ -286,14 +94,24 @@ struct Matched {
   }
 };
 
-// Rules bucketed by the subject compound's most selective part.
+// Rules bucketed by the subject compound's most selective part; rules for
+// ::before and ::after apart.
 class RuleIndex {
  public:
+  explicit RuleIndex(const MediaContext& media) : media_(media) {}
+
   void Add(const StyleSheet& sheet, int level) {
     for (const Rule& rule : sheet.rules) {
       int order = nextOrder_++;
+      if (!std::all_of(rule.media.begin(), rule.media.end(),
+                       [&](int index) { return MediaMatches(sheet.media[size_t(index)], media_); }))
+        continue;
       for (const Selector& sel : rule.selectors) {
-        IndexedSelector is{&sel, &rule, level, order};
+        IndexedSelector is{&sel, &rule, &sheet, level, order};
+        if (sel.pseudoElement != PseudoElement::None) {
+          pseudo_.push_back(is);
+          continue;
+        }
         const CompoundSelector& subject = sel.compounds.back();
         if (!subject.id.empty()) byId_[subject.id].push_back(is);
         else if (!subject.classes.empty()) byClass_[subject.classes[0]].push_back(is);
@@ -303,36 +121,75 @@ class RuleIndex {
     }
   }
 
-  void Collect(const Node& element, std::vector<Matched>* out) const {
+  // In quirks mode class and id names match without case: the buckets are
+  // then looked up in lower case.
+  void SetQuirks(bool quirks) {
+    if (!quirks || quirks_) return;
+    quirks_ = true;
+    for (auto* map : {&byId_, &byClass_}) {
+      std::unordered_map<std::string, std::vector<IndexedSelector>> lowered;
+      for (auto& [key, list] : *map) {
+        auto& target = lowered[AsciiLower(key)];
+        target.insert(target.end(), list.begin(), list.end());
+      }
+      for (auto& [key, list] : lowered)
+        std::sort(list.begin(), list.end(), [](const IndexedSelector& a, const IndexedSelector& b) {
+          return a.order < b.order;
+        });
+      *map = std::move(lowered);
+    }
+  }
+
+  void Collect(const Node& element, const MatchState& state, std::vector<Matched>* out) const {
     auto take = [&](const std::vector<IndexedSelector>& list) {
       for (const IndexedSelector& is : list) {
-        if (!Matches(*is.selector, element)) continue;
+        if (!Matches(*is.selector, element, state)) continue;
         int i = 0;
         for (const Declaration& d : is.rule->declarations)
           out->push_back(Matched{d.important, is.level, is.selector->specificity, is.order, i++, &d});
       }
     };
-    auto find = [&](const auto& map, const std::string& key) {
-      auto it = map.find(key);
+    auto find = [&](const auto& map, std::string_view key) {
+      auto it = map.find(quirks_ ? AsciiLower(key) : std::string(key));
       if (it != map.end()) take(it->second);
     };
     if (const std::string* id = element.Attribute("id"); id && !id->empty()) find(byId_, *id);
     if (const std::string* cls = element.Attribute("class")) {
       std::vector<std::string_view> seen;
-      for (auto c : SplitSpaces(*cls)) {
-        if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
-        seen.push_back(c);
-        find(byClass_, std::string(c));
+      std::string_view classes = *cls;
+      size_t i = 0;
+      while (i < classes.size()) {
+        while (i < classes.size() && IsAsciiSpace(classes[i])) ++i;
+        size_t start = i;
+        while (i < classes.size() && !IsAsciiSpace(classes[i])) ++i;
+        std::string_view name = classes.substr(start, i - start);
+        if (name.empty() || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        find(byClass_, name);
       }
     }
     find(byTag_, element.name);
     take(universal_);
   }
 
+  // The declarations of the rules for element::before (or ::after).
+  void CollectPseudo(const Node& element, PseudoElement which, const MatchState& state,
+                     std::vector<Matched>* out) const {
+    for (const IndexedSelector& is : pseudo_) {
+      if (is.selector->pseudoElement != which || !Matches(*is.selector, element, state)) continue;
+      int i = 0;
+      for (const Declaration& d : is.rule->declarations)
+        out->push_back(Matched{d.important, is.level, is.selector->specificity, is.order, i++, &d});
+    }
+  }
+  bool HasPseudoRules() const { return !pseudo_.empty(); }
+
  private:
+  const MediaContext& media_;
   int nextOrder_ = 0;
+  bool quirks_ = false;
   std::unordered_map<std::string, std::vector<IndexedSelector>> byId_, byClass_, byTag_;
-  std::vector<IndexedSelector> universal_;
+  std::vector<IndexedSelector> universal_, pseudo_;
 };
 
 const StyleSheet& UaSheet() {
@@ -340,64 +197,248 @@ const StyleSheet& UaSheet() {
   return sheet;
 }
 
+const StyleSheet& QuirksSheet() {
+  static const StyleSheet sheet = ParseStyleSheet(kQuirksSheet);
+  return sheet;
+}
+
+// A dimension attribute as CSS: "120" -> 120px, "50%" -> 50%; empty when
+// it is neither.
+std::string DimensionAttribute(const Node& element, std::string_view name) {
+  const std::string* attribute = element.Attribute(name);
+  if (!attribute) return {};
+  std::string_view text = TrimAscii(*attribute);
+  size_t digits = 0;
+  while (digits < text.size() && (IsAsciiDigit(text[digits]) || text[digits] == '.')) ++digits;
+  if (digits == 0 || !IsAsciiDigit(text[0])) return {};
+  std::string number(text.substr(0, digits));
+  return digits < text.size() && text[digits] == '%' ? number + "%" : number + "px";
+}
+
 // Presentational hints of HTML attributes, as declarations.
 void PresentationalHints(const Node& element, std::vector<Declaration>* out) {
   auto add = [&](std::string prop, std::string value) {
-    out->push_back(Declaration{std::move(prop), std::move(value), false});
+    if (!value.empty()) out->push_back(Declaration{std::move(prop), std::move(value), false});
   };
-  if (element.Attribute("hidden")) add("display", "none");
-  if (element.name == "a" && element.Attribute("href")) {
-    add("color", "#0000ee");
-    add("text-decoration", "underline");
-  }
+  const std::string& tag = element.name;
+  auto is = [&](std::initializer_list<std::string_view> tags) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  };
   if (const std::string* bg = element.Attribute("bgcolor")) add("background-color", *bg);
-  if (element.name == "body")
+  if (tag == "body")
     if (const std::string* text = element.Attribute("text")) add("color", *text);
   if (const std::string* align = element.Attribute("align")) {
-    static constexpr std::string_view kAlignable[] = {"p", "div", "h1", "h2", "h3", "h4", "h5",
-                                                      "h6", "td", "th", "tr", "caption", "center"};
-    if (std::find(std::begin(kAlignable), std::end(kAlignable), element.name) != std::end(kAlignable))
-      add("text-align", *align);
+    std::string value = AsciiLower(TrimAscii(*align));
+    if (is({"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "td", "th", "tr", "tbody", "thead", "tfoot", "caption",
+            "center", "legend"})) {
+      add("text-align", value == "middle" ? "center" : value);
+    } else if (is({"img", "table", "iframe", "object", "embed"}) && (value == "left" || value == "right")) {
+      add("float", value);
+    } else if (tag == "table" && value == "center") {
+      add("margin-left", "auto");
+      add("margin-right", "auto");
+    } else if (tag == "img" && (value == "middle" || value == "top" || value == "bottom")) {
+      add("vertical-align", value);
+    }
   }
-  if (element.name == "font") {
+  if (const std::string* valign = element.Attribute("valign"); valign && is({"td", "th", "tr", "tbody", "thead", "tfoot"}))
+    add("vertical-align", AsciiLower(TrimAscii(*valign)));
+  if (is({"img", "table", "td", "th", "col", "hr", "iframe", "canvas", "video", "embed", "object"}))
+    add("width", DimensionAttribute(element, "width"));
+  if (is({"img", "table", "td", "th", "tr", "iframe", "canvas", "video", "embed", "object"}))
+    add("height", DimensionAttribute(element, "height"));
+  if (tag == "td" || tag == "th")
+    if (element.Attribute("nowrap")) add("white-space", "nowrap");
+  if (tag == "img") {
+    if (std::string border = DimensionAttribute(element, "border"); !border.empty())
+      add("border", border + " solid");
+    std::string h = DimensionAttribute(element, "hspace"), v = DimensionAttribute(element, "vspace");
+    if (!h.empty()) add("margin-left", h), add("margin-right", h);
+    if (!v.empty()) add("margin-top", v), add("margin-bottom", v);
+  }
+  if (tag == "table") {
+    if (element.Attribute("border")) {
+      std::string width = DimensionAttribute(element, "border");
+      add("border", (width.empty() ? std::string("1px") : width) + " outset gray");
+    }
+    if (std::string spacing = DimensionAttribute(element, "cellspacing"); !spacing.empty())
+      add("border-spacing", spacing);
+  }
+  if (tag == "td" || tag == "th") {
+    // The table's border and cellpadding attributes reach its cells.
+    const Node* table = element.parent;
+    while (table && table->IsElement() && !table->IsElement("table")) table = table->parent;
+    if (table && table->IsElement("table")) {
+      std::string border = DimensionAttribute(*table, "border");
+      if (table->Attribute("border") && border != "0px") add("border", "1px inset gray");
+      add("padding", DimensionAttribute(*table, "cellpadding"));
+    }
+  }
+  if (tag == "hr") {
+    if (std::string size = DimensionAttribute(element, "size"); !size.empty()) add("height", size);
+    if (const std::string* color = element.Attribute("color")) {
+      add("border-color", *color);
+      add("background-color", *color);
+    }
+    if (element.Attribute("noshade")) add("border-style", "solid");
+  }
+  if (tag == "ul" || tag == "ol" || tag == "li") {
+    if (const std::string* type = element.Attribute("type")) {
+      static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+          {"1", "decimal"},     {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"},
+          {"I", "upper-roman"}, {"disc", "disc"},     {"circle", "circle"}, {"square", "square"}};
+      std::string_view t = TrimAscii(*type);
+      for (const auto& [name, style] : kTypes)
+        if (t == name || (name.size() > 1 && EqualsIgnoringAsciiCase(t, name))) add("list-style-type", std::string(style));
+    }
+  }
+  if (tag == "font") {
     if (const std::string* c = element.Attribute("color")) add("color", *c);
+    if (const std::string* face = element.Attribute("face")) add("font-family", *face);
     if (const std::string* sz = element.Attribute("size")) {
-      static constexpr int kFontSizes[] = {10, 13, 16, 18, 24, 32, 48};
+      static constexpr const char* kFontSizes[] = {"x-small", "small", "medium", "large", "x-large", "xx-large",
+                                                   "xxx-large"};
       std::string_view t = TrimAscii(*sz);
-      int base = 3, n = 0;
-      bool rel = !t.empty() && (t[0] == '+' || t[0] == '-');
-      bool neg = rel && t[0] == '-';
-      if (rel) t.remove_prefix(1);
-      if (!t.empty() && t[0] >= '0' && t[0] <= '9') {
-        n = t[0] - '0';
-        int size = rel ? (neg ? base - n : base + n) : n;
-        add("font-size", std::to_string(kFontSizes[std::clamp(size, 1, 7) - 1]) + "px");
+      bool relative = !t.empty() && (t[0] == '+' || t[0] == '-');
+      bool negative = relative && t[0] == '-';
+      if (relative) t.remove_prefix(1);
+      if (!t.empty() && IsAsciiDigit(t[0])) {
+        int n = t[0] - '0';
+        int size = relative ? (negative ? 3 - n : 3 + n) : n;
+        add("font-size", kFontSizes[std::clamp(size, 1, 7) - 1]);
       }
     }
   }
 }
 
+// The cascade of one element's (or pseudo-element's) declarations into style.
+void Cascade(std::vector<Matched>& matched, const ComputedStyle& parent, ComputedStyle& style,
+             const MediaContext& media, int rootFontPx, bool quirks) {
+  std::stable_sort(matched.begin(), matched.end());
+  CascadeContext context{parent, style, media, rootFontPx, quirks};
+  // The font first: em and monospace sizes depend on it.
+  for (const Matched& match : matched)
+    if (IsFontProperty(match.decl->property)) {
+      context.fromUaSheet = match.level == 0;
+      ApplyProperty(match.decl->property, match.decl->value, context);
+    }
+  FinishFont(context);
+  for (const Matched& match : matched)
+    if (!IsFontProperty(match.decl->property)) {
+      context.fromUaSheet = match.level == 0;
+      ApplyProperty(match.decl->property, match.decl->value, context);
+    }
+  FinishStyle(context);
+}
+
+// A new style for a child of parent: the inherited properties copied, the
+// others at their initial values.
+ComputedStyle Inherit(const ComputedStyle& parent) {
+  ComputedStyle style;
+  style.visible = parent.visible;
+  style.color = parent.color;
+  style.fontSizePx = parent.fontSizePx;
+  style.fontSizeKeyword = parent.fontSizeKeyword;
+  style.bold = parent.bold;
+  style.italic = parent.italic;
+  style.fontFamily = parent.fontFamily;
+  style.underline = parent.underline;
+  style.overline = parent.overline;
+  style.lineThrough = parent.lineThrough;
+  style.textAlign = parent.textAlign;
+  style.textTransform = parent.textTransform;
+  style.whiteSpace = parent.whiteSpace;
+  style.listStyle = parent.listStyle;
+  style.listStyleInside = parent.listStyleInside;
+  style.lineHeight = parent.lineHeight;
+  style.textIndent = parent.textIndent;
+  style.letterSpacing = parent.letterSpacing;
+  style.wordSpacing = parent.wordSpacing;
+  style.borderSpacing = parent.borderSpacing;
+  style.borderCollapse = parent.borderCollapse;
+  return style;
+}
+
 }  // namespace
 
-StyleMap ComputeStyles(const Node& root) {
-  // Author sheets from <style> elements, in document order.
-  std::vector<StyleSheet> author;
+std::string_view UaStyleSheetText() { return kUaSheet; }
+
+const ComputedStyle& StyleMap::Of(const Node* element) const {
+  auto it = styles_.find(element);
+  return it == styles_.end() ? default_ : it->second;
+}
+
+const ComputedStyle* StyleMap::Before(const Node* element) const {
+  auto it = before_.find(element);
+  return it == before_.end() ? nullptr : &it->second;
+}
+
+const ComputedStyle* StyleMap::After(const Node* element) const {
+  auto it = after_.find(element);
+  return it == after_.end() ? nullptr : &it->second;
+}
+
+void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
+  (which == PseudoElement::Before ? before_ : after_)[element] = style;
+}
+
+bool IsQuirksDocument(const Node& root) {
+  if (root.type != Node::Type::Document) return false;
+  for (const auto& child : root.children)
+    if (child->type == Node::Type::Doctype) return !EqualsIgnoringAsciiCase(child->name, "html");
+  return true;
+}
+
+std::vector<StyleSource> StyleSourcesOf(const Node& root) {
+  std::vector<StyleSource> sources;
   WalkTree(
       root,
       [&](const Node& node) {
-        if (!node.IsElement("style")) return WalkStep::Continue;
-        const std::string* type = node.Attribute("type");
-        if (!type || AsciiLower(TrimAscii(*type)) == "text/css" || TrimAscii(*type).empty())
-          author.push_back(ParseStyleSheet(node.TextContent()));
-        return WalkStep::SkipChildren;
+        if (node.IsElement("template") || node.IsElement("svg")) return WalkStep::SkipChildren;
+        const std::string* media = node.Attribute("media");
+        if (node.IsElement("style")) {
+          const std::string* type = node.Attribute("type");
+          if (!type || TrimAscii(*type).empty() || EqualsIgnoringAsciiCase(TrimAscii(*type), "text/css"))
+            sources.push_back(StyleSource{&node, false, {}, media ? ParseMediaQueryList(*media) : MediaQueryList{}});
+          return WalkStep::SkipChildren;
+        }
+        if (node.IsElement("link")) {
+          const std::string* rel = node.Attribute("rel");
+          const std::string* href = node.Attribute("href");
+          if (!rel || !href || node.Attribute("disabled")) return WalkStep::Continue;
+          bool stylesheet = false, alternate = false;
+          std::string words = AsciiLower(*rel);
+          size_t i = 0;
+          while (i < words.size()) {
+            while (i < words.size() && IsAsciiSpace(words[i])) ++i;
+            size_t start = i;
+            while (i < words.size() && !IsAsciiSpace(words[i])) ++i;
+            std::string_view word = std::string_view(words).substr(start, i - start);
+            stylesheet = stylesheet || word == "stylesheet";
+            alternate = alternate || word == "alternate";
+          }
+          if (stylesheet && !alternate)
+            sources.push_back(StyleSource{&node, true, *href, media ? ParseMediaQueryList(*media) : MediaQueryList{}});
+        }
+        return WalkStep::Continue;
       },
       [](const Node&) {});
-  RuleIndex index;
+  return sources;
+}
+
+StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
+  const bool quirks = inputs.state.quirks;
+  RuleIndex index(inputs.media);
   index.Add(UaSheet(), 0);
-  for (const StyleSheet& s : author) index.Add(s, 2);
+  if (quirks) index.Add(QuirksSheet(), 0);
+  for (const StyleSheet* sheet : inputs.authorSheets)
+    if (sheet) index.Add(*sheet, 2);
+  index.SetQuirks(quirks);
 
   StyleMap map;
+  map.SetQuirks(quirks);
   ComputedStyle initial;
+  int rootFontPx = 16;
   std::vector<Matched> matched;
   std::vector<Declaration> hints, inlineDecls;
 
@@ -406,22 +447,14 @@ StyleMap ComputeStyles(const Node& root) {
   // root's parent, and any node that is not an element, has the initial one.
   ForEachNode(root, [&](const Node& node) {
     if (!node.IsElement()) return true;
-    const ComputedStyle& parent =
-        &node != &root && node.parent->IsElement() ? map.Of(node.parent) : initial;
-    ComputedStyle style;  // non-inherited properties at their initial values
-    style.color = parent.color;
-    style.fontSizePx = parent.fontSizePx;
-    style.bold = parent.bold;
-    style.italic = parent.italic;
-    style.underline = parent.underline;
-    style.textAlign = parent.textAlign;
-    style.whiteSpace = parent.whiteSpace;
-    style.listStyle = parent.listStyle;
+    const bool isRoot = &node == &root || !node.parent->IsElement();
+    const ComputedStyle& parent = isRoot ? initial : map.Of(node.parent);
+    ComputedStyle style = Inherit(parent);
 
     matched.clear();
     hints.clear();
     inlineDecls.clear();
-    index.Collect(node, &matched);
+    index.Collect(node, inputs.state, &matched);
     PresentationalHints(node, &hints);
     for (size_t i = 0; i < hints.size(); ++i) matched.push_back(Matched{false, 1, 0, 0, int(i), &hints[i]});
     if (const std::string* attribute = node.Attribute("style")) {
@@ -429,15 +462,79 @@ StyleMap ComputeStyles(const Node& root) {
       for (size_t i = 0; i < inlineDecls.size(); ++i)
         matched.push_back(Matched{inlineDecls[i].important, 3, 0, 0, int(i), &inlineDecls[i]});
     }
-    std::stable_sort(matched.begin(), matched.end());
-    for (const Matched& match : matched)
-      if (match.decl->property == "font-size") ApplyDeclaration(*match.decl, parent, &style);
-    for (const Matched& match : matched)
-      if (match.decl->property != "font-size") ApplyDeclaration(*match.decl, parent, &style);
+    Cascade(matched, parent, style, inputs.media, rootFontPx, quirks);
+    if (isRoot) {
+      rootFontPx = style.fontSizePx;
+      // The root element is a block.
+      if (style.display != Display::None) style.display = Display::Block;
+    }
     map.Set(&node, style);
+
+    if (index.HasPseudoRules()) {
+      const ComputedStyle& owner = map.Of(&node);
+      for (PseudoElement which : {PseudoElement::Before, PseudoElement::After}) {
+        matched.clear();
+        index.CollectPseudo(node, which, inputs.state, &matched);
+        if (matched.empty()) continue;
+        ComputedStyle pseudo = Inherit(owner);
+        Cascade(matched, owner, pseudo, inputs.media, rootFontPx, quirks);
+        std::string text;
+        if (!pseudo.hasContent || pseudo.display == Display::None || !ParseContent(pseudo.content, node, &text))
+          continue;
+        pseudo.content = std::move(text);
+        map.SetPseudo(&node, which, pseudo);
+      }
+    }
     return true;
   });
   return map;
+}
+
+StyleMap ComputeStyles(const Node& root) {
+  std::vector<StyleSheet> sheets;
+  StyleInputs inputs;
+  for (const StyleSource& source : StyleSourcesOf(root))
+    if (!source.isLink && MediaMatches(source.media, inputs.media))
+      sheets.push_back(ParseStyleSheet(source.element->TextContent()));
+  for (const StyleSheet& sheet : sheets) inputs.authorSheets.push_back(&sheet);
+  inputs.state.quirks = IsQuirksDocument(root);
+  return ComputeStyles(root, inputs);
+}
+
+// ---- Font families -------------------------------------------------------
+
+namespace {
+
+struct FamilyTable {
+  std::vector<std::string> lists{""};  // id 0: the default family
+  std::unordered_map<std::string, uint16_t> ids;
+};
+
+FamilyTable& Families() {
+  static FamilyTable table;
+  return table;
+}
+
+constexpr size_t kMaxFamilies = 4096;
+
+}  // namespace
+
+uint16_t InternFontFamily(std::string_view list) {
+  FamilyTable& table = Families();
+  std::string key = AsciiLower(TrimAscii(list));
+  if (key.empty()) return 0;
+  auto found = table.ids.find(key);
+  if (found != table.ids.end()) return found->second;
+  if (table.lists.size() >= kMaxFamilies) return 0;
+  uint16_t id = uint16_t(table.lists.size());
+  table.lists.push_back(std::string(TrimAscii(list)));
+  table.ids.emplace(std::move(key), id);
+  return id;
+}
+
+std::string FontFamilyList(uint16_t id) {
+  const FamilyTable& table = Families();
+  return id < table.lists.size() ? table.lists[id] : std::string();
 }
 
 }  // namespace standin

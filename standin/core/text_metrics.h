@@ -12,15 +12,19 @@
 
 namespace standin {
 
-// The font of a run of text. Family is not modelled: one proportional sans
-// font of the platform's choice. `underline` is part of the FontSpec so a
-// platform can cache fonts per FontSpec, but painters draw underlines from the
-// display list's Underline items, never from the font.
+// The font of a run of text. `family` names the CSS font-family list
+// (style.h's FontFamilyList); the platform picks the first face of it that
+// is installed, and another face for characters that one lacks.
+// `underline` is part of the FontSpec so that runs differ where it does, but
+// painters draw underlines from the display list's Underline items, never
+// from the font (a platform leaves it out of the font it makes).
 struct FontSpec {
   int sizePx = 16;       // em size in pixels (CSS font-size), >= 1
   bool bold = false;     // font-weight >= 600
   bool italic = false;   // font-style italic/oblique
   bool underline = false;
+  uint16_t family = 0;         // 0: the default family
+  int16_t letterSpacing = 0;   // px added after every character
   bool operator==(const FontSpec&) const = default;
 };
 
@@ -35,6 +39,14 @@ class TextMeasurer {
   virtual int Ascent(const FontSpec& font) = 0;
   // Height of one line of this font (ascent + descent + leading), > 0.
   virtual int LineHeight(const FontSpec& font) = 0;
+  // The ascent and descent a run of text needs: the font's own, or more when
+  // some of its characters come from another face (a CJK face for Chinese in
+  // a Latin font). By default the font's own.
+  virtual void TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) {
+    (void)utf8;
+    *ascent = Ascent(font);
+    *descent = LineHeight(font) - *ascent;
+  }
 };
 
 // Decodes the code point at text[pos] and advances pos past it. Malformed bytes
@@ -86,14 +98,15 @@ inline bool IsCjkBreakable(char32_t cp) {
 
 // A deterministic measurer for tests and fuzzing: every code point advances
 // advance(sizePx) = max(1, sizePx / 2) pixels (CJK code points twice that;
-// bold adds nothing), Ascent = sizePx * 3 / 4, LineHeight = sizePx * 5 / 4.
-// At 16px: 8 px per Latin character, ascent 12, line height 20.
+// bold adds nothing) plus the letter spacing, Ascent = sizePx * 3 / 4,
+// LineHeight = sizePx * 5 / 4. At 16px: 8 px per Latin character, ascent 12,
+// line height 20.
 class FixedWidthMeasurer : public TextMeasurer {
  public:
   int Width(std::string_view utf8, const FontSpec& font) override {
     int adv = font.sizePx / 2 > 1 ? font.sizePx / 2 : 1;
     int w = 0;
-    for (size_t i = 0; i < utf8.size();) w += IsCjkBreakable(Utf8Next(utf8, i)) ? 2 * adv : adv;
+    for (size_t i = 0; i < utf8.size();) w += (IsCjkBreakable(Utf8Next(utf8, i)) ? 2 * adv : adv) + font.letterSpacing;
     ++calls;
     return w;
   }

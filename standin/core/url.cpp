@@ -507,7 +507,8 @@ std::optional<std::string> DomainToAscii(std::string_view domain) {
       }
       out += text;
     } else {
-      if (label[0] >= 0x300 && label[0] <= 0x36F) return std::nullopt;
+      // What is encoded must decode back to a label the check above accepts.
+      if (!IsValidDecodedLabel(label)) return std::nullopt;
       std::optional<std::string> encoded = PunycodeEncode(label);
       if (!encoded) return std::nullopt;
       out += "xn--" + *encoded;

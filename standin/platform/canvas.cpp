@@ -2,8 +2,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
-
-#include "platform/text.h"
+#include <cmath>
 
 namespace standin {
 namespace {
@@ -23,6 +22,14 @@ uint32_t Over(uint32_t source, uint32_t target) {
     unsigned t = (target >> shift) & 0xFF;
     result |= std::min(255u, s + t * inverse / 255) << shift;
   }
+  return result;
+}
+
+// A premultiplied pixel with its every channel times scale / 255.
+uint32_t Faded(uint32_t pixel, unsigned scale) {
+  if (scale >= 255) return pixel;
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) result |= (((pixel >> shift) & 0xFF) * scale / 255) << shift;
   return result;
 }
 
@@ -61,32 +68,61 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
   }
 }
 
-void Canvas::Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color, const RECT* within) {
+void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& font, Color color, const RECT* within) {
   if (utf8.empty() || color.a == 0) return;
-  HFONT hfont = fonts_.Get(font);
-  int height = fonts_.LineHeight(font);
-  // The run's width is not measured again here: the clip bounds it on the right.
-  RECT box{x, y, std::max<LONG>(x, clip_.right), y + height};
+  fonts_.Shape(utf8, font, &wide_, &runs_);
+  if (runs_.size() < 2) return;
+  int ascent = 0, descent = 0;
+  fonts_.TextExtents(utf8, font, &ascent, &descent);
+  // The runs' widths bound the text on the right; a little room is left for
+  // glyphs that reach past their advance (italics).
+  RECT box{x - 2, baseline - ascent - 1, x + runs_.back().x + font.sizePx / 2 + 2, baseline + descent + 1};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
-  if (within) {
-    if (!IntersectRect(&area, &area, within)) return;
-  }
-  std::wstring text = Wide(utf8);
-  if (transparent_ || color.a != 255) {
-    MaskedText(box, area, text, hfont, color);
-    return;
-  }
+  if (within && !IntersectRect(&area, &area, within)) return;
   HDC dc = surface_.dc();
-  SelectGuard select(dc, hfont);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(color.r, color.g, color.b));
-  ExtTextOutW(dc, box.left, box.top, ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), nullptr);
+  for (size_t i = 0; i + 1 < runs_.size(); ++i) {
+    const Fonts::Run& run = runs_[i];
+    const wchar_t* text = wide_.data() + run.begin;
+    int length = int(run.end - run.begin);
+    const INT* advances = nullptr;
+    if (run.advances) {
+      // Placed by the regular font's widths (a made-up bold is wider).
+      advances_.resize(size_t(length));
+      SelectGuard select(dc, run.advances);
+      SetTextCharacterExtra(dc, font.letterSpacing);
+      std::vector<INT> ends(static_cast<size_t>(length), 0);
+      SIZE size;
+      if (GetTextExtentExPointW(dc, text, length, 0, nullptr, ends.data(), &size))
+        for (int k = 0; k < length; ++k) advances_[size_t(k)] = ends[size_t(k)] - (k ? ends[size_t(k - 1)] : 0);
+      SetTextCharacterExtra(dc, 0);
+      advances = advances_.data();
+    }
+    if (transparent_ || color.a != 255) {
+      MaskedText(area, x + run.x, baseline, run.font, text, length, advances ? 0 : font.letterSpacing, advances, color);
+      continue;
+    }
+    SelectGuard select(dc, run.font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(color.r, color.g, color.b));
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
+    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
+    SetTextCharacterExtra(dc, 0);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+  }
+  if (!transparent_ && color.a == 255) {
+    // GDI leaves alpha 0 where it draws: the text's box is made opaque again
+    // (everything else is written with its alpha already).
+    GdiFlush();
+    surface_.MakeOpaque(area);
+  }
 }
 
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
-void Canvas::MaskedText(const RECT& box, const RECT& area, const std::wstring& text, HFONT font, Color color) {
+void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length,
+                        int spacing, const INT* advances, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};
@@ -105,10 +141,13 @@ void Canvas::MaskedText(const RECT& box, const RECT& area, const std::wstring& t
     SelectGuard selectFont(maskDc.get(), font);
     SetBkMode(maskDc.get(), TRANSPARENT);
     SetTextColor(maskDc.get(), RGB(255, 255, 255));
-    ExtTextOutW(maskDc.get(), box.left - area.left, box.top - area.top, 0, nullptr, text.data(),
-                static_cast<UINT>(text.size()), nullptr);
+    SetTextAlign(maskDc.get(), TA_LEFT | TA_BASELINE);
+    SetTextCharacterExtra(maskDc.get(), spacing);
+    ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length),
+                advances);
     GdiFlush();
   }
+  GdiFlush();
   const uint32_t* coverage = static_cast<const uint32_t*>(maskBits);
   for (int row = 0; row < height; ++row) {
     uint32_t* line = surface_.bits() + size_t(area.top + row) * surface_.width() + area.left;
@@ -116,6 +155,82 @@ void Canvas::MaskedText(const RECT& box, const RECT& area, const std::wstring& t
       uint32_t sample = coverage[size_t(row) * width + column];
       unsigned level = std::max({sample & 0xFF, (sample >> 8) & 0xFF, (sample >> 16) & 0xFF});
       if (level) line[column] = Over(Pixel(color, level), line[column]);
+    }
+  }
+}
+
+void Canvas::Image(const DecodedImage& image, const Rect& rect, const RECT* within, unsigned opacity) {
+  if (rect.Empty() || image.width <= 0 || image.height <= 0 || opacity == 0) return;
+  RECT box{rect.x, rect.y, rect.Right(), rect.Bottom()};
+  RECT area;
+  if (!IntersectRect(&area, &box, &clip_)) return;
+  if (within && !IntersectRect(&area, &area, within)) return;
+  GdiFlush();
+  const double scaleX = double(image.width) / rect.width, scaleY = double(image.height) / rect.height;
+  const uint32_t* source = image.pixels.data();
+  auto at = [&](int sx, int sy) {
+    return source[size_t(std::clamp(sy, 0, image.height - 1)) * image.width + std::clamp(sx, 0, image.width - 1)];
+  };
+  for (LONG row = area.top; row < area.bottom; ++row) {
+    uint32_t* line = surface_.bits() + size_t(row) * surface_.width();
+    const double y0 = (row - rect.y) * scaleY, y1 = y0 + scaleY;
+    for (LONG column = area.left; column < area.right; ++column) {
+      const double x0 = (column - rect.x) * scaleX, x1 = x0 + scaleX;
+      uint32_t pixel;
+      if (scaleX > 1 || scaleY > 1) {
+        // Smaller than the image: the average of the pixels it covers.
+        int sx0 = int(x0), sx1 = std::max(sx0 + 1, int(std::ceil(x1))), sy0 = int(y0),
+            sy1 = std::max(sy0 + 1, int(std::ceil(y1)));
+        sx1 = std::min(sx1, image.width);
+        sy1 = std::min(sy1, image.height);
+        unsigned sum[4] = {0, 0, 0, 0}, count = 0;
+        for (int sy = sy0; sy < sy1; ++sy)
+          for (int sx = sx0; sx < sx1; ++sx) {
+            uint32_t p = at(sx, sy);
+            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+            ++count;
+          }
+        pixel = 0;
+        for (int c = 0; c < 4; ++c) pixel |= (count ? sum[c] / count : 0) << (8 * c);
+      } else {
+        // Larger: interpolated between the four nearest.
+        double fx = (x0 + x1) / 2 - 0.5, fy = (y0 + y1) / 2 - 0.5;
+        int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+        double ax = fx - ix, ay = fy - iy;
+        uint32_t p00 = at(ix, iy), p10 = at(ix + 1, iy), p01 = at(ix, iy + 1), p11 = at(ix + 1, iy + 1);
+        pixel = 0;
+        for (int c = 0; c < 4; ++c) {
+          auto channel = [&](uint32_t p) { return double((p >> (8 * c)) & 0xFF); };
+          double top = channel(p00) * (1 - ax) + channel(p10) * ax;
+          double bottom = channel(p01) * (1 - ax) + channel(p11) * ax;
+          pixel |= uint32_t(std::lround(top * (1 - ay) + bottom * ay)) << (8 * c);
+        }
+      }
+      pixel = Faded(pixel, opacity);
+      line[column] = (pixel >> 24) == 255 ? pixel : Over(pixel, line[column]);
+    }
+  }
+}
+
+void Canvas::Circle(const Rect& rect, Color color, bool outline) {
+  if (rect.Empty() || color.a == 0) return;
+  RECT box{rect.x, rect.y, rect.Right(), rect.Bottom()};
+  RECT area;
+  if (!IntersectRect(&area, &box, &clip_)) return;
+  GdiFlush();
+  const double radius = rect.width / 2.0, cx = rect.x + radius, cy = rect.y + rect.height / 2.0;
+  constexpr int kSamples = 4;  // per side of a pixel
+  for (LONG row = area.top; row < area.bottom; ++row) {
+    uint32_t* line = surface_.bits() + size_t(row) * surface_.width();
+    for (LONG column = area.left; column < area.right; ++column) {
+      int inside = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          double dx = column + (sx + 0.5) / kSamples - cx, dy = row + (sy + 0.5) / kSamples - cy;
+          double distance = std::sqrt(dx * dx + dy * dy);
+          if (distance <= radius && (!outline || distance >= radius - 1)) ++inside;
+        }
+      if (inside) line[column] = Over(Pixel(color, 255u * inside / (kSamples * kSamples)), line[column]);
     }
   }
 }

@@ -1,16 +1,21 @@
-// Drawing into the view's bitmap: filled rectangles written straight into
-// the pixels, text through GDI. For an opaque view text is drawn directly
-// and the area made opaque afterwards; for a transparent view it goes
-// through a coverage mask, so every pixel keeps a real, premultiplied alpha.
+// Drawing into the view's bitmap: filled rectangles, images and shapes
+// written straight into the pixels, text through GDI. For an opaque view
+// text is drawn directly and its box made opaque afterwards; for a
+// transparent view it goes through a coverage mask, so every pixel keeps a
+// real, premultiplied alpha.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/css.h"
+#include "core/display_list.h"
 #include "core/text_metrics.h"
 #include "platform/fonts.h"
+#include "platform/images.h"
 #include "platform/surface.h"
 
 namespace standin {
@@ -24,18 +29,29 @@ class Canvas {
   // colour clears).
   void Clear(Color color);
   void FillRect(int x, int y, int width, int height, Color color);
-  // Text with its top-left corner at (x, y), also clipped to `within` when given.
-  void Text(int x, int y, std::string_view utf8, const FontSpec& font, Color color, const RECT* within = nullptr);
+  // Text starting at x on the baseline, also clipped to `within` when given;
+  // each run in the font that has its characters.
+  void Text(int x, int baseline, std::string_view utf8, const FontSpec& font, Color color,
+            const RECT* within = nullptr);
+  // The image scaled into rect (smoothly: averaged down, interpolated up),
+  // also clipped to `within`, its alpha times opacity / 255.
+  void Image(const DecodedImage& image, const Rect& rect, const RECT* within, unsigned opacity);
+  // A filled circle (or its 1 px outline) inside the square rect, smooth edged.
+  void Circle(const Rect& rect, Color color, bool outline);
 
   const RECT& clip() const { return clip_; }
 
  private:
-  void MaskedText(const RECT& box, const RECT& area, const std::wstring& text, HFONT font, Color color);
+  void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, int spacing,
+                  const INT* advances, Color color);
 
   Surface& surface_;
   Fonts& fonts_;
   RECT clip_;
   bool transparent_;
+  std::wstring wide_;
+  std::vector<Fonts::Run> runs_;
+  std::vector<INT> advances_;
 };
 
 }  // namespace standin

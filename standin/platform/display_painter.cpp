@@ -1,6 +1,9 @@
-// Painting display items with the canvas: fills for boxes, rules, carets and
-// scroll bars, GDI text for runs, simple frames for controls and images.
+// Painting display items with the canvas: fills for boxes, carets and
+// scroll bars, border edges in their styles, GDI text for runs, decoded
+// images, list marker shapes, simple frames for controls and missing images.
 #include "platform/display_painter.h"
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -38,6 +41,45 @@ void DottedOutline(Canvas& canvas, const Rect& rect, Color color) {
   }
 }
 
+// One edge of a border: solid, double (two lines a third as thick), dashed
+// (dashes twice the width, gaps of the width) or dotted (squares of the
+// width), along the edge's length.
+void PaintBorderEdge(const DisplayItem& item, Canvas& canvas) {
+  const Rect& r = item.rect;
+  const bool horizontal = item.side % 2 == 0;
+  const int width = std::max(1, item.lineWidth);
+  switch (item.borderStyle) {
+    case BorderStyle::Double: {
+      int line = std::max(1, width / 3);
+      if (width < 3) {
+        canvas.FillRect(r.x, r.y, r.width, r.height, item.color);
+      } else if (horizontal) {
+        canvas.FillRect(r.x, r.y, r.width, line, item.color);
+        canvas.FillRect(r.x, r.Bottom() - line, r.width, line, item.color);
+      } else {
+        canvas.FillRect(r.x, r.y, line, r.height, item.color);
+        canvas.FillRect(r.Right() - line, r.y, line, r.height, item.color);
+      }
+      break;
+    }
+    case BorderStyle::Dashed:
+    case BorderStyle::Dotted: {
+      const bool dotted = item.borderStyle == BorderStyle::Dotted;
+      const int on = dotted ? width : 2 * width, off = width;
+      const int length = horizontal ? r.width : r.height;
+      for (int at = 0; at < length; at += on + off) {
+        int piece = std::min(on, length - at);
+        if (horizontal) canvas.FillRect(r.x + at, r.y, piece, r.height, item.color);
+        else canvas.FillRect(r.x, r.y + at, r.width, piece, item.color);
+      }
+      break;
+    }
+    default:
+      canvas.FillRect(r.x, r.y, r.width, r.height, item.color);
+      break;
+  }
+}
+
 void PaintControl(const DisplayItem& item, Canvas& canvas) {
   const Rect& r = item.rect;
   switch (item.control) {
@@ -63,7 +105,7 @@ void PaintControl(const DisplayItem& item, Canvas& canvas) {
 
 }  // namespace
 
-void PaintDisplayList(const DisplayList& list, Canvas& canvas, Fonts& fonts) {
+void PaintDisplayList(const DisplayList& list, Canvas& canvas) {
   const RECT& clip = canvas.clip();
   for (const DisplayItem& item : list.items) {
     switch (item.kind) {
@@ -74,20 +116,31 @@ void PaintDisplayList(const DisplayList& list, Canvas& canvas, Fonts& fonts) {
         break;
       case DisplayItem::Kind::Text: {
         if (!Visible(item.rect, clip) && !(item.hasClip && Visible(item.clip, clip))) break;
-        int top = item.baseline - fonts.Ascent(item.font);
         if (item.hasClip) {
           RECT within{item.clip.x, item.clip.y, item.clip.Right(), item.clip.Bottom()};
-          canvas.Text(item.rect.x, top, item.text, item.font, item.color, &within);
+          canvas.Text(item.rect.x, item.baseline, item.text, item.font, item.color, &within);
         } else {
-          canvas.Text(item.rect.x, top, item.text, item.font, item.color);
+          canvas.Text(item.rect.x, item.baseline, item.text, item.font, item.color);
         }
         break;
       }
       case DisplayItem::Kind::Border:
-        if (Visible(item.rect, clip)) Outline(canvas, item.rect, item.lineWidth, item.color);
+        if (Visible(item.rect, clip)) PaintBorderEdge(item, canvas);
         break;
       case DisplayItem::Kind::Image:
-        if (Visible(item.rect, clip)) Outline(canvas, item.rect, 1, kFrame);
+        if (!Visible(item.rect, clip)) break;
+        if (item.image) {
+          RECT within{item.clip.x, item.clip.y, item.clip.Right(), item.clip.Bottom()};
+          canvas.Image(*reinterpret_cast<const DecodedImage*>(item.image), item.rect, item.hasClip ? &within : nullptr,
+                       item.color.a);
+        } else {
+          Outline(canvas, item.rect, 1, kFrame);
+        }
+        break;
+      case DisplayItem::Kind::Bullet:
+        if (!Visible(item.rect, clip)) break;
+        if (item.bullet == ListStyle::Square) canvas.FillRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color);
+        else canvas.Circle(item.rect, item.color, item.bullet == ListStyle::Circle);
         break;
       case DisplayItem::Kind::Control:
         if (Visible(item.rect, clip)) PaintControl(item, canvas);

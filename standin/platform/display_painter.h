@@ -6,6 +6,7 @@
 
 namespace standin {
 
-void PaintDisplayList(const DisplayList& list, Canvas& canvas, Fonts& fonts);
+// Image items hold the address of a DecodedImage as their handle.
+void PaintDisplayList(const DisplayList& list, Canvas& canvas);
 
 }  // namespace standin

@@ -18,8 +18,13 @@ struct EngineState {
   OwnedWindow taskWindow;
   std::deque<std::function<void()>> tasks;
   bool tasksPosted = false;
-  std::map<unsigned, std::function<void()>> timers;  // by the id given to SetTimer
-  unsigned nextTimerId = 1;
+  // Timers by the id given to SetTimer: a one-shot one goes when it fires.
+  struct Timer {
+    std::function<void()> task;
+    bool repeating;
+  };
+  std::map<UINT_PTR, Timer> timers;
+  UINT_PTR nextTimer = 1;
   std::map<unsigned, wkeWebView> views;
   unsigned nextViewId = 1;
 };
@@ -44,11 +49,13 @@ LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   if (message == WM_TIMER) {
-    KillTimer(window, wParam);
-    auto found = State().timers.find(static_cast<unsigned>(wParam));
+    auto found = State().timers.find(wParam);
     if (found == State().timers.end()) return 0;
-    std::function<void()> task = std::move(found->second);
-    State().timers.erase(found);
+    std::function<void()> task = found->second.task;  // the task may stop its own timer
+    if (!found->second.repeating) {
+      KillTimer(window, wParam);
+      State().timers.erase(found);
+    }
     task();
     return 0;
   }
@@ -75,9 +82,9 @@ void InitializeEngine() {
 void FinalizeEngine() {
   EngineState& state = State();
   state.taskWindow.reset();
+  state.timers.clear();
   state.tasks.clear();
   state.tasksPosted = false;
-  state.timers.clear();
   state.initialized = false;
 }
 
@@ -88,19 +95,33 @@ void PostTask(std::function<void()> task) {
     state.tasksPosted = PostMessageW(state.taskWindow.get(), kRunTasks, 0, 0);
 }
 
-unsigned StartTimer(unsigned delayMs, std::function<void()> task) {
+HWND EngineWindow() { return State().taskWindow.get(); }
+
+namespace {
+
+UINT_PTR AddTimer(UINT ms, std::function<void()> task, bool repeating) {
   EngineState& state = State();
   if (!state.taskWindow) return 0;
-  unsigned id = state.nextTimerId++;
-  if (!SetTimer(state.taskWindow.get(), id, delayMs, nullptr)) return 0;
-  state.timers[id] = std::move(task);
+  UINT_PTR id = state.nextTimer++;
+  if (!SetTimer(state.taskWindow.get(), id, ms, nullptr)) return 0;
+  state.timers[id] = {std::move(task), repeating};
   return id;
 }
 
-void StopTimer(unsigned id) {
+void RemoveTimer(UINT_PTR id) {
   EngineState& state = State();
   if (state.timers.erase(id) && state.taskWindow) KillTimer(state.taskWindow.get(), id);
 }
+
+}  // namespace
+
+UINT_PTR StartTimer(UINT delayMs, std::function<void()> task) { return AddTimer(delayMs, std::move(task), false); }
+
+void StopTimer(UINT_PTR id) { RemoveTimer(id); }
+
+UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick) { return AddTimer(ms, std::move(tick), true); }
+
+void StopRepeatingTimer(UINT_PTR timer) { RemoveTimer(timer); }
 
 unsigned RegisterView(wkeWebView view) {
   unsigned id = State().nextViewId++;

@@ -22,12 +22,20 @@ void FinalizeEngine();
 // before it. Work posted while queued work runs waits for the next message.
 void PostTask(std::function<void()> task);
 
-// Runs task on the UI thread from the message loop once delayMs have passed
-// (a one-shot timer of the engine's window); 0 when no timer could be set.
-// Ids are never reused.
-unsigned StartTimer(unsigned delayMs, std::function<void()> task);
+// The engine's message-only window (owner of what the engine puts on the
+// clipboard); null before wkeInitialize.
+HWND EngineWindow();
+
+// Runs tick every `ms` milliseconds from the message loop until stopped;
+// 0 when no timer could be made.
+UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick);
+void StopRepeatingTimer(UINT_PTR timer);
+
+// Runs task once, from the message loop, after delayMs; 0 when no timer
+// could be made. Ids are never reused.
+UINT_PTR StartTimer(UINT delayMs, std::function<void()> task);
 // The timer's task will not run. Unknown or finished ids are ignored.
-void StopTimer(unsigned id);
+void StopTimer(UINT_PTR id);
 
 // Views by id. Ids are never reused, so work posted for a view finds a
 // destroyed one gone.

@@ -4,9 +4,7 @@
 // read at once.
 #include "platform/fetch.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <windows.h>
 
 #include "platform/cookie_store.h"
 #include "platform/engine.h"
@@ -110,26 +108,32 @@ FetchResult FetchHttpNow(const LoadRequest& request, const std::string& userAgen
 }
 
 FetchResult ReadFileUrl(const Url& url) {
-  constexpr uintmax_t kMaxFileBytes = 64u << 20;
+  constexpr LONGLONG kMaxFileBytes = 64 << 20;
   FetchResult result;
   result.finalUrl = url.Serialize();
   std::string path = PathFromFileUrl(url);
-  std::filesystem::path filePath(Wide(path));
-  std::error_code error;
-  uintmax_t size = std::filesystem::file_size(filePath, error);
-  if (!error && size > kMaxFileBytes) {
-    result.error = "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path;
-    return result;
-  }
-  std::ifstream file(filePath, std::ios::binary);
-  if (path.empty() || error || !file) {
+  HANDLE opened = path.empty() ? INVALID_HANDLE_VALUE
+                               : CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OwnedHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) {
     result.error = "The file could not be opened: " + path;
     return result;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
+  if (size.QuadPart > kMaxFileBytes) {
+    result.error = "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path;
+    return result;
+  }
+  result.body.resize(size_t(size.QuadPart));
+  DWORD read = 0;
+  if (!result.body.empty() && (!ReadFile(file.get(), result.body.data(), DWORD(result.body.size()), &read, nullptr) ||
+                               read != result.body.size())) {
+    result.body.clear();
+    result.error = "The file could not be read: " + path;
+    return result;
+  }
   result.ok = true;
-  result.body = bytes.str();
   return result;
 }
 

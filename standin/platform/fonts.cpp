@@ -1,8 +1,12 @@
-// GDI fonts and text measurement.
+// GDI fonts, faces by family, fallback for missing characters, and text
+// measurement.
 #include "platform/fonts.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "core/style.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -13,77 +17,356 @@ int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
   return 0;
 }
 
-bool FaceInstalled(HDC dc, const wchar_t* face) {
+bool FaceInstalled(HDC dc, const std::wstring& face) {
+  if (face.empty() || face.size() >= LF_FACESIZE) return false;
   LOGFONTW query{};
   query.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
+  lstrcpynW(query.lfFaceName, face.c_str(), LF_FACESIZE);
   bool found = false;
   EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
-// Faces that show both Latin and Chinese text, best first: Windows' own, then
-// the one Wine finds on Debian (fonts-wqy-zenhei).
-constexpr const wchar_t* kFaces[] = {L"Microsoft YaHei", L"WenQuanYi Zen Hei", L"SimSun", L"NSimSun", L"Tahoma"};
+// The faces of the generic families, best first: Windows' own, the
+// metric-compatible Liberation faces, then the DejaVu faces every Debian has.
+struct Generic {
+  std::wstring_view name;
+  std::array<const wchar_t*, 3> faces;
+};
+constexpr Generic kGenerics[] = {
+    {L"", {L"Times New Roman", L"Liberation Serif", L"DejaVu Sans"}},  // the default: as browsers' standard font
+    {L"serif", {L"Times New Roman", L"Liberation Serif", L"DejaVu Serif"}},
+    {L"sans-serif", {L"Arial", L"Liberation Sans", L"DejaVu Sans"}},
+    {L"system-ui", {L"Segoe UI", L"Arial", L"DejaVu Sans"}},
+    {L"-apple-system", {L"Segoe UI", L"Arial", L"DejaVu Sans"}},
+    {L"blinkmacsystemfont", {L"Segoe UI", L"Arial", L"DejaVu Sans"}},
+    {L"ui-sans-serif", {L"Segoe UI", L"Arial", L"DejaVu Sans"}},
+    {L"monospace", {L"Courier New", L"Liberation Mono", L"DejaVu Sans Mono"}},
+    {L"ui-monospace", {L"Consolas", L"Courier New", L"DejaVu Sans Mono"}},
+    {L"cursive", {L"Comic Sans MS", L"DejaVu Sans", nullptr}},
+    {L"fantasy", {L"Impact", L"DejaVu Sans", nullptr}},
+};
+
+// Faces for the characters the chosen face lacks, in the order they are
+// tried: Chinese faces (the Sharp Zen Hei draws small sizes with every
+// stroke), then faces with broad symbol coverage.
+constexpr const wchar_t* kFallbackFaces[] = {
+    L"Microsoft YaHei", L"WenQuanYi Zen Hei Sharp", L"SimSun", L"WenQuanYi Zen Hei",
+    L"DejaVu Sans",     L"Segoe UI Symbol",         L"Arial Unicode MS",
+};
+
+// Zen Hei's plain variant loses strokes at small sizes; its Sharp variant
+// draws the same characters with every stroke. A face that is the plain one
+// under another name (Wine stands it in for SimSun) is drawn as the Sharp.
+constexpr const wchar_t* kPlainCjk = L"WenQuanYi Zen Hei";
+constexpr const wchar_t* kSharpCjk = L"WenQuanYi Zen Hei Sharp";
+
+// What identifies a face's font file: its header's checksum adjustment.
+uint32_t FaceIdentity(HDC dc, const std::wstring& face) {
+  LOGFONTW logFont{};
+  logFont.lfHeight = -16;
+  logFont.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(logFont.lfFaceName, face.c_str(), LF_FACESIZE);
+  OwnedFont font(CreateFontIndirectW(&logFont));
+  SelectGuard select(dc, font.get());
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  constexpr DWORD kHead = DWORD('h') | DWORD('e') << 8 | DWORD('a') << 16 | DWORD('d') << 24;
+  if (GetFontData(dc, kHead, 8, bytes, sizeof(bytes)) != sizeof(bytes)) return 0;
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+std::wstring LowerAscii(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+  return text;
+}
+
+// The names of a font-family list, unquoted and trimmed.
+std::vector<std::wstring> FamilyNames(const std::string& list) {
+  std::vector<std::wstring> names;
+  std::wstring wide = Wide(list);
+  size_t start = 0;
+  while (start <= wide.size()) {
+    size_t comma = wide.find(L',', start);
+    if (comma == std::wstring::npos) comma = wide.size();
+    std::wstring name = wide.substr(start, comma - start);
+    auto space = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+    while (!name.empty() && space(name.front())) name.erase(name.begin());
+    while (!name.empty() && space(name.back())) name.pop_back();
+    if (name.size() >= 2 && (name.front() == L'"' || name.front() == L'\'') && name.back() == name.front())
+      name = name.substr(1, name.size() - 2);
+    if (!name.empty()) names.push_back(std::move(name));
+    start = comma + 1;
+  }
+  return names;
+}
+
+constexpr int kProbeSize = 16;  // coverage does not depend on the size
+
+// A line's ascent and descent from the face's own horizontal header, each
+// rounded on its own, with the line gap shared out above and below: what
+// browsers lay lines out with (GDI's text metrics round their sum instead,
+// and come out a pixel shorter at some sizes).
+struct LineMetrics {
+  bool valid = false;
+  int ascent = 0, descent = 0;
+};
+
+LineMetrics FaceLineMetrics(HDC dc, int sizePx) {
+  auto table = [](char a, char b, char c, char d) { return DWORD(a) | DWORD(b) << 8 | DWORD(c) << 16 | DWORD(d) << 24; };
+  unsigned char hhea[10], head[20];
+  LineMetrics out;
+  if (GetFontData(dc, table('h', 'h', 'e', 'a'), 0, hhea, sizeof(hhea)) != sizeof(hhea) ||
+      GetFontData(dc, table('h', 'e', 'a', 'd'), 0, head, sizeof(head)) != sizeof(head))
+    return out;
+  auto int16 = [](const unsigned char* p) { return int(int16_t(uint16_t(p[0] << 8 | p[1]))); };
+  int unitsPerEm = int(uint16_t(head[18] << 8 | head[19]));
+  int ascender = int16(hhea + 4), descender = -int16(hhea + 6), lineGap = std::max(0, int16(hhea + 8));
+  if (unitsPerEm <= 0 || ascender + descender <= 0) return out;
+  auto scaled = [&](int units) { return int(std::lround(double(units) * sizePx / unitsPerEm)); };
+  int gap = scaled(lineGap);
+  out.ascent = scaled(ascender) + gap / 2;
+  out.descent = scaled(descender) + gap - gap / 2;
+  out.valid = true;
+  return out;
+}
 
 }  // namespace
 
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
-  for (const wchar_t* face : kFaces)
+  if (FaceInstalled(measureDc_.get(), kSharpCjk) && FaceInstalled(measureDc_.get(), kPlainCjk))
+    plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
+  for (const wchar_t* face : kFallbackFaces)
     if (FaceInstalled(measureDc_.get(), face)) {
-      face_ = face;
-      break;
+      int index = FaceIndex(face);
+      if (std::find(fallbacks_.begin(), fallbacks_.end(), index) == fallbacks_.end()) fallbacks_.push_back(index);
     }
 }
 
-Fonts::Entry& Fonts::Find(const FontSpec& font) {
+int Fonts::FaceIndex(const std::wstring& requested) {
+  std::wstring name = requested;
+  if (plainCjk_ && name != kSharpCjk && FaceIdentity(measureDc_.get(), name) == plainCjk_) name = kSharpCjk;
+  for (size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].name == name) return int(i);
+  Face face;
+  face.name = name;
+  face.known.assign(0x10000 / 8, 0);
+  face.has.assign(0x10000 / 8, 0);
+  faces_.push_back(std::move(face));
+  return int(faces_.size() - 1);
+}
+
+// The first installed face of the family list, the default family's when
+// it names none.
+int Fonts::PrimaryFaceIndex(uint16_t family) {
+  auto found = primaryOf_.find(family);
+  if (found != primaryOf_.end()) return found->second;
+  std::vector<std::wstring> names = FamilyNames(FontFamilyList(family));
+  names.push_back(L"");  // the default family last
+  int face = -1;
+  for (const std::wstring& name : names) {
+    std::wstring lower = LowerAscii(name);
+    const Generic* generic = nullptr;
+    for (const Generic& g : kGenerics)
+      if (g.name == lower) generic = &g;
+    if (generic) {
+      for (const wchar_t* candidate : generic->faces)
+        if (candidate && FaceInstalled(measureDc_.get(), candidate)) {
+          face = FaceIndex(candidate);
+          break;
+        }
+    } else if (FaceInstalled(measureDc_.get(), name)) {
+      face = FaceIndex(name);
+    }
+    if (face >= 0) break;
+  }
+  if (face < 0) face = FaceIndex(L"Arial");  // whatever the system makes of it
+  primaryOf_.emplace(family, face);
+  return face;
+}
+
+Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
+  const int size = std::clamp(font.sizePx, 1, 2000);
   for (Entry& entry : entries_)
-    if (entry.fontSpec == font) return entry;
+    if (entry.face == face && entry.sizePx == size && entry.bold == font.bold && entry.italic == font.italic)
+      return entry;
   LOGFONTW logFont{};
-  logFont.lfHeight = -std::clamp(font.sizePx, 1, 2000);
+  logFont.lfHeight = -size;
   logFont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   logFont.lfItalic = font.italic;
   logFont.lfCharSet = DEFAULT_CHARSET;
   logFont.lfQuality = ANTIALIASED_QUALITY;
-  lstrcpynW(logFont.lfFaceName, face_.c_str(), LF_FACESIZE);
+  lstrcpynW(logFont.lfFaceName, faces_[size_t(face)].name.c_str(), LF_FACESIZE);
   Entry entry;
-  entry.fontSpec = font;
+  entry.face = face;
+  entry.sizePx = size;
+  entry.bold = font.bold;
+  entry.italic = font.italic;
   entry.font.reset(CreateFontIndirectW(&logFont));
   TEXTMETRICW metrics{};
+  LineMetrics line;
+  bool boldFace = true;
   {
     SelectGuard select(measureDc_.get(), entry.font.get());
     GetTextMetricsW(measureDc_.get(), &metrics);
+    line = FaceLineMetrics(measureDc_.get(), size);
+    if (font.bold) {
+      OUTLINETEXTMETRICW outline{};
+      outline.otmSize = sizeof(outline);
+      constexpr UINT kBoldSelection = 0x20;  // the face's own file is a bold one
+      if (GetOutlineTextMetricsW(measureDc_.get(), sizeof(outline), &outline))
+        boldFace = outline.otmfsSelection & kBoldSelection;
+    }
   }
-  entry.ascent = metrics.tmAscent;
-  entry.lineHeight = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+  if (!boldFace) {
+    logFont.lfWeight = FW_NORMAL;
+    entry.regular.reset(CreateFontIndirectW(&logFont));
+  }
+  if (line.valid) {
+    entry.ascent = line.ascent;
+    entry.descent = line.descent;
+  } else {
+    entry.ascent = metrics.tmAscent;
+    entry.descent = std::max<int>(0, metrics.tmDescent + metrics.tmExternalLeading);
+  }
+  if (entry.ascent + entry.descent <= 0) entry.descent = 1;
   entries_.push_back(std::move(entry));
   return entries_.back();
 }
 
-HFONT Fonts::Get(const FontSpec& font) { return Find(font).font.get(); }
+bool Fonts::FaceHas(int face, wchar_t unit) {
+  const Face& f = faces_[size_t(face)];
+  return f.has[unit / 8] & (1 << (unit % 8));
+}
+
+void Fonts::FacesOf(const std::wstring& wide, int primary, std::vector<int>* faces) {
+  faces->assign(wide.size(), primary);
+  // Which faces hold which characters is asked of GDI once per face and
+  // character, for all the characters of the text not asked about before.
+  auto learn = [&](int face, const std::vector<size_t>& positions) {
+    Face& f = faces_[size_t(face)];
+    std::wstring units;
+    for (size_t position : positions) {
+      wchar_t unit = wide[position];
+      if (!(f.known[unit / 8] & (1 << (unit % 8)))) units += unit;
+    }
+    if (units.empty()) return;
+    std::vector<WORD> glyphs(units.size());
+    FontSpec probe;
+    probe.sizePx = kProbeSize;
+    Entry& entry = EntryFor(face, probe);
+    {
+      SelectGuard select(measureDc_.get(), entry.font.get());
+      if (GetGlyphIndicesW(measureDc_.get(), units.data(), int(units.size()), glyphs.data(),
+                           GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        std::fill(glyphs.begin(), glyphs.end(), WORD(0));
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+      wchar_t unit = units[i];
+      f.known[unit / 8] |= uint8_t(1 << (unit % 8));
+      if (glyphs[i] != 0xFFFF) f.has[unit / 8] |= uint8_t(1 << (unit % 8));
+    }
+  };
+  std::vector<size_t> missing;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    wchar_t unit = wide[i];
+    if (unit < 0x80 || (unit >= 0xD800 && unit < 0xE000)) continue;  // ASCII and surrogates: the face's own
+    missing.push_back(i);
+  }
+  if (missing.empty()) return;
+  learn(primary, missing);
+  std::erase_if(missing, [&](size_t i) { return FaceHas(primary, wide[i]); });
+  for (int fallback : fallbacks_) {
+    if (missing.empty()) break;
+    if (fallback == primary) continue;
+    learn(fallback, missing);
+    std::erase_if(missing, [&](size_t i) {
+      if (!FaceHas(fallback, wide[i])) return false;
+      (*faces)[i] = fallback;
+      return true;
+    });
+  }
+}
+
+void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs) {
+  wide->clear();
+  runs->clear();
+  AppendWide(*wide, utf8);
+  for (wchar_t& unit : *wide)
+    if (unit == 0x00A0) unit = L' ';
+  const int primary = PrimaryFaceIndex(font.family);
+  FacesOf(*wide, primary, &unitFaces_);
+  int x = 0;
+  for (size_t begin = 0; begin < wide->size();) {
+    size_t end = begin + 1;
+    while (end < wide->size() && unitFaces_[end] == unitFaces_[begin]) ++end;
+    Entry& entry = EntryFor(unitFaces_[begin], font);
+    HFONT measured = entry.regular ? entry.regular.get() : entry.font.get();
+    SIZE size{};
+    {
+      SelectGuard select(measureDc_.get(), measured);
+      SetTextCharacterExtra(measureDc_.get(), font.letterSpacing);
+      GetTextExtentPoint32W(measureDc_.get(), wide->data() + begin, int(end - begin), &size);
+      SetTextCharacterExtra(measureDc_.get(), 0);
+    }
+    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent, entry.regular.get()});
+    x += size.cx;
+    begin = end;
+  }
+  // The end of the last run, for Width.
+  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, nullptr});
+}
 
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   if (utf8.empty()) return 0;
-  Entry& entry = Find(font);
-  constexpr size_t kShortRun = 32;      // words, not whole paragraphs, are worth keeping
-  constexpr size_t kCacheLimit = 1 << 16;
-  if (utf8.size() <= kShortRun)
-    if (auto found = entry.widths.find(std::string(utf8)); found != entry.widths.end()) return found->second;
-  scratch_.clear();
-  AppendWide(scratch_, utf8);
-  SelectGuard select(measureDc_.get(), entry.font.get());
-  SIZE size{};
-  GetTextExtentPoint32W(measureDc_.get(), scratch_.data(), static_cast<int>(scratch_.size()), &size);
-  if (utf8.size() <= kShortRun) {
-    if (entry.widths.size() >= kCacheLimit) entry.widths.clear();
-    entry.widths.emplace(utf8, size.cx);
+  // Words and lines alike, up to a bound on what the cache holds.
+  constexpr size_t kLongestRun = 4096;
+  constexpr size_t kCacheBytes = 1 << 20;
+  const bool cached = font.letterSpacing == 0 && utf8.size() <= kLongestRun;
+  if (cached) {
+    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    if (auto found = entry.widths.find(utf8); found != entry.widths.end()) return found->second;
   }
-  return size.cx;
+  Shape(utf8, font, &scratch_, &runs_);
+  int width = runs_.back().x;
+  if (cached) {
+    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    if (entry.cachedBytes + utf8.size() > kCacheBytes) {
+      entry.widths.clear();
+      entry.cachedBytes = 0;
+    }
+    entry.widths.emplace(utf8, width);
+    entry.cachedBytes += utf8.size();
+  }
+  return width;
 }
 
-int Fonts::Ascent(const FontSpec& font) { return Find(font).ascent; }
+int Fonts::Ascent(const FontSpec& font) { return EntryFor(PrimaryFaceIndex(font.family), font).ascent; }
 
-int Fonts::LineHeight(const FontSpec& font) { return Find(font).lineHeight; }
+int Fonts::LineHeight(const FontSpec& font) {
+  Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+  return std::max(1, entry.ascent + entry.descent);
+}
+
+void Fonts::TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) {
+  const int primary = PrimaryFaceIndex(font.family);
+  scratch_.clear();
+  AppendWide(scratch_, utf8);
+  FacesOf(scratch_, primary, &unitFaces_);
+  const Entry& own = EntryFor(primary, font);
+  *ascent = own.ascent;
+  *descent = own.descent;
+  int seen = primary;
+  for (int face : unitFaces_) {
+    if (face == seen || face == primary) continue;
+    seen = face;
+    const Entry& other = EntryFor(face, font);
+    *ascent = std::max(*ascent, other.ascent);
+    *descent = std::max(*descent, other.descent);
+  }
+}
+
+std::wstring Fonts::PrimaryFace(const FontSpec& font) { return faces_[size_t(PrimaryFaceIndex(font.family))].name; }
 
 Fonts& SharedFonts() {
   static Fonts fonts;

@@ -1,13 +1,24 @@
-// GDI fonts for the stand-in: one font per FontSpec, from one face that can
-// show Chinese (the first installed of a short list), and the TextMeasurer
-// that layout measures text with.
+// GDI fonts for the stand-in, and the TextMeasurer that layout measures
+// text with.
+//
+// A FontSpec's family list ("Georgia, serif") picks the first installed face
+// it names; the generic families (serif, sans-serif, monospace, and the
+// default) name faces of Windows first, then the ones Wine finds on Debian.
+// A character that face lacks is drawn from the first fallback face that
+// has it: a CJK face for Chinese (the Sharp variant of WenQuanYi Zen Hei
+// under Wine, whose small sizes keep every stroke), a broad Latin face for
+// symbols. So one piece of text is drawn as runs, each in its own font; a
+// line holding a run of a taller face is as tall as that face (browsers do
+// the same). A no-break space is drawn as a space.
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text_metrics.h"
@@ -16,33 +27,74 @@
 namespace standin {
 
 class Fonts : public TextMeasurer {
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
  public:
   Fonts();
 
-  // The GDI font for a FontSpec, made on first use and kept.
-  HFONT Get(const FontSpec& font);
+  // One piece of a text drawn in one font: wide[begin, end) at x from the
+  // text's start, with that font's ascent. A bold the face has no bold of
+  // is made thicker by GDI, which also widens every character; browsers keep
+  // the characters' own widths, and so does the text here: advances is then
+  // the font whose widths the characters are placed by.
+  struct Run {
+    HFONT font;
+    size_t begin, end;
+    int x;
+    int ascent;
+    HFONT advances = nullptr;
+  };
+  // The text's UTF-16 form (no-break spaces as spaces) and its runs.
+  void Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs);
 
   int Width(std::string_view utf8, const FontSpec& font) override;
   int Ascent(const FontSpec& font) override;
   int LineHeight(const FontSpec& font) override;
+  void TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) override;
 
-  const std::wstring& face() const { return face_; }
+  // The face a FontSpec's text is drawn in, first (for tests and tools).
+  std::wstring PrimaryFace(const FontSpec& font);
 
  private:
+  // A GDI font: one face at one size and weight.
   struct Entry {
-    FontSpec fontSpec;  // what the entry was made for
+    int face;  // index into faces_
+    int sizePx;
+    bool bold, italic;
     OwnedFont font;
-    int ascent = 0;
-    int lineHeight = 1;
-    // Widths measured before: layout asks for the same words again and again.
-    std::unordered_map<std::string, int> widths;
+    OwnedFont regular;            // a made-up bold's regular font, for the widths
+    int ascent = 0, descent = 0;  // descent with the face's external leading
+    // Widths measured before (without letter spacing): layout asks for the
+    // same words again and again. Looked up by the text itself, with nothing
+    // made for the lookup.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
+    size_t cachedBytes = 0;  // of the texts in widths
   };
-  Entry& Find(const FontSpec& font);
+  // An installed face and what it is known to hold.
+  struct Face {
+    std::wstring name;
+    std::vector<uint8_t> known, has;  // a bit per BMP character: looked up, and present
+  };
 
-  std::wstring face_;
+  int FaceIndex(const std::wstring& requested);
+  int PrimaryFaceIndex(uint16_t family);
+  Entry& EntryFor(int face, const FontSpec& font);
+  bool FaceHas(int face, wchar_t unit);
+  // The face each UTF-16 unit of wide is drawn from.
+  void FacesOf(const std::wstring& wide, int primary, std::vector<int>* faces);
+
   OwnedMemoryDc measureDc_;
-  std::vector<Entry> entries_;
-  std::wstring scratch_;  // reused for the UTF-16 form of measured text
+  uint32_t plainCjk_ = 0;  // the plain Zen Hei's identity, when its Sharp variant is there to stand in
+  std::vector<Face> faces_;
+  std::vector<int> fallbacks_;  // face indices, in the order they are tried
+  std::unordered_map<uint16_t, int> primaryOf_;  // font family id -> face index
+  std::deque<Entry> entries_;  // references stay valid as it grows
+  std::wstring scratch_;
+  std::vector<Run> runs_;
+  std::vector<int> unitFaces_;
 };
 
 // The fonts every view shares.

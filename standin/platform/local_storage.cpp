@@ -89,8 +89,8 @@ void Save(StoredArea& stored) {
 void SaveUnsaved() {
   LocalStore& store = Store();
   store.savePosted = false;
-  std::set<StoredArea*> unsaved;
-  unsaved.swap(store.unsaved);
+  std::vector<StoredArea*> unsaved(store.unsaved.begin(), store.unsaved.end());
+  store.unsaved.clear();
   for (StoredArea* stored : unsaved) Save(*stored);
 }
 
@@ -217,10 +217,10 @@ StorageArea& LocalStorageArea(const std::wstring& folder, const std::string& ori
     if (in) text << in.rdbuf();
     stored->area.Deserialize(text.str());
     stored->area.changed = [stored] {
-      LocalStore& store = Store();
-      store.unsaved.insert(stored);
-      if (!store.savePosted) {
-        store.savePosted = true;
+      LocalStore& saving = Store();
+      saving.unsaved.insert(stored);
+      if (!saving.savePosted) {
+        saving.savePosted = true;
         PostTask(SaveUnsaved);
       }
     };

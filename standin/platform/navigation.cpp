@@ -9,10 +9,14 @@
 namespace standin {
 namespace {
 
-std::string ErrorPage(std::string_view url, std::string_view reason) {
-  return "<html><head><title>Page not available</title></head><body>"
-         "<h1>This page could not be loaded</h1><p>" +
-         EscapeHtml(url) + "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+// The pages the engine makes itself: what happened, the address and why,
+// and a link that loads the address again.
+std::string EnginePage(std::string_view heading, std::string_view url, std::string_view reason) {
+  std::string escaped = EscapeHtml(url);
+  std::string page = "<html><head><meta charset=\"utf-8\"><title>" + std::string(heading) + "</title></head><body><h1>" +
+                     std::string(heading) + "</h1><p>网址：" + escaped + "</p><p>原因：" + EscapeHtml(reason) + "</p>";
+  if (url != "about:blank") page += "<p><a href=\"" + escaped + "\">重新加载</a></p>";
+  return page + "</body></html>";
 }
 
 // What a response is: a page to show, or a file to hand to the download callback.
@@ -98,7 +102,10 @@ bool Navigation::NavigateToFragment(const Url& url, bool replace, int type) {
   if (!host_.AllowNavigation(type, url.Serialize()) || host_.Gone()) return false;
   std::string oldUrl = page_.url().Serialize();
   if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
-  HistoryEntry entry{.url = url.Serialize(), .title = page_.title(), .document = document_};
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.document = document_;
   if (replace)
     history_.ReplaceCurrent(std::move(entry));
   else
@@ -114,8 +121,12 @@ bool Navigation::NavigateToFragment(const Url& url, bool replace, int type) {
 }
 
 void Navigation::PushState(const Url& url, std::string state, bool replace) {
-  HistoryEntry entry{.url = url.Serialize(), .title = page_.title(), .document = document_, .hasState = !state.empty(),
-                     .state = std::move(state)};
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.document = document_;
+  entry.hasState = !state.empty();
+  entry.state = std::move(state);
   if (replace && history_.Current()) {
     entry.scrollY = history_.Current()->scrollY;
     history_.ReplaceCurrent(std::move(entry));
@@ -163,13 +174,14 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
   pending_.reset();
   unsigned generation = ++generation_;
   state_ = State::Loading;
+  host_.LoadingStarted();
 
   if (request.inMemory) {
     Commit(request, request.url, std::move(request.html), "UTF-8", "text/html", false);
     return;
   }
   if (!request.url.valid) {
-    Fail(request, request.url, "The address is not valid.");
+    Fail(request, request.url, "网址无效。");
     return;
   }
   if (host_.TakeOverRequest(request.url.Serialize())) {
@@ -183,14 +195,14 @@ void Navigation::Start(LoadRequest request, unsigned ticket) {
     Commit(request, request.url, "", "UTF-8", "text/html", false);
   } else if (request.url.scheme == "file") {
     if (request.fromHttpPage)
-      Fail(request, request.url, "A page from the web cannot open local files.");
+      Fail(request, request.url, "网上的网页不能打开本机的文件。");
     else
       LoadFile(request);
   } else if (request.url.IsHttp()) {
     fetch_ = host_.Fetch(request, [this, generation](FetchResult result) { Fetched(generation, std::move(result)); });
     pending_ = std::make_unique<LoadRequest>(std::move(request));
   } else {
-    Fail(request, request.url, "The address scheme is not supported: " + request.url.scheme);
+    Fail(request, request.url, "不支持此网址的协议：" + request.url.scheme);
   }
 }
 
@@ -218,7 +230,7 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
     url.fragment = request->url.fragment;
   }
   if (!result.ok) {
-    Fail(*request, url, result.error.empty() ? std::string("The server could not be reached.") : result.error);
+    Fail(*request, url, result.error.empty() ? std::string("无法连接到服务器。") : "无法取得网页：" + result.error);
     return;
   }
   std::string target = url.Serialize();
@@ -228,8 +240,14 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
   }
   if (host_.Gone()) return;
   if (!IsDocument(result.contentType) || IsAttachment(result.contentDisposition)) {
-    host_.Download(target);
+    bool taken = host_.Download(target);
     if (host_.Gone()) return;
+    if (!taken) {  // nobody takes the file: the view tells so
+      std::string reason = "此网址是一个文件（" + (result.contentType.empty() ? std::string("未知类型") : result.contentType) +
+                           "），不是网页；本程序不保存文件。";
+      Commit(*request, url, EnginePage("文件下载", target, reason), "UTF-8", "text/html", true);
+      if (host_.Gone()) return;
+    }
     ReportFinish(WKE_LOADING_CANCELED, "The response is a download.");
     return;
   }
@@ -243,6 +261,11 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
 // Shows a document: the page, the URL and history, then the page events.
 void Navigation::Commit(const LoadRequest& request, const Url& url, std::string source, std::string charset,
                         std::string_view contentType, bool isError) {
+  if (!isError && source.size() > kMaxDocumentBytes) {
+    Fail(request, url,
+         "The page is larger than the " + std::to_string(kMaxDocumentBytes >> 20) + " MB one page may take.");
+    return;
+  }
   std::string previousTitle = page_.title();
   if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
   bool plainText = !isError && !contentType.empty() && contentType.substr(0, 10) == "text/plain";
@@ -254,13 +277,14 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
   static unsigned documents = 0;
   document_ = ++documents;
   bool post = request.method == "POST";
-  HistoryEntry entry{.url = url.Serialize(),
-                     .title = page_.title(),
-                     .hasPostData = post,
-                     .postData = post ? request.body : std::string(),
-                     .inMemory = request.inMemory,
-                     .html = request.inMemory ? page_.source() : std::string(),
-                     .document = document_};
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.hasPostData = post;
+  entry.postData = post ? request.body : std::string();
+  entry.inMemory = request.inMemory;
+  entry.html = request.inMemory ? page_.source() : std::string();
+  entry.document = document_;
   if ((request.reload || request.replace) && history_.Current()) {
     // A reload keeps the entry's state (pushState) and its place.
     if (request.reload) {
@@ -281,25 +305,35 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
   host_.UrlChanged(url.Serialize());
   if (page_.title() != previousTitle) host_.TitleChanged(page_.title());
   if (host_.Gone()) return;
-  // The document is ready once its scripts have run, external ones included.
+  // The document is ready once its scripts have run, external ones
+  // included; loaded once its style sheets and images are in too.
   unsigned generation = generation_;
   host_.StartScripts([this, generation, isError] {
-    if (generation_ == generation) DocumentDone(isError);
+    if (generation_ != generation) return;
+    DocumentReady();
+    if (host_.Gone() || generation_ != generation) return;
+    host_.WhenSubresourcesLoaded([this, generation, isError] {
+      if (generation_ == generation) DocumentLoaded(isError);
+    });
   });
 }
 
 void Navigation::Fail(const LoadRequest& request, const Url& url, std::string_view reason) {
   std::string shown = url.valid ? url.Serialize() : std::string("about:blank");
-  Commit(request, url.valid ? url : ParseUrl("about:blank"), ErrorPage(shown, reason), "UTF-8", "text/html", true);
+  Commit(request, url.valid ? url : ParseUrl("about:blank"), EnginePage("无法打开此网页", shown, reason), "UTF-8",
+         "text/html", true);
   if (host_.Gone()) return;
   ReportFinish(WKE_LOADING_FAILED, reason);
 }
 
-// The end of a document's load: document ready, the load event, loading finish.
-void Navigation::DocumentDone(bool isError) {
+// The document's scripts have run: document ready.
+void Navigation::DocumentReady() {
   documentReady_ = true;
   host_.DocumentReady();
-  if (host_.Gone()) return;
+}
+
+// The end of a document's load: the load event, loading finish.
+void Navigation::DocumentLoaded(bool isError) {
   host_.FireLoadEvent();
   if (host_.Gone()) return;
   // A new page opened at a fragment shows its target.

@@ -27,19 +27,25 @@ class NavigationHost {
   // takes the request, or the response, over.
   virtual bool TakeOverRequest(const std::string& url) = 0;
   virtual bool TakeOverResponse(const std::string& url) = 0;
-  // The download callback: the response is not a document to show.
-  virtual void Download(const std::string& url) = 0;
+  // The download callback: the response is not a document to show. True
+  // when the program takes the file.
+  virtual bool Download(const std::string& url) = 0;
   // The load-url-end callback, with the response's bytes.
   virtual void ResponseArrived(const std::string& url, std::string& body) = 0;
   virtual void UrlChanged(const std::string& url) = 0;
   virtual void TitleChanged(const std::string& title) = 0;
   virtual void DocumentReady() = 0;
+  // The main frame started loading (its loading ends with LoadingFinished).
+  virtual void LoadingStarted() = 0;
   virtual void LoadingFinished(const std::string& url, int result, std::string_view reason) = 0;
 
   // The old document's scripts go before the new one is shown; the new one's
   // run once it is, then done (unless the document is replaced first).
   virtual void CloseScripts() = 0;
   virtual void StartScripts(std::function<void()> done) = 0;
+  // Runs done once the document's style sheets and images are in (at once
+  // when they are); a new document drops it.
+  virtual void WhenSubresourcesLoaded(std::function<void()> done) = 0;
   virtual void FireLoadEvent() = 0;
   // A navigation within the document: its fragment changed (hashchange), or
   // the view went back or forward between its entries (popstate).
@@ -62,6 +68,11 @@ class NavigationHost {
  protected:
   ~NavigationHost() = default;
 };
+
+// The most text one document may have: its tree, styles and layout take
+// some 70 bytes for each byte of dense markup, and a page past this would
+// take the engine's address space with it. Such a page shows an error page.
+inline constexpr size_t kMaxDocumentBytes = 8u << 20;
 
 class Navigation {
  public:
@@ -102,7 +113,8 @@ class Navigation {
   void Commit(const LoadRequest& request, const Url& url, std::string source, std::string charset,
               std::string_view contentType, bool isError);
   void Fail(const LoadRequest& request, const Url& url, std::string_view reason);
-  void DocumentDone(bool isError);
+  void DocumentReady();
+  void DocumentLoaded(bool isError);
   void ReportFinish(int result, std::string_view reason);
   // The shown document at another URL (of its own entries), with the URL callback.
   void MoveWithinDocument(const Url& url);

@@ -46,6 +46,7 @@ inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
 inline void CloseKernelHandle(HANDLE handle) { CloseHandle(handle); }
 inline void DestroyOwnWindow(HWND window) { DestroyWindow(window); }
 inline void ReleaseModuleReference(HMODULE module) { FreeLibrary(module); }
+inline void DestroyOwnMenu(HMENU menu) { DestroyMenu(menu); }
 
 using OwnedBitmap = Owned<HBITMAP, DeleteGdiObject>;
 using OwnedFont = Owned<HFONT, DeleteGdiObject>;
@@ -53,6 +54,7 @@ using OwnedMemoryDc = Owned<HDC, DeleteMemoryDc>;
 using OwnedHandle = Owned<HANDLE, CloseKernelHandle>;
 using OwnedWindow = Owned<HWND, DestroyOwnWindow>;
 using OwnedModule = Owned<HMODULE, ReleaseModuleReference>;
+using OwnedMenu = Owned<HMENU, DestroyOwnMenu>;
 
 // Selects an object into a device context for the guard's lifetime, then
 // puts back what was selected before.

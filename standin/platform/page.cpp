@@ -3,6 +3,8 @@
 
 #include "core/html_parser.h"
 
+#include <algorithm>
+
 namespace standin {
 
 std::string EscapeHtml(std::string_view text) {
@@ -27,17 +29,18 @@ Page::Page(TextMeasurer& measurer)
 Page::~Page() = default;
 
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
-  // The interaction model must not keep pointers into the old tree.
-  interaction_.NodeRemoved(document_.get());
-  interaction_.SetLayout(nullptr);
+  interaction_.DocumentReplaced();  // it must not keep pointers into the old tree
   layout_ = LayoutResult{};
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
+  if (url.IsHttp() || url.scheme == "file") visited_.insert(url.WithoutFragment());
   document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
   SetUrl(url);
+  quirks_ = IsQuirksDocument(*document_);
+  if (resources_) resources_->Start(*document_, url_, baseUrl_);
   Restyle();
 }
 
@@ -67,19 +70,66 @@ Node* Page::FragmentTarget(std::string_view fragment) {
 void Page::SetViewportSize(int width, int height) {
   viewportWidth_ = width;
   viewportHeight_ = height;
-  layoutStale_ = true;
+  stylesStale_ = layoutStale_ = true;  // media queries and vw, vh
+}
+
+MatchState Page::CurrentMatchState() const {
+  MatchState state;
+  state.quirks = quirks_;
+  if (stylesFollowInteraction_) {
+    state.hovered = interaction_.Hovered();
+    state.focused = interaction_.Focused();
+    state.active = interaction_.Pressed();
+  }
+  return state;
+}
+
+bool Page::InteractionStyleChanged() const {
+  if (!stylesFollowInteraction_) return false;
+  MatchState now = CurrentMatchState();
+  return now.hovered != styledState_.hovered || now.focused != styledState_.focused ||
+         now.active != styledState_.active;
 }
 
 void Page::EnsureLayout() {
+  if (InteractionStyleChanged()) stylesStale_ = layoutStale_ = true;
   if (!layoutStale_ && viewportWidth_ == layout_.viewportWidth && viewportHeight_ == layout_.viewportHeight) return;
-  if (stylesStale_) styles_ = ComputeStyles(*document_);
-  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_);
+  if (stylesStale_) {
+    StyleInputs inputs;
+    inputs.media = MediaContext{viewportWidth_, viewportHeight_};
+    if (resources_) {
+      resources_->AuthorSheets(*document_, inputs.media, &authorSheets_);
+    } else {
+      authorSheets_.clear();
+    }
+    stylesFollowInteraction_ = false;
+    for (const StyleSheet* sheet : authorSheets_) stylesFollowInteraction_ = stylesFollowInteraction_ || sheet->dependsOnInteraction;
+    inputs.authorSheets = authorSheets_;
+    inputs.state = styledState_ = CurrentMatchState();
+    inputs.state.visited = [this](const Node& link) {
+      Url target = ResolveUrl(baseUrl_, *link.Attribute("href"));
+      return target.valid && visited_.count(target.WithoutFragment()) > 0;
+    };
+    styles_ = ComputeStyles(*document_, inputs);
+  }
+  // A page that had a scroll bar (a resize, a script's change) most likely keeps it.
+  layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, layout_.scrollBar, resources_);
   stylesStale_ = layoutStale_ = false;
   interaction_.SetLayout(&layout_);
 }
 
-DisplayList Page::ViewportDisplayList(bool showCaret) const {
-  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY());
+DisplayList Page::ViewportDisplayList(bool showCaret, const Rect* area) const {
+  if (resources_ && resources_->SheetsPending()) {
+    // The first paint waits for the style sheets: the page's canvas alone.
+    DisplayList blank;
+    DisplayItem canvas;
+    canvas.rect = area ? *area : Rect{0, 0, std::max(viewportWidth_, 1), std::max(viewportHeight_, 1)};
+    canvas.color = Color{255, 255, 255, 255};
+    blank.items.push_back(canvas);
+    return blank;
+  }
+  return BuildViewportDisplayList(layout_, interaction_.MakePaintState(showCaret), measurer_, interaction_.ScrollY(),
+                                  area);
 }
 
 }  // namespace standin

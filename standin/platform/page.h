@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -13,6 +14,7 @@
 #include "core/style.h"
 #include "core/text_metrics.h"
 #include "core/url.h"
+#include "platform/resources.h"
 
 namespace standin {
 
@@ -24,7 +26,12 @@ class Page {
   explicit Page(TextMeasurer& measurer);
   ~Page();
 
-  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it is).
+  // Where the document's style sheets and images come from (set once).
+  void SetResources(Resources* resources) { resources_ = resources; }
+
+  // Shows a new document: source is UTF-8 HTML (or plain text, shown as it
+  // is). Its address joins the visited ones; its style sheets and images are
+  // asked for.
   void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
@@ -52,7 +59,11 @@ class Page {
   // Layout is redone lazily: Restyle marks it stale (a changed document),
   // EnsureLayout brings it up to date for the viewport.
   void Restyle() { stylesStale_ = layoutStale_ = true; }
+  // The document's images changed size: only the layout is stale.
+  void Relayout() { layoutStale_ = true; }
   void EnsureLayout();
+  // Hover, focus or the pressed element moved, and the styles depend on them.
+  bool InteractionStyleChanged() const;
   const LayoutResult& layout() const { return layout_; }
   // The computed style of an element as the last layout had it.
   const ComputedStyle& StyleOf(const Node* element) const { return styles_.Of(element); }
@@ -63,11 +74,16 @@ class Page {
   Interaction& interaction() { return interaction_; }
 
   // What the view shows now, in view coordinates (layout up to date first);
-  // the caret only while the view has the focus.
-  DisplayList ViewportDisplayList(bool showCaret) const;
+  // the caret only while the view has the focus; with an area, only what
+  // lies in it. Only the canvas while the document's style sheets are on
+  // their way.
+  DisplayList ViewportDisplayList(bool showCaret, const Rect* area = nullptr) const;
 
  private:
+  MatchState CurrentMatchState() const;
+
   TextMeasurer& measurer_;
+  Resources* resources_ = nullptr;
   int viewportWidth_ = 0;
   int viewportHeight_ = 0;
   std::unique_ptr<Node> document_;
@@ -77,11 +93,16 @@ class Page {
   std::string source_;
   bool fromMemory_ = false;
   StyleMap styles_;
+  std::vector<const StyleSheet*> authorSheets_;
+  bool quirks_ = false;
+  bool stylesFollowInteraction_ = false;  // a sheet has :hover, :focus or :active
+  MatchState styledState_;                // what the styles were computed for
   LayoutResult layout_;
   bool stylesStale_ = true;
   bool layoutStale_ = true;
   std::string charset_;
   Interaction interaction_;
+  std::unordered_set<std::string> visited_;  // every address shown, without fragment: links to them are visited
 };
 
 }  // namespace standin

@@ -11,18 +11,21 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
   page.EnsureLayout();
   if (!surface.dirty()) return {};
   std::vector<RECT> areas = surface.TakeDirty();
-  DisplayList list = page.ViewportDisplayList(showCaret);
-  // A transparent view shows through where the page paints no background of its own.
-  if (transparent && !page.layout().canvasFromPage && !list.items.empty() &&
-      list.items.front().kind == DisplayItem::Kind::FillRect)
-    list.items.front().color = Color{0, 0, 0, 0};
   for (const RECT& area : areas) {
+    // What the rectangle shows, and nothing of the page beyond it.
+    const Rect dirty{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    DisplayList list = page.ViewportDisplayList(showCaret, &dirty);
+    // A transparent view shows through where the page paints no background of its own.
+    if (transparent && !page.layout().canvasFromPage && !list.items.empty() &&
+        list.items.front().kind == DisplayItem::Kind::FillRect)
+      list.items.front().color = Color{0, 0, 0, 0};
     Canvas canvas(surface, SharedFonts(), area, transparent);
     if (transparent) canvas.Clear(Color{0, 0, 0, 0});  // an opaque page covers the area with its canvas
-    PaintDisplayList(list, canvas, SharedFonts());
+    PaintDisplayList(list, canvas);
     GdiFlush();
-    if (!transparent) surface.MakeOpaque(area);
   }
+  // Moved pixels are new everywhere to whoever copies the bitmap.
+  if (surface.TakeMoved()) return {RECT{0, 0, surface.width(), surface.height()}};
   return areas;
 }
 

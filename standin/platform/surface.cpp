@@ -2,6 +2,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace standin {
 
@@ -69,10 +70,35 @@ std::vector<RECT> Surface::TakeDirty() {
   return taken;
 }
 
+void Surface::Scroll(int dy) {
+  if (dy == 0 || !bits_) return;
+  moved_ = true;
+  if (dy >= height_ || -dy >= height_) {
+    InvalidateAll();
+    return;
+  }
+  GdiFlush();  // drawing still queued lands before the pixels move
+  const size_t row = size_t(width_) * sizeof(uint32_t);
+  const int kept = height_ - (dy > 0 ? dy : -dy);
+  if (dy > 0)
+    std::memmove(bits_, bits_ + size_t(dy) * width_, row * kept);
+  else
+    std::memmove(bits_ + size_t(-dy) * width_, bits_, row * kept);
+  std::vector<RECT> moved;
+  moved.swap(dirty_);
+  for (RECT area : moved) {
+    OffsetRect(&area, 0, -dy);
+    Invalidate(area);
+  }
+  Invalidate(dy > 0 ? RECT{0, kept, width_, height_} : RECT{0, 0, width_, -dy});
+}
+
 void Surface::MakeOpaque(const RECT& area) {
-  for (LONG y = std::max(area.top, 0L); y < std::min(area.bottom, LONG(height_)); ++y) {
+  const int top = std::max(int(area.top), 0), bottom = std::min(int(area.bottom), height_);
+  const int left = std::max(int(area.left), 0), right = std::min(int(area.right), width_);
+  for (int y = top; y < bottom; ++y) {
     uint32_t* row = bits_ + size_t(y) * width_;
-    for (LONG x = std::max(area.left, 0L); x < std::min(area.right, LONG(width_)); ++x) row[x] |= 0xFF000000u;
+    for (int x = left; x < right; ++x) row[x] |= 0xFF000000u;
   }
 }
 

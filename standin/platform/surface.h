@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/owner.h"
@@ -34,6 +35,12 @@ class Surface {
   // Hands out the dirty rectangles and forgets them.
   std::vector<RECT> TakeDirty();
 
+  // Moves the pixels up by dy rows (down when dy < 0), with the dirty
+  // rectangles; the rows left behind are dirty. Every pixel may have
+  // changed: TakeMoved says so once.
+  void Scroll(int dy);
+  bool TakeMoved() { return std::exchange(moved_, false); }
+
   // Gives every pixel of the area the alpha 255 (GDI leaves 0 where it draws).
   void MakeOpaque(const RECT& area);
 
@@ -47,6 +54,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   std::vector<RECT> dirty_;
+  bool moved_ = false;
 };
 
 }  // namespace standin

@@ -96,7 +96,9 @@ void PostViewTask(wkeWebView view, std::function<void(wkeWebView)> task) {
 
 using namespace standin;
 
-wkeWebViewObject::wkeWebViewObject() : userAgent(kDefaultUserAgent), proxy(DefaultProxy()), page(SharedFonts()) {}
+wkeWebViewObject::wkeWebViewObject() : userAgent(kDefaultUserAgent), proxy(DefaultProxy()), page(SharedFonts()) {
+  page.SetResources(&resources);
+}
 
 void wkeWebViewObject::Resize(int width, int height) {
   if (width == surface.width() && height == surface.height()) return;
@@ -116,7 +118,7 @@ void wkeWebViewObject::SchedulePaint() {
 }
 
 void wkeWebViewObject::RepaintNow() {
-  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.focused())) {
+  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown())) {
     Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
            int(area.bottom - area.top));
     if (destroyed) return;
@@ -139,7 +141,7 @@ bool wkeWebViewObject::TakeOverResponse(const std::string& url) {
   return Ask(this, &Handlers::netResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-void wkeWebViewObject::Download(const std::string& url) { Ask(this, &Handlers::download, false, url.c_str()); }
+bool wkeWebViewObject::Download(const std::string& url) { return Ask(this, &Handlers::download, false, url.c_str()); }
 
 void wkeWebViewObject::ResponseArrived(const std::string& url, std::string& body) {
   Notify(this, &Handlers::loadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),
@@ -162,7 +164,10 @@ void wkeWebViewObject::DocumentReady() {
   Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&page));
 }
 
+void wkeWebViewObject::LoadingStarted() { input.LoadingChanged(); }
+
 void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::string_view reason) {
+  input.LoadingChanged();
   wkeStringObject address{Wide(url)};
   wkeStringObject why{Wide(reason)};
   Notify(this, &Handlers::loadingFinish, &address, result, &why);
@@ -172,15 +177,22 @@ void wkeWebViewObject::CloseScripts() { scripts.Close(); }
 
 void wkeWebViewObject::StartScripts(std::function<void()> done) { scripts.Start(std::move(done)); }
 
+void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) { resources.WhenLoaded(std::move(done)); }
+
 void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
 
-// hashchange alone: its fields are the page's to read from the event.
 void wkeWebViewObject::FragmentChanged(const std::string& oldUrl, const std::string& newUrl) {
   scripts.FragmentChanged(oldUrl, newUrl);
 }
 
 void wkeWebViewObject::HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) {
   scripts.HistoryTraversed(oldUrl, newUrl);
+}
+
+void wkeWebViewObject::ResourcesChanged(bool styles) {
+  if (styles) page.Restyle();
+  else page.Relayout();
+  RepaintAll();
 }
 
 void wkeWebViewObject::RepaintAll() {
@@ -256,8 +268,8 @@ bool wkeWebViewObject::OpenWindow(const Url& target) {
   return into == this;
 }
 
-std::string wkeWebViewObject::DeviceText(std::string_view name, std::string_view otherwise) const {
-  auto found = deviceParameters.find(name);
+std::string wkeWebViewObject::DeviceText(std::string_view parameter, std::string_view otherwise) const {
+  auto found = deviceParameters.find(parameter);
   return found == deviceParameters.end() ? std::string(otherwise) : found->second.text;
 }
 
@@ -285,11 +297,7 @@ const std::string* wkeWebViewObject::HistoryState() const {
   return entry && entry->hasState ? &entry->state : nullptr;
 }
 
-void wkeWebViewObject::GoInHistory(int offset) { navigation.GoInHistory(offset); }
-
 size_t wkeWebViewObject::HistoryLength() const { return navigation.history().Size(); }
-
-void wkeWebViewObject::Reload() { navigation.Reload(); }
 
 void wkeWebViewObject::SubmitForm(const FormSubmission& form) { input.SubmitForm(form); }
 
@@ -301,6 +309,15 @@ StorageArea& wkeWebViewObject::Storage(bool local, const std::string& origin) {
 
 void wkeWebViewObject::Repaint(const Rect& area) {
   surface.Invalidate(RECT{area.x, area.y, area.Right(), area.Bottom()});
+  SchedulePaint();
+}
+
+// The bitmap is moved: only the strip scrolled into view and the scroll bar
+// are painted again (the whole bitmap is reported updated all the same).
+void wkeWebViewObject::Scrolled(int dy) {
+  surface.Scroll(dy);
+  if (page.layout().scrollBar)
+    surface.Invalidate(RECT{surface.width() - standin::kScrollBarWidth, 0, surface.width(), surface.height()});
   SchedulePaint();
 }
 

@@ -1,6 +1,7 @@
 // The view object of the stand-in engine: its settings and registered
 // callbacks, the parts that do its work (the page, its bitmap, navigation,
-// input, scripts), and the hosts those parts see it through. The export
+// input, scripts, style sheets and images), and the hosts those parts see it
+// through. The export
 // layer reaches the parts only through this object.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "platform/page.h"
 #include "platform/page_input.h"
 #include "platform/proxy.h"
+#include "platform/resources.h"
 #include "platform/script/script.h"
 #include "platform/surface.h"
 
@@ -51,7 +53,8 @@ struct Handlers {
 
 }  // namespace standin
 
-struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost {
+struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost,
+                                standin::ResourceHost {
   wkeWebViewObject();
   wkeWebViewObject(const wkeWebViewObject&) = delete;
   wkeWebViewObject& operator=(const wkeWebViewObject&) = delete;
@@ -86,6 +89,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   // The parts.
   standin::Surface surface;
   standin::Page page;
+  standin::Resources resources{*this};
   standin::Navigation navigation{*this, page};
   standin::PageInput input{*this, page};
   standin::Scripting scripts{*this, page};
@@ -112,14 +116,16 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool AllowNavigation(int type, const std::string& url) override;
   bool TakeOverRequest(const std::string& url) override;
   bool TakeOverResponse(const std::string& url) override;
-  void Download(const std::string& url) override;
+  bool Download(const std::string& url) override;
   void ResponseArrived(const std::string& url, std::string& body) override;
   void UrlChanged(const std::string& url) override;
   void TitleChanged(const std::string& title) override;
   void DocumentReady() override;
+  void LoadingStarted() override;
   void LoadingFinished(const std::string& url, int result, std::string_view reason) override;
   void CloseScripts() override;
   void StartScripts(std::function<void()> done) override;
+  void WhenSubresourcesLoaded(std::function<void()> done) override;
   void FireLoadEvent() override;
   void FragmentChanged(const std::string& oldUrl, const std::string& newUrl) override;
   void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) override;
@@ -130,6 +136,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::FetchResult ReadFile(const standin::Url& url) override;
   void Post(std::function<void()> task) override;
   bool Gone() const override { return destroyed; }
+  void ResourcesChanged(bool styles) override;
 
   standin::FetchResult FetchNow(const standin::LoadRequest& request) override;
 
@@ -140,24 +147,28 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool Prompt(const std::string& message, const std::string& defaultText, std::string* answer) override;
   bool OpenWindow(const standin::Url& target) override;
   std::string UserAgent() const override { return userAgent; }
-  std::string DeviceText(std::string_view name, std::string_view otherwise) const override;
+  std::string DeviceText(std::string_view parameter, std::string_view otherwise) const override;
   void ContextCreated(jsExecState es) override;
   void ContextReleasing(jsExecState es) override;
   void Navigate(standin::LoadRequest request) override;
   bool NavigateToFragment(const standin::Url& url, bool replace) override;
   void PushState(const standin::Url& url, std::string state, bool replace) override;
   const std::string* HistoryState() const override;
-  void GoInHistory(int offset) override;
   size_t HistoryLength() const override;
-  void Reload() override;
   void SubmitForm(const standin::FormSubmission& form) override;
   standin::StorageArea& Storage(bool local, const std::string& origin) override;
 
   void Repaint(const standin::Rect& area) override;
+  void Scrolled(int dy) override;
   void HoverLinkChanged(const std::string& url) override;
   bool FireDomEvent(const standin::Node* target, const standin::DomEvent& event) override;
   void FollowLink(standin::LoadRequest request, bool newWindow) override;
   void Submit(standin::LoadRequest request) override;
+  bool Loading() const override { return navigation.state() == standin::Navigation::State::Loading; }
+  bool CanGoInHistory(int offset) override { return navigation.history().CanGo(offset); }
+  void GoInHistory(int offset) override { navigation.GoInHistory(offset); }
+  void Reload() override { navigation.Reload(); }
+  HWND HostWindow() const override { return host; }
 
  private:
   // The view the create-view callback gives for a new window, or null.

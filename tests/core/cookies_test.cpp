@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "cookies.h"
 
@@ -213,8 +212,7 @@ TEST(Cookies, JarFileExpiriesOfAnyLength) {
   };
   for (const Case& c : cases) {
     CookieJar jar;
-    std::istringstream file("a.com\tFALSE\t/\tFALSE\t" + c.expires + "\tn\tv\n");
-    jar.Read(file, kNow);
+    jar.Read("a.com\tFALSE\t/\tFALSE\t" + c.expires + "\tn\tv\n", kNow);
     auto all = jar.All(kNow);
     ASSERT_EQ(all.size(), c.kept ? 1u : 0u) << c.expires;
     if (c.kept) {

@@ -5,6 +5,8 @@
 #include "html_parser.h"
 #include "style.h"
 
+#include <functional>
+
 namespace standin {
 namespace {
 
@@ -78,22 +80,30 @@ TEST(Css, SelectorParsing) {
       {"div", true, 1},          {"*", true, 0},          {".a", true, 100},
       {"#b", true, 10000},       {"div.a#b", true, 10101}, {"div.a.c", true, 201},
       {"ul li", true, 2},        {"ul > li", true, 2},    {"ul>li.x", true, 102},
-      {"a:hover", false, 0},     {"a[href]", false, 0},   {"a + b", false, 0},
+      {"a:hover", true, 101},    {"a[href]", true, 101},  {"a + b", true, 2},
+      {"a~b", true, 2},          {"li:nth-child(2n+1)", true, 101},
+      {"p:not(.x)", true, 101},  {"p:not(#a, .b)", true, 10001},
+      {":is(h1, .t) p", true, 101}, {":where(#a) p", true, 1},
+      {"a::before", true, 2},    {"a:after", true, 2},    {"[data-x='1' i]", true, 100},
+      {".a\\:b", true, 100},     {"input[type=text]:focus", true, 201},
       {"", false, 0},            {"> a", false, 0},       {"a >", false, 0},
       {"a..b", false, 0},        {"#", false, 0},         {"div#a.b span", true, 10102},
+      {"a:unknown", false, 0},   {"p::first-line", false, 0}, {"a::before span", false, 0},
+      {"li:nth-child(x)", false, 0}, {"[x=1]", false, 0},    {"svg|a", false, 0},
+      {"a + ", false, 0},        {":not()", false, 0},
   };
   for (const auto& c : cases) {
     std::vector<Selector> list;
     EXPECT_EQ(ParseSelectorList(c.selector, &list), c.valid) << c.selector;
     if (c.valid) {
-      ASSERT_EQ(list.size(), 1u);
+      ASSERT_EQ(list.size(), 1u) << c.selector;
       EXPECT_EQ(list[0].specificity, c.specificity) << c.selector;
     }
   }
   std::vector<Selector> list;
   ASSERT_TRUE(ParseSelectorList("h1, .x ,#y", &list));
   EXPECT_EQ(list.size(), 3u);
-  EXPECT_FALSE(ParseSelectorList("h1, a:hover", &list));
+  EXPECT_FALSE(ParseSelectorList("h1, a:bogus", &list));
 }
 
 TEST(Css, Matching) {
@@ -137,16 +147,18 @@ TEST(Css, Matching) {
 TEST(Css, StyleSheetRecovery) {
   auto sheet = ParseStyleSheet(
       "<!-- h1 { color: red } --> @media screen { p { color: blue } } @import url(x.css);"
-      "a:hover { color: green } } p { color: #123; garbage; margin: 1px } "
+      "a:bogus { color: green } } p { color: #123; garbage; margin: 1px } "
       "div { color: red; { nested } ; padding: 2px } span { color: unterminated");
-  ASSERT_EQ(sheet.rules.size(), 4u);
+  ASSERT_EQ(sheet.rules.size(), 5u);
   EXPECT_EQ(sheet.rules[0].selectors[0].compounds[0].tag, "h1");
   EXPECT_EQ(sheet.rules[1].selectors[0].compounds[0].tag, "p");
-  EXPECT_EQ(sheet.rules[1].declarations.size(), 2u);
-  EXPECT_EQ(sheet.rules[2].selectors[0].compounds[0].tag, "div");
-  EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "span");
+  EXPECT_EQ(sheet.rules[1].media.size(), 1u);  // inside @media screen
+  EXPECT_EQ(sheet.rules[2].selectors[0].compounds[0].tag, "p");
+  EXPECT_EQ(sheet.rules[2].declarations.size(), 2u);
+  EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "div");
+  EXPECT_EQ(sheet.rules[4].selectors[0].compounds[0].tag, "span");
+  EXPECT_TRUE(sheet.imports.empty());  // @import after a rule does not count
 }
-
 
 TEST(Style, CascadeOrderAndImportance) {
   auto doc = ParseHtml(
@@ -179,11 +191,11 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_EQ(d.display, Display::Block);
   EXPECT_EQ(d.fontSizePx, 13);  // 10pt
   EXPECT_EQ(d.color, (Color{0, 0, 255, 255}));
-  EXPECT_EQ(d.margin[0], 1);
-  EXPECT_EQ(d.margin[1], 2);
-  EXPECT_EQ(d.margin[2], 3);
-  EXPECT_EQ(d.margin[3], 2);
-  EXPECT_EQ(d.padding[3], 4);
+  EXPECT_EQ(d.margin[0], Length::Px(1));
+  EXPECT_EQ(d.margin[1], Length::Px(2));
+  EXPECT_EQ(d.margin[2], Length::Px(3));
+  EXPECT_EQ(d.margin[3], Length::Px(2));
+  EXPECT_EQ(d.padding[3], Length::Px(4));
   EXPECT_EQ(d.background, (Color{255, 0, 0, 255}));
   EXPECT_EQ(d.textAlign, TextAlign::Center);
   EXPECT_TRUE(d.bold);
@@ -197,14 +209,14 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_FALSE(b.bold);
   const auto& k = s.Of(FindElementById(*doc, "k"));
   EXPECT_EQ(k.fontSizePx, 18);
-  EXPECT_EQ(k.margin[3], 18);  // em of the element's own font size
-  EXPECT_EQ(k.padding[3], 36);
+  EXPECT_EQ(k.margin[3], Length::Px(18));  // em of the element's own font size
+  EXPECT_EQ(k.padding[3], Length::Px(36));
   EXPECT_TRUE(k.italic);
   const auto& h = s.Of(FindElementById(*doc, "h"));
   EXPECT_EQ(h.fontSizePx, 26);
   EXPECT_TRUE(h.bold);
-  EXPECT_EQ(h.margin[0], 17);  // 0.67em of 26
-  EXPECT_EQ(s.Of(FindElementById(*doc, "p")).margin[0], 13);
+  EXPECT_EQ(h.margin[0].Resolve(0), 17);  // 0.67em of 26
+  EXPECT_EQ(s.Of(FindElementById(*doc, "p")).margin[0], Length::Px(13));
   EXPECT_TRUE(s.Of(FindElementById(*doc, "a")).underline);
   EXPECT_EQ(s.Of(FindElementById(*doc, "a")).color, (Color{0, 0, 0xee, 255}));
   EXPECT_FALSE(s.Of(FindElementById(*doc, "n")).underline);  // no href: not a link
@@ -213,19 +225,19 @@ TEST(Style, PropertiesAndInheritance) {
   EXPECT_EQ(s.Of(FindElementById(*doc, "hid")).display, Display::None);
   EXPECT_EQ(s.Of(FindElementById(*doc, "sc")).display, Display::None);
   const auto& bad = s.Of(FindElementById(*doc, "bad"));
-  EXPECT_EQ(bad.margin[0], 0);
+  EXPECT_EQ(bad.margin[0], Length::Px(0));
   EXPECT_EQ(bad.display, Display::Block);
   EXPECT_EQ(bad.color, (Color{0, 0, 255, 255}));
   const auto& au = s.Of(FindElementById(*doc, "auto"));
-  EXPECT_EQ(au.widthPx, 100);
-  EXPECT_TRUE(au.marginAutoLeft && au.marginAutoRight);
+  EXPECT_EQ(au.width, Length::Px(100));
+  EXPECT_TRUE(au.margin[3].IsAuto() && au.margin[1].IsAuto());
   // The UA sheet: body margin and the head elements hidden.
   const Node* body = nullptr;
   ForEachNode(*doc, [&](Node& n) {
     if (n.IsElement("body")) body = &n;
     return true;
   });
-  EXPECT_EQ(s.Of(body).margin[0], 8);
+  EXPECT_EQ(s.Of(body).margin[0], Length::Px(8));
 }
 
 TEST(Style, Overflow) {
@@ -237,6 +249,339 @@ TEST(Style, Overflow) {
     return true;
   });
   EXPECT_EQ(s.Of(body).overflow, Overflow::Hidden);
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+// Every selector kind against one small tree; (selector, element id, matches).
+TEST(Css, MatchingOfEverySelectorKind) {
+  auto doc = ParseHtml(
+      "<!DOCTYPE html><div id=root lang=en-US>"
+      "<a id=link href='http://x.org/a.png' title='big cat'>l</a><a id=anchor name=n>n</a>"
+      "<ul id=list><li id=l1>1</li><li id=l2 class='odd item'>2</li><li id=l3>3</li><li id=l4>4</li></ul>"
+      "<p id=p1>p</p><span id=s1></span><p id=p2 data-k=VALUE>q</p>"
+      "<input id=box type=checkbox checked><input id=off disabled><div id=empty></div></div>");
+  struct Case {
+    const char* selector;
+    const char* id;
+    bool match;
+  };
+  const Case cases[] = {
+      {"[href]", "link", true},           {"[href]", "anchor", false},
+      {"a[title='big cat']", "link", true}, {"[title~=cat]", "link", true},
+      {"[title~=ca]", "link", false},     {"[lang|=en]", "root", true},
+      {"[href^=http]", "link", true},     {"[href$='.png']", "link", true},
+      {"[href*='x.org']", "link", true},  {"[data-k=value]", "p2", false},
+      {"[data-k=value i]", "p2", true},   {"a:link", "link", true},
+      {"a:link", "anchor", false},        {"a:visited", "link", false},
+      {"li:first-child", "l1", true},     {"li:first-child", "l2", false},
+      {"li:last-child", "l4", true},      {"li:nth-child(2)", "l2", true},
+      {"li:nth-child(odd)", "l3", true},  {"li:nth-child(odd)", "l4", false},
+      {"li:nth-child(2n)", "l4", true},   {"li:nth-child(-n+2)", "l2", true},
+      {"li:nth-child(-n+2)", "l3", false}, {"li:nth-last-child(1)", "l4", true},
+      {"p:first-of-type", "p1", true},    {"p:last-of-type", "p2", true},
+      {"p:only-of-type", "p1", false},    {":not(.odd)", "l1", true},
+      {"li:not(.odd)", "l2", false},      {"li:not(:first-child):not(:last-child)", "l3", true},
+      {"p + span", "s1", true},           {"p + p", "p2", false},
+      {"p ~ p", "p2", true},              {"span ~ span", "s1", false},
+      {"#l1 + li", "l2", true},           {"#l1 ~ #l4", "l4", true},
+      {":is(ul, ol) > .item", "l2", true}, {":where(#list) li", "l3", true},
+      {"input:checked", "box", true},     {"input:disabled", "off", true},
+      {"input:enabled", "box", true},     {"div:empty", "empty", true},
+      {"div:empty", "root", false},       {":root", "root", false},
+      {"html:root", "root", false},       {"a::before", "link", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Selector> list;
+    ASSERT_TRUE(ParseSelectorList(c.selector, &list)) << c.selector;
+    EXPECT_EQ(Matches(list[0], *FindElementById(*doc, c.id)), c.match) << c.selector << " on #" << c.id;
+  }
+}
+
+// :hover and :active hold for the element and its ancestors, :focus for the
+// element only, :focus-within for its ancestors too; quirks mode matches
+// class and id names without case.
+TEST(Css, InteractionStateAndQuirksMatching) {
+  auto doc = ParseHtml("<div id=outer class=Box><a id=inner href=x>x</a></div>");
+  const Node* outer = FindElementById(*doc, "outer");
+  const Node* inner = FindElementById(*doc, "inner");
+  MatchState state;
+  state.hovered = inner;
+  state.focused = inner;
+  state.active = inner;
+  struct Case {
+    const char* selector;
+    const Node* element;
+    bool plain, withState;
+  };
+  const Case cases[] = {
+      {"a:hover", inner, false, true},   {"div:hover", outer, false, true},
+      {"div:focus", outer, false, false}, {"a:focus", inner, false, true},
+      {"div:focus-within", outer, false, true}, {"div:active a", inner, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Selector> list;
+    ASSERT_TRUE(ParseSelectorList(c.selector, &list)) << c.selector;
+    EXPECT_EQ(Matches(list[0], *c.element), c.plain) << c.selector;
+    EXPECT_EQ(Matches(list[0], *c.element, state), c.withState) << c.selector;
+  }
+  std::vector<Selector> list;
+  ASSERT_TRUE(ParseSelectorList(".box#OUTER", &list));
+  EXPECT_FALSE(Matches(list[0], *outer));
+  MatchState quirks;
+  quirks.quirks = true;
+  EXPECT_TRUE(Matches(list[0], *outer, quirks));
+  EXPECT_TRUE(ParseStyleSheet("a:hover { color: red }").dependsOnInteraction);
+  EXPECT_TRUE(ParseStyleSheet("li:not(:focus) { color: red }").dependsOnInteraction);
+  EXPECT_FALSE(ParseStyleSheet("a:link { color: red }").dependsOnInteraction);
+}
+
+TEST(Css, MediaQueries) {
+  struct Case {
+    const char* query;
+    int width, height;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"", 800, 600, true},
+      {"screen", 800, 600, true},
+      {"all", 800, 600, true},
+      {"print", 800, 600, false},
+      {"only screen", 800, 600, true},
+      {"not print", 800, 600, true},
+      {"not screen", 800, 600, false},
+      {"screen, print", 800, 600, true},
+      {"(min-width: 768px)", 800, 600, true},
+      {"(min-width: 768px)", 700, 600, false},
+      {"screen and (max-width: 600px)", 600, 600, true},
+      {"screen and (max-width: 600px)", 601, 600, false},
+      {"(min-width: 40em)", 640, 480, true},
+      {"(min-width: 40em)", 639, 480, false},
+      {"(width >= 600px)", 600, 480, true},
+      {"(width < 600px)", 600, 480, false},
+      {"(400px <= width <= 700px)", 500, 480, true},
+      {"(400px <= width <= 700px)", 800, 480, false},
+      {"(orientation: portrait)", 400, 800, true},
+      {"(orientation: portrait)", 800, 400, false},
+      {"(prefers-color-scheme: dark)", 800, 600, false},
+      {"(min-resolution: 2dppx)", 800, 600, false},
+      {"screen and (min-width: 100px) and (max-width: 900px)", 800, 600, true},
+      {"tv", 800, 600, false},
+      {"print, (max-width: 100px)", 800, 600, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MediaMatches(ParseMediaQueryList(c.query), MediaContext{c.width, c.height}), c.matches)
+        << c.query << " at " << c.width << "x" << c.height;
+}
+
+TEST(Css, ImportsComeFirstAndOnlyBeforeRules) {
+  auto sheet = ParseStyleSheet(
+      "@charset \"utf-8\"; @import url(\"base.css\"); @import 'print.css' print; @import url(x.css) layer;"
+      "p { color: red } @import url(late.css);");
+  ASSERT_EQ(sheet.imports.size(), 2u);
+  EXPECT_EQ(sheet.imports[0].url, "base.css");
+  EXPECT_TRUE(sheet.imports[0].media.queries.empty());
+  EXPECT_EQ(sheet.imports[1].url, "print.css");
+  EXPECT_FALSE(MediaMatches(sheet.imports[1].media, MediaContext{}));
+  EXPECT_EQ(sheet.rules.size(), 1u);
+}
+
+TEST(Css, ColorsOfEveryForm) {
+  struct Case {
+    const char* text;
+    Color color;
+  };
+  const Case cases[] = {
+      {"rebeccapurple", {0x66, 0x33, 0x99, 255}}, {"LightGoldenRodYellow", {0xFA, 0xFA, 0xD2, 255}},
+      {"hsl(0, 100%, 50%)", {255, 0, 0, 255}},    {"hsl(120deg 100% 25%)", {0, 128, 0, 255}},
+      {"hsla(240, 100%, 50%, 0.5)", {0, 0, 255, 128}}, {"rgb(10 20 30 / 50%)", {10, 20, 30, 128}},
+  };
+  for (const Case& c : cases) {
+    Color out;
+    ASSERT_TRUE(ParseColor(c.text, &out)) << c.text;
+    EXPECT_EQ(out, c.color) << c.text;
+  }
+}
+
+// A property's value through the cascade: (declarations, what it gives).
+TEST(Style, PropertyFamilies) {
+  struct Case {
+    const char* style;
+    std::function<bool(const ComputedStyle&)> holds;
+  };
+  const Case cases[] = {
+      {"border: 2px dashed red", [](const ComputedStyle& s) {
+         return s.borderWidth[0] == 2 && s.borderWidth[3] == 2 && s.borderStyle[1] == BorderStyle::Dashed &&
+                s.borderColor[2] == Color{255, 0, 0, 255};
+       }},
+      {"border: 1px solid; color: blue", [](const ComputedStyle& s) { return s.borderColor[0] == Color{0, 0, 255, 255}; }},
+      {"border-width: 3px; border-bottom: none", [](const ComputedStyle& s) {
+         return s.borderWidth[0] == 0 && s.borderWidth[2] == 0;  // no style: no width
+       }},
+      {"border-style: solid; border-width: 1px 2px 3px 4px; border-left-color: #0f0", [](const ComputedStyle& s) {
+         return s.borderWidth[1] == 2 && s.borderWidth[3] == 4 && s.borderColor[3] == Color{0, 255, 0, 255};
+       }},
+      {"border-top: thick double", [](const ComputedStyle& s) {
+         return s.borderWidth[0] == 5 && s.borderStyle[0] == BorderStyle::Double;
+       }},
+      {"height: 50px; min-height: 10%; max-width: none; min-width: 2em", [](const ComputedStyle& s) {
+         return s.height == Length::Px(50) && s.minHeight == Length::Percent(10) && s.maxWidth.IsNone() &&
+                s.minWidth == Length::Px(32);
+       }},
+      {"width: calc(100% - 20px)", [](const ComputedStyle& s) {
+         return s.width.IsPercent() && s.width.Resolve(200) == 180;
+       }},
+      {"width: calc(2 * 10px + 1em)", [](const ComputedStyle& s) { return s.width == Length::Px(36); }},
+      {"box-sizing: border-box", [](const ComputedStyle& s) { return s.boxSizing == BoxSizing::BorderBox; }},
+      {"font: italic bold 12px/30px Georgia, serif", [](const ComputedStyle& s) {
+         return s.italic && s.bold && s.fontSizePx == 12 && s.lineHeight.kind == LineHeight::Kind::Px &&
+                s.lineHeight.value == 30 && FontFamilyList(s.fontFamily) == "Georgia, serif";
+       }},
+      {"font: 20px sans-serif; font-weight: bold", [](const ComputedStyle& s) { return s.fontSizePx == 20 && s.bold; }},
+      {"font-weight: bold; font: 20px sans-serif", [](const ComputedStyle& s) { return !s.bold; }},
+      {"font-family: monospace", [](const ComputedStyle& s) { return s.fontSizePx == 13; }},
+      {"font-family: monospace; font-size: 16px", [](const ComputedStyle& s) { return s.fontSizePx == 16; }},
+      {"font-family: monospace, monospace", [](const ComputedStyle& s) { return s.fontSizePx == 16; }},
+      {"line-height: 1.5", [](const ComputedStyle& s) {
+         return s.lineHeight.kind == LineHeight::Kind::Number && s.lineHeight.value == 1.5f;
+       }},
+      {"line-height: 150%; font-size: 20px", [](const ComputedStyle& s) {
+         return s.lineHeight.kind == LineHeight::Kind::Px && s.lineHeight.value == 30;
+       }},
+      {"line-height: 2em", [](const ComputedStyle& s) { return s.lineHeight.value == 32; }},
+      {"text-decoration: underline overline", [](const ComputedStyle& s) { return s.underline && s.overline; }},
+      {"text-decoration: line-through", [](const ComputedStyle& s) { return s.lineThrough && !s.underline; }},
+      {"vertical-align: middle", [](const ComputedStyle& s) { return s.verticalAlign == VerticalAlign::Middle; }},
+      {"vertical-align: -3px", [](const ComputedStyle& s) {
+         return s.verticalAlign == VerticalAlign::Length && s.verticalAlignLength == Length::Px(-3);
+       }},
+      {"visibility: hidden", [](const ComputedStyle& s) { return !s.visible; }},
+      {"float: right; display: inline", [](const ComputedStyle& s) {
+         return s.floating == Float::Right && s.display == Display::Block;  // floats are blocks
+       }},
+      {"clear: both", [](const ComputedStyle& s) { return s.clear == Clear::Both; }},
+      {"position: absolute; float: left; top: 5px; left: 10%", [](const ComputedStyle& s) {
+         return s.position == Position::Absolute && s.floating == Float::None && s.offset[0] == Length::Px(5) &&
+                s.offset[3] == Length::Percent(10) && s.offset[1].IsAuto();
+       }},
+      {"position: fixed; inset: 0", [](const ComputedStyle& s) { return s.offset[2] == Length::Px(0); }},
+      {"position: relative; z-index: 3", [](const ComputedStyle& s) { return s.zIndex == 3 && !s.zIndexAuto; }},
+      {"z-index: 1.5", [](const ComputedStyle& s) { return s.zIndexAuto; }},
+      {"display: inline-block", [](const ComputedStyle& s) { return s.display == Display::InlineBlock; }},
+      {"list-style: square inside", [](const ComputedStyle& s) {
+         return s.listStyle == ListStyle::Square && s.listStyleInside;
+       }},
+      {"list-style-type: upper-roman", [](const ComputedStyle& s) { return s.listStyle == ListStyle::UpperRoman; }},
+      {"text-indent: 2em", [](const ComputedStyle& s) { return s.textIndent == Length::Px(32); }},
+      {"letter-spacing: 0.125em", [](const ComputedStyle& s) { return s.letterSpacing == 2; }},
+      {"opacity: 0.5", [](const ComputedStyle& s) { return s.opacity == 0.5f; }},
+      {"margin: 1rem auto", [](const ComputedStyle& s) {
+         return s.margin[0] == Length::Px(16) && s.margin[1].IsAuto() && s.margin[3].IsAuto();
+       }},
+      {"padding: -1px; margin: 10vw", [](const ComputedStyle& s) {
+         return s.padding[0] == Length::Px(0) && s.margin[0] == Length::Px(80);  // no negative padding; 10% of 800
+       }},
+      {"color: red; color: inherit", [](const ComputedStyle& s) { return s.color == Color{0, 0, 128, 255}; }},
+      {"margin-left: 5px; margin-left: initial", [](const ComputedStyle& s) { return s.margin[3] == Length::Px(0); }},
+      {"text-transform: uppercase", [](const ComputedStyle& s) { return s.textTransform == TextTransform::Uppercase; }},
+      {"white-space: pre-wrap", [](const ComputedStyle& s) { return s.whiteSpace == WhiteSpace::PreWrap; }},
+  };
+  for (const Case& c : cases) {
+    auto doc = ParseHtml(std::string("<!DOCTYPE html><div style='color: navy'><p id=x style='") + c.style +
+                         "'>x</p></div>");
+    StyleInputs inputs;
+    inputs.media = MediaContext{800, 600};
+    StyleMap styles = ComputeStyles(*doc, inputs);
+    EXPECT_TRUE(c.holds(styles.Of(FindElementById(*doc, "x")))) << c.style;
+  }
+}
+
+// Sheets from outside the tree, in cascade order, with their @media rules
+// against the view; a pseudo-element's own style.
+TEST(Style, AuthorSheetsMediaAndGeneratedContent) {
+  auto doc = ParseHtml("<!DOCTYPE html><p id=p title=T>x</p>");
+  StyleSheet first = ParseStyleSheet("p { color: red } @media (max-width: 500px) { p { color: green } }");
+  StyleSheet second = ParseStyleSheet("p::before { content: '[' attr(title) '] '; color: blue } p::after { content: none }");
+  StyleInputs inputs;
+  inputs.authorSheets = {&first, &second};
+  inputs.media = MediaContext{800, 600};
+  StyleMap wide = ComputeStyles(*doc, inputs);
+  const Node* p = FindElementById(*doc, "p");
+  EXPECT_EQ(wide.Of(p).color, (Color{255, 0, 0, 255}));
+  ASSERT_NE(wide.Before(p), nullptr);
+  EXPECT_EQ(wide.Before(p)->content, "[T] ");
+  EXPECT_EQ(wide.Before(p)->color, (Color{0, 0, 255, 255}));
+  EXPECT_EQ(wide.After(p), nullptr);
+  inputs.media = MediaContext{400, 600};
+  EXPECT_EQ(ComputeStyles(*doc, inputs).Of(p).color, (Color{0, 128, 0, 255}));
+
+  auto sources = StyleSourcesOf(*ParseHtml(
+      "<link rel=stylesheet href=a.css><style>p{}</style><link rel='alternate stylesheet' href=b.css>"
+      "<link rel=icon href=c.ico><link rel=StyleSheet href=d.css media=print><style type=text/less>x</style>"));
+  ASSERT_EQ(sources.size(), 3u);
+  EXPECT_TRUE(sources[0].isLink);
+  EXPECT_EQ(sources[0].href, "a.css");
+  EXPECT_FALSE(sources[1].isLink);
+  EXPECT_EQ(sources[2].href, "d.css");
+  EXPECT_FALSE(MediaMatches(sources[2].media, MediaContext{}));
+}
+
+TEST(Style, QuirksModeFromTheDoctype) {
+  struct Case {
+    const char* html;
+    bool quirks;
+  };
+  const Case cases[] = {
+      {"<p>x", true},
+      {"<!DOCTYPE html><p>x", false},
+      {"<!doctype HTML><p>x", false},
+      {"<!DOCTYPE foo><p>x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsQuirksDocument(*ParseHtml(c.html)), c.quirks) << c.html;
+  // Quirks mode: unitless lengths are px and tables start from medium text.
+  auto doc = ParseHtml("<body style='font-size: 20px'><div id=d style='width: 120'></div>"
+                       "<table><tr><td id=c>x</td></tr></table>");
+  StyleMap styles = ComputeStyles(*doc);
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "d")).width, Length::Px(120));
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "c")).fontSizePx, 16);
+  auto standards = ParseHtml("<!DOCTYPE html><body style='font-size: 20px'><div id=d style='width: 120'></div>"
+                             "<table><tr><td id=c>x</td></tr></table>");
+  styles = ComputeStyles(*standards);
+  EXPECT_TRUE(styles.Of(FindElementById(*standards, "d")).width.IsAuto());
+  EXPECT_EQ(styles.Of(FindElementById(*standards, "c")).fontSizePx, 20);
+}
+
+TEST(Style, PresentationalAttributes) {
+  auto doc = ParseHtml(
+      "<!DOCTYPE html><img id=i width=40 height=30 border=1 align=right hspace=5>"
+      "<table id=t border=2 cellpadding=4 cellspacing=0 align=center><tr><td id=c valign=top nowrap>x</td></tr></table>"
+      "<ol id=o type=a></ol><font id=f face='Courier New' size=5 color=red>x</font>");
+  StyleMap s = ComputeStyles(*doc);
+  const ComputedStyle& img = s.Of(FindElementById(*doc, "i"));
+  EXPECT_EQ(img.width, Length::Px(40));
+  EXPECT_EQ(img.height, Length::Px(30));
+  EXPECT_EQ(img.borderWidth[0], 1);
+  EXPECT_EQ(img.floating, Float::Right);
+  EXPECT_EQ(img.margin[3], Length::Px(5));
+  const ComputedStyle& table = s.Of(FindElementById(*doc, "t"));
+  EXPECT_EQ(table.borderWidth[0], 2);
+  EXPECT_EQ(table.borderStyle[0], BorderStyle::Outset);
+  EXPECT_EQ(table.borderSpacing, 0);
+  EXPECT_TRUE(table.margin[3].IsAuto() && table.margin[1].IsAuto());
+  const ComputedStyle& cell = s.Of(FindElementById(*doc, "c"));
+  EXPECT_EQ(cell.borderWidth[0], 1);
+  EXPECT_EQ(cell.padding[0], Length::Px(4));
+  EXPECT_EQ(cell.verticalAlign, VerticalAlign::Top);
+  EXPECT_EQ(cell.whiteSpace, WhiteSpace::NoWrap);
+  EXPECT_EQ(s.Of(FindElementById(*doc, "o")).listStyle, ListStyle::LowerAlpha);
+  const ComputedStyle& font = s.Of(FindElementById(*doc, "f"));
+  EXPECT_EQ(FontFamilyList(font.fontFamily), "Courier New");
+  EXPECT_EQ(font.fontSizePx, 24);
+  EXPECT_EQ(font.color, (Color{255, 0, 0, 255}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // every way out of it: request headers, document.cookie, the stored list.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   // ...and the whole input is a jar file too.
-  std::istringstream file{std::string(text)};
-  jar.Read(file, kNow);
+  jar.Read(text, kNow);
   for (const char* requested : kUrls) {
     jar.CookieHeader(requested, kNow);
     jar.CookieHeader(requested, kNow, true);

@@ -49,9 +49,10 @@ TEST(Interaction, HitTestingALinkAndClickingIt) {
   EXPECT_TRUE(mv.hoverLinkChanged);
   EXPECT_EQ(mv.hoverHref, "/next?q=1");
   mv = p.in.MouseMove(5, 10);
-  EXPECT_EQ(mv.cursor, Cursor::Arrow);
+  EXPECT_EQ(mv.cursor, Cursor::IBeam) << "over the paragraph's text";
   EXPECT_TRUE(mv.hoverLinkChanged);
   EXPECT_EQ(mv.hoverHref, "");
+  EXPECT_EQ(p.in.MouseMove(300, 25).cursor, Cursor::Arrow) << "beside the text";
 
   p.in.MouseDown(50, 10);
   EXPECT_EQ(p.in.Focused(), p.ById("l"));
@@ -262,8 +263,10 @@ TEST(Interaction, ScrollingIsClamped) {
   EXPECT_EQ(p.in.ScrollY(), 0);
   e = p.in.Wheel(-120);
   EXPECT_TRUE(e.scrolled);
-  EXPECT_TRUE(e.repaint);
+  EXPECT_EQ(e.scrolledBy, 3 * kWheelStepPx) << "what is shown moves up by the step";
+  EXPECT_FALSE(e.repaint) << "the platform moves what it shows and paints the strip scrolled in";
   EXPECT_EQ(p.in.ScrollY(), 3 * kWheelStepPx);
+  EXPECT_EQ(p.in.ScrollTo(0).scrolledBy, -3 * kWheelStepPx);
   p.in.ScrollBy(1000000);
   EXPECT_EQ(p.in.ScrollY(), maxY);
   p.in.ScrollTo(-5);

@@ -43,12 +43,20 @@ TEST(Layout, LinesWrapAtSpaces) {
 }
 
 TEST(Layout, DefaultMarginsOfBodyAndParagraphs) {
-  Page p("<p>a</p><p>b</p>", 200);
-  auto t = p.Texts();
+  // Standards mode: body's 8px and the first paragraph's 16px collapse into 16.
+  Page standards("<!DOCTYPE html><p>a</p><p>b</p>", 200);
+  auto t = standards.Texts();
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0]->rect, (Rect{8, 24, 8, 20}));  // body 8 + p 16 (no parent-child collapsing)
-  EXPECT_EQ(t[1]->rect, (Rect{8, 60, 8, 20}));  // sibling margins collapse: 44 + 16
-  EXPECT_EQ(p.layout.contentHeight, 104);
+  EXPECT_EQ(t[0]->rect, (Rect{8, 16, 8, 20}));
+  EXPECT_EQ(t[1]->rect, (Rect{8, 52, 8, 20}));  // sibling margins collapse: 36 + 16
+  EXPECT_EQ(standards.layout.contentHeight, 88);
+  // Quirks mode (no doctype): the UA margins at the top and bottom of body go.
+  Page quirks("<p>a</p><p>b</p>", 200);
+  t = quirks.Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->rect, (Rect{8, 8, 8, 20}));
+  EXPECT_EQ(t[1]->rect, (Rect{8, 44, 8, 20}));
+  EXPECT_EQ(quirks.layout.contentHeight, 72);
 }
 
 TEST(Layout, HeadingsAreBigAndBold) {
@@ -195,12 +203,13 @@ TEST(Layout, ListMarkers) {
   for (const auto& f : p.layout.fragments)
     if (f.kind == LayoutFragment::Kind::Marker) markers.push_back(&f);
   ASSERT_EQ(markers.size(), 4u);
-  EXPECT_EQ(markers[0]->text, "\u2022");
-  EXPECT_EQ(markers[0]->rect, (Rect{24, 0, 8, 20}));  // 40 - 8 - 8
-  EXPECT_EQ(markers[1]->rect.y, 20);
-  EXPECT_EQ(markers[2]->text, "3.");
-  EXPECT_EQ(markers[3]->text, "4.");
-  EXPECT_EQ(markers[3]->rect, (Rect{16, 60, 16, 20}));
+  // A disc is a shape: (ascent 12 * 2 / 3 + 1) / 2 = 4 px, 11 px before the content.
+  EXPECT_EQ(markers[0]->bullet, ListStyle::Disc);
+  EXPECT_EQ(markers[0]->rect, (Rect{25, 6, 4, 4}));
+  EXPECT_EQ(markers[1]->rect.y, 26);
+  EXPECT_EQ(markers[2]->text, "3. ");
+  EXPECT_EQ(markers[3]->text, "4. ");
+  EXPECT_EQ(markers[3]->rect, (Rect{16, 60, 24, 20}));  // right against the content
   auto t = p.Texts();
   EXPECT_EQ(t[0]->rect.x, 40);
 }
@@ -238,7 +247,7 @@ TEST(Layout, LinksImagesRulesAndControls) {
   // The rule: a 2px block on its own line with 8px margins.
   const LayoutBlock* hr = nullptr;
   for (const auto& b : p.layout.blocks)
-    if (b.rule) hr = &b;
+    if (b.node->IsElement("hr")) hr = &b;
   ASSERT_TRUE(hr);
   EXPECT_EQ(hr->rect.height, 2);
   EXPECT_EQ(hr->rect.width, 400);
@@ -249,7 +258,11 @@ TEST(Layout, LinksImagesRulesAndControls) {
   EXPECT_EQ(ctl("t").control, ControlKind::TextField);
   EXPECT_EQ(ctl("t").rect.width, 5 * 6 + 6);
   EXPECT_EQ(ctl("t").rect.height, 16 + 6);
-  EXPECT_EQ(ctl("t").rect.y, hr->rect.Bottom() + 8);
+  // The line's button is 3 px taller than the fields, its label on their
+  // baseline: the fields sit 2 px below the line's top.
+  EXPECT_EQ(ctl("t").rect.y, hr->rect.Bottom() + 8 + 2);
+  EXPECT_EQ(ctl("s").rect.height, 16 + 6 + 3);
+  EXPECT_EQ(ctl("s").rect.y, hr->rect.Bottom() + 8);
   EXPECT_EQ(ctl("pw").control, ControlKind::Password);
   EXPECT_EQ(ctl("pw").rect.width, 20 * 6 + 6);
   EXPECT_EQ(ctl("s").control, ControlKind::Button);
@@ -316,6 +329,40 @@ TEST(Layout, ScrollBarWhenTallerThanViewport) {
   EXPECT_FALSE(shortPage.layout.scrollBar);
   Page forced("<body style='overflow:scroll'><p>x</p>", 300, 200);
   EXPECT_TRUE(forced.layout.scrollBar);
+}
+
+// The scroll bar is decided in one pass: a page taller than its view costs
+// its first screen at the full width and one whole pass at the narrower
+// width; laid out again for a new size it keeps its bar in one pass.
+TEST(Layout, TheScrollBarIsDecidedWithoutASecondWholePass) {
+  std::string html = "<body>";
+  for (int i = 0; i < 2000; ++i) html += "<p>a line of words on a long page</p>";
+  auto doc = ParseHtml(html);
+  StyleMap styles = ComputeStyles(*doc);
+  FixedWidthMeasurer m;
+  LayoutResult narrow = Layout(*doc, styles, 300 - kScrollBarWidth, m);
+  const long onePass = m.calls;
+
+  m.calls = 0;
+  LayoutResult first = LayoutPage(*doc, styles, 300, 200, m);
+  EXPECT_TRUE(first.scrollBar);
+  EXPECT_EQ(first.passes, 2);
+  EXPECT_EQ(first.contentHeight, narrow.contentHeight);
+  EXPECT_LT(m.calls, onePass + onePass / 10) << "the full-width pass stops at the first screen";
+
+  m.calls = 0;
+  LayoutResult resized = LayoutPage(*doc, styles, 299, 200, m, first.scrollBar);
+  EXPECT_TRUE(resized.scrollBar);
+  EXPECT_EQ(resized.passes, 1);
+  EXPECT_LE(m.calls, onePass + onePass / 10);
+
+  // A page that fits after all is widened again, as if no bar was expected.
+  auto shortDoc = ParseHtml("<p>short</p>");
+  StyleMap shortStyles = ComputeStyles(*shortDoc);
+  LayoutResult fits = LayoutPage(*shortDoc, shortStyles, 300, 200, m, true);
+  EXPECT_FALSE(fits.scrollBar);
+  EXPECT_EQ(fits.layoutWidth, 300);
+  EXPECT_EQ(LayoutPage(*shortDoc, shortStyles, 300, 200, m).passes, 1);
 }
 
 // The canvas takes html's background, else body's, else white; the flag

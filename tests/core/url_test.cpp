@@ -134,6 +134,7 @@ TEST(Url, Hosts) {
       {"http://\xEF\xBF\xBD/", nullptr},
       {"http://\xE2\x91\xA0.com/", nullptr},  // a circled digit
       {"http://\xC2\xAD/", nullptr},
+      {"http://xn--\xDA\x82\xDA\x8A./", nullptr},  // "xn--" before non-ASCII: it would not decode back
   };
   for (const auto& c : cases) {
     Url u = ParseUrl(c.in);

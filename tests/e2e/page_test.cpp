@@ -80,6 +80,14 @@ TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
   EXPECT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix)) << Narrow(e2e::WindowText(window));
 }
 
+// Every page has a global state of its own; test1 is there on a page loaded
+// long after start-up, and answers undefined.
+TEST_F(Site, APageLoadedLaterCallsTest1) {
+  ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
+  e2e::Click(window, 540, 30);  // the link to the test1 page
+  EXPECT_TRUE(e2e::WaitForText(window, L"test1:undefined" + kSuffix)) << Narrow(e2e::WindowText(window));
+}
+
 // A request for a new window is answered with the one view, which shows the page.
 TEST_F(Site, NewWindowsOpenInTheOneView) {
   ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));

@@ -49,10 +49,12 @@ void SendKey(WORD key, bool up) {
 
 fs::path BuiltProgram() { return BinDirectory() / "qlookup.exe"; }
 fs::path BuiltTestSiteProgram() { return BinDirectory() / "qlookup_test_site.exe"; }
+fs::path BuiltSoakSiteProgram() { return BinDirectory() / "qlookup_soak_site.exe"; }
+fs::path BuiltDemoSiteProgram() { return BinDirectory() / "qlookup_demo_site.exe"; }
 fs::path BuiltEngine() { return fs::path("Z:" QLOOKUP_ENGINE_IMAGE); }
 fs::path FixtureLibrary(const std::string& name) { return BinDirectory() / "e2e-fixtures" / (name + ".dll"); }
 
-fs::path MakeRunFolder(const std::string& name, const fs::path& program) {
+fs::path MakeRunFolder(const fs::path& name, const fs::path& program) {
   fs::path folder = BinDirectory().parent_path() / "e2e-runs" / name;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
@@ -71,35 +73,37 @@ RunningProgram::RunningProgram(const fs::path& exe) {
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
   std::wstring folder = exe.parent_path().wstring();
+  PROCESS_INFORMATION info{};
   if (!::CreateProcessW(exe.wstring().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info_))
+                        folder.c_str(), &startup, &info))
     throw std::runtime_error("cannot start the program");
+  processId_ = info.dwProcessId;
+  process_.reset(info.hProcess);
+  thread_.reset(info.hThread);
 }
 
 RunningProgram::~RunningProgram() {
   if (WaitForExit(0) == STILL_ACTIVE) {
-    ::TerminateProcess(info_.hProcess, 1);
-    ::WaitForSingleObject(info_.hProcess, 5000);
+    ::TerminateProcess(process_.get(), 1);
+    ::WaitForSingleObject(process_.get(), 5000);
   }
-  ::CloseHandle(info_.hThread);
-  ::CloseHandle(info_.hProcess);
 }
 
 HWND RunningProgram::WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs) const {
   DWORD start = ::GetTickCount();
   do {
-    Search search{info_.dwProcessId, className, caption, nullptr};
+    Search search{processId_, className, caption, nullptr};
     ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
-    if (::WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    if (::WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) return nullptr;
   } while (::GetTickCount() - start < timeoutMs);
   return nullptr;
 }
 
 DWORD RunningProgram::WaitForExit(DWORD timeoutMs) const {
-  ::WaitForSingleObject(info_.hProcess, timeoutMs);
+  ::WaitForSingleObject(process_.get(), timeoutMs);
   DWORD code = STILL_ACTIVE;
-  ::GetExitCodeProcess(info_.hProcess, &code);
+  ::GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
@@ -144,18 +148,14 @@ bool WaitForGone(HWND window, DWORD timeoutMs) {
 std::vector<COLORREF> ClientPixels(HWND window, int width, int height) {
   POINT origin{0, 0};
   ::ClientToScreen(window, &origin);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  engine::WindowDC<::GetDC, ::ReleaseDC> screen(nullptr);
+  engine::Owned<HDC, ::DeleteDC> memory(::CreateCompatibleDC(screen.get()));
+  engine::Owned<HBITMAP, ::DeleteObject> bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+  engine::Selection<::SelectObject> selected(memory.get(), bitmap.get());
+  ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), origin.x, origin.y, SRCCOPY);
   std::vector<COLORREF> pixels;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(memory, x, y));
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
+    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(memory.get(), x, y));
   return pixels;
 }
 
@@ -172,6 +172,33 @@ void Click(HWND window, int x, int y) {
 
 void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
+bool PutOnClipboard(const std::wstring& text) {
+  if (!::OpenClipboard(nullptr)) return false;
+  ::EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool put = false;
+  if (memory) {
+    memcpy(::GlobalLock(memory), text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!put) ::GlobalFree(memory);
+  }
+  ::CloseClipboard();
+  return put;
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE memory = ::GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(::GlobalLock(memory));
+    ::GlobalUnlock(memory);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
 void PressKey(HWND window, WORD key, WORD modifier) {
   if (!modifier) {
     // A plain key needs no keyboard state: post it, whatever has the focus.
@@ -185,6 +212,12 @@ void PressKey(HWND window, WORD key, WORD modifier) {
   SendKey(key, false);
   SendKey(key, true);
   SendKey(modifier, true);
+}
+
+void PressKeyInOrder(HWND window, WORD key) {
+  ::SetForegroundWindow(window);
+  SendKey(key, false);
+  SendKey(key, true);
 }
 
 }  // namespace e2e

@@ -9,14 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/owned.h"
+
 namespace e2e {
 
 std::filesystem::path BuiltProgram();  // build/bin/qlookup.exe
 // The program built with its HomeUrl on the loopback test server's home page.
 std::filesystem::path BuiltTestSiteProgram();
+// The program built with its HomeUrl on the test server's title-and-window soak.
+std::filesystem::path BuiltSoakSiteProgram();
+// The program built with its HomeUrl on the demo site's port for the tests.
+std::filesystem::path BuiltDemoSiteProgram();
 
 // A fresh folder under the build tree holding a copy of the program.
-std::filesystem::path MakeRunFolder(const std::string& name, const std::filesystem::path& program = BuiltProgram());
+std::filesystem::path MakeRunFolder(const std::filesystem::path& name,
+                                    const std::filesystem::path& program = BuiltProgram());
 
 std::filesystem::path BuiltEngine();   // the engine library the program embeds
 std::filesystem::path FixtureLibrary(const std::string& name);
@@ -39,10 +46,13 @@ class RunningProgram {
   // The exit code, or STILL_ACTIVE when it has not ended within the timeout.
   DWORD WaitForExit(DWORD timeoutMs = 10000) const;
 
-  DWORD ProcessId() const { return info_.dwProcessId; }
+  DWORD ProcessId() const { return processId_; }
 
  private:
-  PROCESS_INFORMATION info_{};
+  using Handle = engine::Owned<HANDLE, ::CloseHandle>;
+  DWORD processId_ = 0;
+  Handle process_;
+  Handle thread_;
 };
 
 std::wstring WindowText(HWND window);
@@ -69,8 +79,15 @@ void Click(HWND window, int x, int y);
 // Chooses the menu command with this identifier, as a click on its item does.
 void ChooseMenuCommand(HWND window, UINT id);
 
+// The system clipboard's text, as any program reads and writes it.
+bool PutOnClipboard(const std::wstring& text);
+std::wstring ClipboardText();
+
 // Presses a key in the window, holding the given modifier key (0, VK_SHIFT,
 // VK_CONTROL, ...); with a modifier it goes through the real input path.
 void PressKey(HWND window, WORD key, WORD modifier = 0);
+// Presses a key through the real input path, so that it comes after the
+// keys pressed with a modifier before it.
+void PressKeyInOrder(HWND window, WORD key);
 
 }  // namespace e2e

@@ -40,6 +40,19 @@ void CloseWithEsc(const RunningProgram& program, HWND window) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+// The program may use the whole address space the system gives a 32-bit
+// process: its header says it is large-address-aware.
+TEST(Program, IsMarkedLargeAddressAware) {
+  std::string image = e2e::ReadFile(e2e::BuiltProgram());
+  ASSERT_GT(image.size(), 0x200u);
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, image.data(), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  IMAGE_FILE_HEADER file;
+  std::memcpy(&file, image.data() + dos.e_lfanew + 4, sizeof file);
+  EXPECT_TRUE(file.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE);
+}
+
 TEST(Deployment, MissingEngineIsWrittenByteIdenticalToTheImage) {
   fs::path folder = e2e::MakeRunFolder("deploy-missing");
   RunningProgram program(folder / "qlookup.exe");
@@ -49,6 +62,42 @@ TEST(Deployment, MissingEngineIsWrittenByteIdenticalToTheImage) {
   EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), e2e::ReadFile(e2e::BuiltEngine()));
   // Nothing but the program and the engine is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// Folder names that the system's ANSI code page cannot spell (this test runs
+// under code pages 1252 and 936): the program deploys its engine there and
+// shows the page.
+TEST(Deployment, WorksFromFoldersNamedOutsideTheAnsiCodePage) {
+  const UINT codePage = ::GetACP();
+  ASSERT_TRUE(codePage == 1252 || codePage == 936) << codePage;
+  for (const wchar_t* name : {L"问答目录", L"Łódź"}) {
+    SCOPED_TRACE(codePage);
+    fs::path folder = e2e::MakeRunFolder(name, e2e::BuiltTestSiteProgram());
+    RunningProgram program(folder / "qlookup_test_site.exe");
+    HWND window = program.WaitForMainWindow();
+    ASSERT_NE(window, nullptr) << "no main window";
+    EXPECT_TRUE(e2e::WaitForText(window, L"首页 by  Velmora  Quastrelin")) << "the home page's title";
+    CloseWithEsc(program, window);
+    EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), e2e::ReadFile(e2e::BuiltEngine()));
+  }
+}
+
+// A temporary file that a deployment killed while writing left behind is
+// removed by the next run; one whose process still runs (here the driver's own
+// id) is a deployment in progress and stays.
+TEST(Deployment, LeftoverOfAKilledDeploymentIsRemoved) {
+  fs::path folder = e2e::MakeRunFolder("deploy-leftover");
+  const fs::path leftover = folder / "node.dll.partial-4294967292";  // no process has this id
+  const fs::path inProgress = folder / ("node.dll.partial-" + std::to_string(::GetCurrentProcessId()));
+  std::ofstream(leftover, std::ios::binary) << "MZ cut short";
+  std::ofstream(inProgress, std::ios::binary) << "MZ still being written";
+  RunningProgram program(folder / "qlookup.exe");
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  CloseWithEsc(program, window);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(inProgress));
+  EXPECT_EQ(e2e::ReadFile(folder / "node.dll"), e2e::ReadFile(e2e::BuiltEngine()));
 }
 
 TEST(Deployment, ExistingEngineIsNeverTouched) {
@@ -204,6 +253,46 @@ TEST(BindingFailure, FullDiskLeavesNoPartialEngineBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// PATH for the programs this test starts, restored when the scope ends.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const fs::path& front) {
+    wchar_t saved[32768];
+    DWORD length = ::GetEnvironmentVariableW(L"PATH", saved, 32768);
+    saved_.assign(saved, length < 32768 ? length : 0);
+    ::SetEnvironmentVariableW(L"PATH", (front.wstring() + L";" + saved_).c_str());
+  }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+  ~ScopedPath() { ::SetEnvironmentVariableW(L"PATH", saved_.c_str()); }
+
+ private:
+  std::wstring saved_;
+};
+
+// When the engine beside the program cannot be loaded, a working engine planted
+// on PATH is not loaded: the run ends in the error box, not in a main window.
+// (The program's current directory is its own folder, so the folder it was
+// started from is never searched either.)
+TEST(BindingFailure, EnginePlantedOnPathIsNeverLoaded) {
+  fs::path planted = e2e::MakeRunFolder("planted-engine");
+  fs::copy_file(e2e::BuiltEngine(), planted / "node.dll");
+  ScopedPath path(planted);
+  {
+    SCOPED_TRACE("a folder named node.dll beside the program");
+    fs::path folder = e2e::MakeRunFolder("planted-on-path");
+    fs::create_directory(folder / "node.dll");
+    RunningProgram program(folder / "qlookup.exe");
+    ExpectFatalError(program, L"wkeIsInitialize");
+  }
+  fs::path readOnly = PreparedFolder("e2e-readonly");
+  if (!fs::exists(readOnly / "qlookup.exe") || fs::exists(readOnly / "writable"))
+    GTEST_SKIP() << "no read-only folder: mounting is not allowed here";
+  SCOPED_TRACE("a folder where nothing can be deployed");
+  RunningProgram program(readOnly / "qlookup.exe");
+  ExpectFatalError(program, L"wkeIsInitialize");
+}
+
 TEST(BindingFailure, MissingLaterFunctionFailsOnlyWhenFirstCalled) {
   fs::path folder = e2e::MakeRunFolder("partial-engine");
   fs::copy_file(e2e::FixtureLibrary("partial_engine"), folder / "node.dll");
@@ -248,6 +337,8 @@ TEST(MainWindow, SmallScreenGivesANegativePosition) {
   ::GetWindowRect(window, &r);
   EXPECT_EQ(r.left, -47);
   EXPECT_EQ(r.top, -29);
+  EXPECT_EQ(r.right - r.left, 895) << "larger than the screen, but its own size";
+  EXPECT_EQ(r.bottom - r.top, 659);
   CloseWithEsc(program, window);
 }
 

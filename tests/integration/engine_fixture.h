@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_api.h"
+#include "engine/owned.h"
 
 namespace integration {
 
@@ -128,13 +129,13 @@ class EngineTest : public ::testing::Test {
     target.resize(target.find_last_of(L'\\'));
     target.resize(target.find_last_of(L'\\') + 1);
     target += Wide(name);
-    HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return;
+    HANDLE created = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return;
+    engine::Owned<HANDLE, CloseHandle> out(created);
     DWORD written;
-    WriteFile(out, &file, sizeof(file), &written, nullptr);
-    WriteFile(out, &info, sizeof(info), &written, nullptr);
-    WriteFile(out, pixels.data(), DWORD(pixels.size() * 4), &written, nullptr);
-    CloseHandle(out);
+    WriteFile(out.get(), &file, sizeof(file), &written, nullptr);
+    WriteFile(out.get(), &info, sizeof(info), &written, nullptr);
+    WriteFile(out.get(), pixels.data(), DWORD(pixels.size() * 4), &written, nullptr);
   }
 
   // Mouse and keyboard input as the window bridge sends it.

@@ -232,7 +232,7 @@ TEST_F(Http, FailedLoadsReportFailure) {
     EXPECT_EQ(finishes.back().result, c.result);
     EXPECT_FALSE(finishes.back().reason.empty());
     EXPECT_TRUE(api::wkeIsLoadingFailed(view));
-    EXPECT_EQ(Title(), "Page not available");
+    EXPECT_EQ(std::wstring(api::wkeGetTitleW(view)), L"无法打开此网页");
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(Http, PageFromTheWebCannotOpenLocalFiles) {
   ClickLink();
   ASSERT_TRUE(WaitForLoad());
   EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
-  EXPECT_EQ(Title(), "Page not available");
+  EXPECT_EQ(std::wstring(api::wkeGetTitleW(view)), L"无法打开此网页");
 }
 
 TEST_F(Http, GbkPagesAreDecoded) {

@@ -180,6 +180,47 @@ TEST_F(Input, WheelScrollsALongPageWithAScrollBar) {
   EXPECT_FALSE(api::wkeFireMouseWheelEvent(view, 50, 50, 120, 0)) << "nothing above the top";
 }
 
+// A scroll moves the bitmap and paints only the strip scrolled in: what
+// it shows is what painting the whole view at that offset shows, and the
+// whole view is reported updated (every pixel moved).
+TEST_F(Input, ScrolledPixelsAreThoseOfAWholeRepaint) {
+  std::wstring page = L"<body style='margin:0'>";
+  for (int i = 0; i < 80; ++i)
+    page += L"<div style='background:#" + std::wstring(i % 2 ? L"c04020" : L"2040c0") +
+            L";color:white;padding:3px'>row " + std::to_wstring(i) + L" <input value='v" + std::to_wstring(i) +
+            L"'></div>";
+  ASSERT_TRUE(LoadHtml(page + L"</body>"));
+  std::vector<RECT> reports;
+  api::wkeOnPaintUpdated(
+      view,
+      [](wkeWebView, void* param, HDC, int x, int y, int w, int h) {
+        static_cast<std::vector<RECT>*>(param)->push_back(RECT{x, y, x + w, y + h});
+      },
+      &reports);
+  Snapshot();
+  auto wholeRepaint = [&] {
+    api::wkeSetTransparent(view, true);
+    api::wkeSetTransparent(view, false);
+    return Snapshot();
+  };
+  struct Step {
+    int wheel;       // a wheel delta, or 0 for the key
+    unsigned key;
+  } steps[] = {{-120, 0}, {-120, 0}, {-360, 0}, {120, 0}, {0, VK_NEXT}, {0, VK_DOWN}, {0, VK_PRIOR}, {0, VK_END},
+               {0, VK_HOME}};
+  int index = 0;
+  for (const Step& step : steps) {
+    reports.clear();
+    if (step.wheel) api::wkeFireMouseWheelEvent(view, 50, 50, step.wheel, 0);
+    else Key(step.key);
+    std::vector<uint32_t> scrolled = Snapshot();
+    ASSERT_FALSE(reports.empty()) << "step " << index;
+    EXPECT_EQ(reports.back().bottom - reports.back().top, kHeight) << "step " << index;
+    EXPECT_TRUE(scrolled == wholeRepaint()) << "step " << index;
+    ++index;
+  }
+}
+
 TEST_F(Input, BodyOverflowHiddenHidesTheScrollBar) {
   std::wstring page = L"<body style='overflow:hidden'>";
   for (int i = 0; i < 60; ++i) page += L"<p>line</p>";

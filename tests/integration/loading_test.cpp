@@ -22,6 +22,19 @@ TEST_F(Loading, HtmlStringRaisesUrlTitleAndFinishInOrder) {
   EXPECT_STREQ(api::wkeGetSource(view), "<html><head><title> Hello   page </title></head><body><p>x</p></body></html>");
 }
 
+// A document past the bound one page may take is not built: its load fails
+// with the reason, an error page shows, and the view goes on working.
+TEST_F(Loading, ADocumentPastTheBoundShowsAnErrorPageAndTheViewGoesOn) {
+  std::wstring huge = L"<title>huge</title>";
+  while (huge.size() < (9u << 20)) huge += L"<b>x</b>";
+  ASSERT_TRUE(LoadHtml(huge));
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
+  EXPECT_NE(finishes.back().reason.find("larger than the 8 MB"), std::string::npos) << finishes.back().reason;
+  EXPECT_NE(Title(), "huge");
+  ASSERT_TRUE(LoadHtml(L"<title>small</title><p>after</p>"));
+  EXPECT_EQ(Title(), "small");
+}
+
 TEST_F(Loading, HtmlWithBaseUrlTakesThatUrl) {
   api::wkeLoadHtmlWithBaseUrl(view, "<title>b</title>", "http://127.0.0.1:1/dir/page.html");
   ASSERT_TRUE(WaitForLoad());
@@ -48,7 +61,7 @@ TEST_F(Loading, MissingFileFailsWithAnErrorPage) {
   EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
   EXPECT_FALSE(finishes.back().reason.empty());
   EXPECT_TRUE(api::wkeIsLoadingFailed(view));
-  EXPECT_EQ(Title(), "Page not available");
+  EXPECT_EQ(std::wstring(api::wkeGetTitleW(view)), L"无法打开此网页");
 }
 
 TEST_F(Loading, NavigationCallbackCanCancel) {

@@ -220,9 +220,13 @@ TEST_F(Scripts, ThePageAfterAClickedLinkSeesTheMouseComeFromNowhere) {
   Click(10, 10);
   ASSERT_TRUE(WaitForLoad());
   ASSERT_EQ(Title(), "blank");
-  api::wkeRunJS(view, "document.body.onmouseover = function(e) { document.title = 'over:' + (e.relatedTarget === null); };");
-  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 12, 12, 0);
-  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 14, 14, 0);
+  api::wkeRunJS(view, "document.onmouseover = function(e) { document.title = 'over:' + (e.relatedTarget === null); };");
+  api::wkeRunJS(view, "var r = document.getElementById('blank').getBoundingClientRect();"
+                      "document.title = (r.left + 2) + ',' + (r.top + 2);");
+  std::string at = Title();
+  int x = std::stoi(at), y = std::stoi(at.substr(at.find(',') + 1));
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, x, y, 0);
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, x + 1, y + 1, 0);
   EXPECT_EQ(Title(), "over:true");
 }
 

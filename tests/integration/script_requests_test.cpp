@@ -127,17 +127,23 @@ TEST_F(Requests, RedirectsAreFollowedAndCookiesKeptAsPagesKeepThem) {
   EXPECT_EQ(Await("var x = new XMLHttpRequest(); x.onload = function() { document.title = x.status + '|' + x.responseURL; };"
                   "x.open('GET', '/redirect?to=/json-echo%3Fmoved%3D1&cookie=hop%3D1'); x.send();"),
             "200|" + ServerUrl("/json-echo?moved=1"));
-  EXPECT_EQ(Await("var x = new XMLHttpRequest(); x.onload = function() { document.title = document.cookie; };"
-                  "x.open('GET', '/set-cookie?seen=1&hidden=2&httponly=hidden'); x.send();"),
-            "hop=1; seen=1")
+  // (Other tests' cookies may be in the jar too: each case looks for its own.)
+  const char kHas[] = "function has(list, cookie) { return ('; ' + list + ';').indexOf('; ' + cookie + ';') >= 0; }";
+  EXPECT_EQ(Await(std::string(kHas) + "var x = new XMLHttpRequest(); x.onload = function() {"
+                  "document.title = has(document.cookie, 'hop=1') + ',' + has(document.cookie, 'seen=1') + ',' + "
+                  "(document.cookie.indexOf('hidden') < 0); }; x.open('GET', '/set-cookie?seen=1&hidden=2&httponly=hidden'); x.send();"),
+            "true,true,true")
       << "HttpOnly cookies are hidden from document.cookie";
-  EXPECT_EQ(Await("var x = new XMLHttpRequest(); x.onload = function() { document.title = JSON.parse(x.responseText).headers.cookie; };"
+  EXPECT_EQ(Await(std::string(kHas) + "var x = new XMLHttpRequest(); x.onload = function() {"
+                  "document.title = has(JSON.parse(x.responseText).headers.cookie, 'hidden=2'); };"
                   "x.open('GET', '/json-echo'); x.send();"),
-            "hop=1; seen=1; hidden=2")
+            "true")
       << "but go with the page's requests";
-  EXPECT_EQ(TitleAfter("document.cookie = 'script=3; path=/'; document.cookie = 'hidden=forged; path=/';"
-                       "document.title = document.cookie"),
-            "hop=1; seen=1; script=3")
+  EXPECT_EQ(Await(std::string(kHas) + "document.cookie = 'script=3; path=/'; document.cookie = 'hidden=forged; path=/';"
+                  "var x = new XMLHttpRequest(); x.onload = function() { var sent = JSON.parse(x.responseText).headers.cookie;"
+                  "document.title = has(document.cookie, 'script=3') + ',' + has(sent, 'hidden=2') + ',' + "
+                  "(sent.indexOf('forged') < 0); }; x.open('GET', '/json-echo'); x.send();"),
+            "true,true,true")
       << "a script cannot replace an HttpOnly cookie";
 }
 

@@ -117,9 +117,12 @@ TEST_F(Storage, LocalStorageSurvivesARestart) {
   std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=StorageRestart.ReadsWhatTheFirstRunWrote";
   SetEnvironmentVariableW(kFolderVariable, folder.c_str());
   // The second run's own report goes nowhere; what it read comes back in a file.
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  SECURITY_ATTRIBUTES inherit{};
+  inherit.nLength = sizeof inherit;
+  inherit.bInheritHandle = TRUE;
   HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = startup.hStdError = nowhere;
   PROCESS_INFORMATION process{};

@@ -24,6 +24,32 @@ TEST_F(Scripts, InlineScriptsRunInDocumentOrderAndSetTheTitle) {
   EXPECT_TRUE(console.empty());
 }
 
+// However often one script changes the title, the view reports it once,
+// when the script returns, and before the script opens a dialog.
+TEST_F(Scripts, TitleChangesOfOneScriptAreReportedOnceWhenItReturnsOrOpensADialog) {
+  ASSERT_TRUE(LoadHtml(L"<p>titles</p>"));
+  titles.clear();
+  api::wkeRunJS(view, "for (var i = 1; i <= 100; i++) document.title = 'title ' + i;");
+  EXPECT_EQ(titles, (std::vector<std::string>{"title 100"}));
+
+  titles.clear();
+  struct AtAlert {
+    std::vector<std::string>& titles;
+    std::vector<std::string> seen;
+  } atAlert{titles, {}};
+  api::wkeOnAlertBox(
+      view,
+      [](wkeWebView, void* param, wkeString) {
+        auto* at = static_cast<AtAlert*>(param);
+        at->seen = at->titles;
+      },
+      &atAlert);
+  api::wkeRunJS(view, "document.title = 'a'; document.title = 'b'; alert('x'); document.title = 'c';");
+  EXPECT_EQ(atAlert.seen, (std::vector<std::string>{"b"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Title(), "c");
+}
+
 TEST_F(Scripts, ExternalScriptsRunInDocumentOrderBeforeTheLoadFinishes) {
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/scripts")));
   EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
@@ -299,6 +325,8 @@ TEST_F(Scripts, WindowOpenAsksTheCreateViewCallbackAndLoadsIntoItsView) {
 // A bound native function: which one was called, with which parameter.
 std::vector<std::pair<jsExecState, void*>> nativeCalls;
 
+wkeWebView nativeView = nullptr;
+
 jsValue RecordNativeCall(jsExecState es, void* param) {
   nativeCalls.emplace_back(es, param);
   return api::jsUndefined();
@@ -319,6 +347,36 @@ TEST_F(Scripts, BoundFunctionsReachTheirFunctionWithTheirParameter) {
   EXPECT_EQ(nativeCalls[2], std::make_pair(es, static_cast<void*>(&first)));
 }
 
+// How long the values handed to the program live, as a collector would
+// keep them: one the program asked for until it is back in the message loop
+// (a later call does not end it); one made during a call from a script into
+// the program until that call returns.
+jsValue madeInCall = 0;
+
+jsValue RunJsInsideCall(jsExecState es, void*) {
+  madeInCall = api::wkeRunJS(nativeView, "return 'inner';");
+  api::jsSetGlobal(es, "seenInCall", madeInCall);  // usable during the call
+  return madeInCall;  // and as its result
+}
+
+TEST_F(Scripts, ValuesHandedToTheProgramLiveAsLongAsItCanHoldThem) {
+  ASSERT_TRUE(LoadHtml(L"<p>values</p>"));
+  jsValue first = api::wkeRunJS(view, "return 'kept';");
+  jsValue second = api::wkeRunJS(view, "return { a: 1 };");
+  EXPECT_EQ(Described(first), "string:kept") << "a later call leaves the first value";
+  EXPECT_EQ(Described(second).substr(0, 7), "object:");
+  PumpPending();
+  EXPECT_EQ(Described(first), "undefined:undefined") << "let go once back in the message loop";
+  EXPECT_EQ(Described(second), "undefined:undefined");
+
+  nativeView = view;
+  api::wkeJsBindFunction("runInside", &RunJsInsideCall, nullptr, 0);
+  ASSERT_TRUE(LoadHtml(L"<p>calls</p>"));
+  EXPECT_EQ(TitleAfter("document.title = runInside() + '|' + seenInCall"), "inner|inner");
+  EXPECT_EQ(Described(madeInCall), "undefined:undefined") << "let go when the call returned";
+  nativeView = nullptr;
+}
+
 // A script function made from a record: its calls and its one finalize.
 struct FunctionRecord {
   jsData data{};
@@ -332,6 +390,7 @@ jsValue RecordCall(jsExecState es, jsValue object, jsValue* args, int argCount) 
   if (!record) return api::jsUndefined();
   record->argCounts.push_back(argCount);
   record->firstArgs.push_back(argCount > 0 ? args[0] : api::jsUndefined());
+  if (argCount > 0) api::jsSetGlobal(es, "firstArg", args[0]);  // handed back during the call
   return argCount > 1 ? args[1] : api::jsUndefined();  // the second argument comes back
 }
 
@@ -348,9 +407,11 @@ TEST_F(Scripts, RecordFunctionsCallBackWithTheirArgumentsAndFinalizeOnceWhenTheC
   EXPECT_EQ(api::jsGetData(es, function), &record.data);
   api::jsSetGlobal(es, "native", function);
 
-  EXPECT_EQ(TitleAfter("document.title = native('a', 'back', 3) + '|' + typeof native()"), "back|undefined");
+  EXPECT_EQ(TitleAfter("document.title = native('a', 'back', 3) + '|' + typeof native() + '|' + firstArg"),
+            "back|undefined|a")
+      << "the arguments are values the program can hand back";
   EXPECT_EQ(record.argCounts, (std::vector<int>{3, 0}));
-  EXPECT_EQ(Described(record.firstArgs[0]), "string:a") << "the argument is a value the program can hand back";
+  EXPECT_EQ(Described(record.firstArgs[0]), "undefined:undefined") << "the call's values are let go when it returns";
   EXPECT_EQ(record.finalized, 0);
 
   ASSERT_TRUE(LoadHtml(L"<p>next page</p>"));  // the context goes with its document

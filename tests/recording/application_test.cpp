@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/menu_commands.h"
@@ -101,6 +102,22 @@ TEST_F(Application, StartUpConfiguresTheViewInstallsThePageFunctionsAndLoadsHome
   EXPECT_EQ(mainView.GetWebView(), nullptr);
 }
 
+// MainWindow's destroying event tears the view down before it finalizes the
+// engine, and no engine function is called after wkeFinalize, not even when
+// the window's own destruction reaches the view afterwards.
+TEST_F(Application, ClosingDestroysTheViewBeforeTheEngineIsFinalized) {
+  app::StartMainView(host);
+  int from = recordingCallCount();
+  app::OnMainWindowDestroying();
+  ::DestroyWindow(host);
+  host = nullptr;
+  std::vector<std::string> names = Names(from);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"wkeDestroyWebView", "wkeIsInitialize", "wkeFinalize"}));
+  EXPECT_EQ(mainView.GetWebView(), nullptr);
+}
+
 TEST_F(Application, WithoutAnEngineViewTheStartUpStopsAndTheWindowStaysEmpty) {
   recordingScriptResult("wkeCreateWebView", 0);
   app::StartMainView(host);
@@ -193,8 +210,38 @@ TEST_F(PageHandlers, NavigationIsAllowedAndNewWindowsReuseTheView) {
   Raise("wkeOnConsole", {1, String(L"m"), String(L"s"), 7, String(L"")});
   Raise("wkeOnDocumentReady2", {0x1234});
   Raise("wkeOnLoadingFinish", {String(L"u"), 0, String(L"")});
-  Raise("wkeOnDidCreateScriptContext", {1, 2, 3, 4});
   for (const std::string& name : Names(before)) EXPECT_EQ(name, "wkeCreateStringW");
+}
+
+// A new script context of the main frame gets test1 as a global of its own;
+// one of another frame gets nothing.
+TEST_F(PageHandlers, EveryNewMainFrameContextGetsTest1) {
+  constexpr uint32_t kFrame = 0x6C0000, kFrameExecState = 0x6D0000;
+  recordingScriptResult("wkeGetGlobalExecByFrame", kFrameExecState);
+  for (bool mainFrame : {true, false}) {
+    SCOPED_TRACE(mainFrame);
+    recordingScriptResult("wkeIsMainFrame", mainFrame ? 1 : 0x100);  // only the low byte counts
+    int before = recordingCallCount();
+    Raise("wkeOnDidCreateScriptContext", {kFrame, 0x4321, 0, 0});
+    std::vector<std::string> names = Names(before);
+    if (!mainFrame) {
+      EXPECT_EQ(names, std::vector<std::string>{"wkeIsMainFrame"});
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"wkeIsMainFrame", "wkeGetGlobalExecByFrame", "jsFunction",
+                                               "jsSetGlobal"}));
+    const RecordingCall* isMain = recordingCall(before);
+    EXPECT_EQ(isMain->words[0], kView);
+    EXPECT_EQ(isMain->words[1], kFrame);
+    EXPECT_EQ(recordingCall(before + 1)->words[1], kFrame);
+    EXPECT_EQ(recordingCall(before + 2)->words[0], kFrameExecState);
+    const RecordingCall* global = recordingCall(before + 3);
+    EXPECT_EQ(global->words[0], kFrameExecState);
+    EXPECT_STREQ(global->texts[1], "test1");
+    // The function calls Test1Handler, as the start-up one does.
+    auto* record = reinterpret_cast<engine::ScriptFunctionRecord*>(recordingCall(before + 2)->words[1]);
+    EXPECT_EQ(record->handler, &app::Test1Handler);
+  }
 }
 
 TEST_F(PageHandlers, PageFunctionsAnswerUndefined) {

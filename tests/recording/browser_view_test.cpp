@@ -13,6 +13,7 @@
 #include "engine/callback_stubs.h"
 #include "engine/engine_init.h"
 #include "recording_support.h"
+#include "system_spy.h"
 
 namespace {
 
@@ -229,6 +230,64 @@ TEST_F(Attachment, TransparentViewMakesTheWindowLayeredAndAnOpaqueOneNeverClears
     recordingScriptResult("wkeIsInitialize", 1);
     recordingScriptResult("wkeCreateWebView", kView);
   }
+}
+
+// The index of the first recorded engine call to `function` from `from` on,
+// with its second word `word` when one is given; -1 when there is none.
+int IndexOf(const char* function, int from = 0, const uint32_t* word = nullptr) {
+  for (int i = from; i < recordingCallCount(); ++i) {
+    const RecordingCall* call = recordingCall(i);
+    if (std::string(call->name) == function && (!word || call->words[1] == *word)) return i;
+  }
+  return -1;
+}
+
+// The window's extended style changes only after the engine view is told it
+// is transparent.
+TEST_F(Attachment, CreateMakesTheViewTransparentBeforeItChangesTheWindowStyle) {
+  MakeHost();
+  systemCalls.clear();
+  Spy<engine::Row::SetWindowLongW, decltype(api::SetWindowLongW)> spy;
+  view::BrowserView object;
+  ASSERT_TRUE(object.Create(host, true));
+  int transparent = IndexOf("wkeSetTransparent");
+  ASSERT_GE(transparent, 0);
+  int styleChanges = 0;
+  for (const SystemCall& call : SystemCallsTo("SetWindowLongW")) {
+    if (call.words[1] != static_cast<uint32_t>(GWL_EXSTYLE)) continue;
+    ++styleChanges;
+    EXPECT_GT(call.engineCallsBefore, transparent) << "the style changed before wkeSetTransparent";
+  }
+  EXPECT_EQ(styleChanges, 1);
+  object.Destroy();
+}
+
+void __stdcall IgnoreAlert(wkeWebView, void*, wkeString) {}
+
+// Destroy puts the window's procedure back and removes the property before
+// any registration is withdrawn.
+TEST_F(Attachment, DestroyRestoresTheWindowBeforeItReleasesTheHandlers) {
+  MakeHost();
+  view::BrowserView object;
+  ASSERT_TRUE(object.Create(host, false));
+  object.SetOnAlertBox(IgnoreAlert);
+  systemCalls.clear();
+  Spy<engine::Row::SetWindowLongW, decltype(api::SetWindowLongW)> setWindowLong;
+  Spy<engine::Row::RemovePropA, decltype(api::RemovePropA)> removeProp;
+  int from = recordingCallCount();
+  object.Destroy();
+  const uint32_t none = 0;
+  int firstWithdrawal = IndexOf("wkeOnAlertBox", from, &none);
+  ASSERT_GE(firstWithdrawal, 0);
+  EXPECT_LT(firstWithdrawal, IndexOf("wkeOnPaintUpdated", from, &none)) << "the release order";
+  auto restored = SystemCallsTo("SetWindowLongW");
+  auto removed = SystemCallsTo("RemovePropA");
+  ASSERT_EQ(restored.size(), 1u);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(restored[0].words[1], static_cast<uint32_t>(GWL_WNDPROC));
+  EXPECT_LE(restored[0].engineCallsBefore, firstWithdrawal);
+  EXPECT_LE(removed[0].engineCallsBefore, firstWithdrawal);
+  EXPECT_EQ(Procedure(), HostProcedure());
 }
 
 TEST_F(Attachment, ViewTakesTheClientSizeOfTheMoment) {

@@ -108,6 +108,19 @@ TEST_F(Frame, InASmallWindowTheOrderOfTheZonesDecides) {
   ExpectHitCodes(cases);
 }
 
+TEST_F(Frame, InAWindowSmallerThanTheGripPointsOutsideItAreClient) {
+  // The grip's square reaches 2 pixels left of and above an 8 by 8 client
+  // area, and the top-left square 2 pixels right of and below a 3 by 3 one.
+  const HitCase eightByEight[] = {{-1, 6, HTCLIENT}, {6, -1, HTCLIENT}, {-2, -2, HTCLIENT}, {0, 0, HTTOPLEFT}};
+  MakeHost(8, 8);
+  ExpectHitCodes(eightByEight);
+  object.Destroy();
+  DestroyWindow(host);
+  const HitCase threeByThree[] = {{3, 1, HTCLIENT}, {1, 3, HTCLIENT}, {4, 4, HTCLIENT}, {2, 2, HTTOPLEFT}};
+  MakeHost(3, 3);
+  ExpectHitCodes(threeByThree);
+}
+
 TEST_F(Frame, SetResizableKeepsTheFlagUnderItsKey) {
   MakeHost(100, 100);
   int from = recordingCallCount();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "recording_support.h"
@@ -20,90 +21,97 @@ constexpr uint32_t kUserData = 0x77;
 std::vector<uint32_t> got;
 int gotFrom = 0;
 
-// Handlers of 2 to 7 words; each answers with its own number.
-uint32_t __stdcall Probe2(uint32_t a, uint32_t b) {
-  got = {a, b};
-  return gotFrom = 2;
-}
-uint32_t __stdcall Probe3(uint32_t a, uint32_t b, uint32_t c) {
-  got = {a, b, c};
-  return gotFrom = 3;
-}
-uint32_t __stdcall Probe4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  got = {a, b, c, d};
-  return gotFrom = 4;
-}
-uint32_t __stdcall Probe5(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
-  got = {a, b, c, d, e};
-  return gotFrom = 5;
-}
-uint32_t __stdcall Probe6(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f) {
-  got = {a, b, c, d, e, f};
-  return gotFrom = 6;
-}
-uint32_t __stdcall Probe7(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g) {
-  got = {a, b, c, d, e, f, g};
-  return gotFrom = 7;
-}
-// Another 3-word handler, to tell a replacement from the first.
-uint32_t __stdcall Other3(uint32_t a, uint32_t b, uint32_t c) {
-  got = {a, b, c};
-  return gotFrom = 33;
+template <typename T>
+uint32_t WordOf(T value) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<uint32_t>(value);
+  else
+    return static_cast<uint32_t>(value);
 }
 
-const void* ProbeFor(int words) {
-  const void* probes[] = {nullptr,
-                          nullptr,
-                          view::HandlerAddress(Probe2),
-                          view::HandlerAddress(Probe3),
-                          view::HandlerAddress(Probe4),
-                          view::HandlerAddress(Probe5),
-                          view::HandlerAddress(Probe6),
-                          view::HandlerAddress(Probe7)};
-  return probes[words];
+// A handler of exactly the type H: it keeps the words it gets and, when H
+// answers something, answers its own word count.
+template <typename H>
+struct Probe;
+template <typename Result, typename... Words>
+struct Probe<Result(__stdcall*)(Words...)> {
+  static Result __stdcall Handle(Words... words) {
+    got = {WordOf(words)...};
+    gotFrom = sizeof...(Words);
+    if constexpr (std::is_pointer_v<Result>)
+      return reinterpret_cast<Result>(sizeof...(Words));
+    else if constexpr (!std::is_void_v<Result>)
+      return static_cast<Result>(sizeof...(Words));
+  }
+};
+
+// A setter called with the probe of its own handler type.
+template <typename Setter>
+struct SetterOf;
+template <typename Handler>
+struct SetterOf<void (view::BrowserView::*)(Handler, void*)> {
+  using HandlerType = Handler;
+};
+template <auto setter>
+void SetProbe(view::BrowserView& target, void* userData) {
+  using Handler = typename SetterOf<decltype(setter)>::HandlerType;
+  (target.*setter)(&Probe<Handler>::Handle, userData);
 }
+
+using TitleHandler = engine::HandlerOf<wkeTitleChangedCallback>;
+constexpr TitleHandler kTitleProbe = &Probe<TitleHandler>::Handle;
+// Another title handler, to tell a replacement from the first.
+void __stdcall OtherTitle(wkeWebView, void*, wkeString) { gotFrom = 33; }
+
+constexpr auto kDevtoolsProbe = &Probe<engine::HandlerOf<wkeOnShowDevtoolsCallback>>::Handle;
+constexpr auto kFaviconProbe = &Probe<engine::HandlerOf<wkeOnNetGetFaviconCallback>>::Handle;
 
 // Stub memory given back, in order (a new stub may then reuse the address).
 std::vector<uint32_t> freed;
+std::vector<int> freedAfter;  // for each, the engine calls recorded when it was freed
 
 BOOL WINAPI RecordingVirtualFree(void* address, SIZE_T size, DWORD type) {
   freed.push_back(reinterpret_cast<uint32_t>(address));
+  freedAfter.push_back(recordingCallCount());
   return ::VirtualFree(address, size, type);
 }
 
 bool IsFreed(uint32_t stub) { return std::find(freed.begin(), freed.end(), stub) != freed.end(); }
 
-using Setter = void (view::BrowserView::*)(const void*, void*);
-
+// The events as the view's setters give them to the engine, and whether the
+// engine's callback answers (the others return nothing).
 struct Row {
-  Setter setter;
+  void (*set)(view::BrowserView& target, void* userData);  // the setter, with a probe of its type
   const char* registration;
   const char* key;
   int words;
+  bool answers;
 };
 
 const Row kRows[] = {
-    {&view::BrowserView::SetOnTitleChange, "wkeOnTitleChanged", "qmOnTitleChange", 3},
-    {&view::BrowserView::SetOnUrlChange, "wkeOnURLChanged", "qmOnUrlChange", 3},
-    {&view::BrowserView::SetOnUrlChange2, "wkeOnURLChanged2", "qmOnUrlChange2", 4},
-    {&view::BrowserView::SetOnAlertBox, "wkeOnAlertBox", "qmOnAlertBox", 3},
-    {&view::BrowserView::SetOnConfirmBox, "wkeOnConfirmBox", "qmOnConfirmBox", 3},
-    {&view::BrowserView::SetOnPromptBox, "wkeOnPromptBox", "qmOnPromptBox", 5},
-    {&view::BrowserView::SetOnNavigation, "wkeOnNavigation", "qmOnNavigation", 4},
-    {&view::BrowserView::SetOnCreateView, "wkeOnCreateView", "qmOnCreateView", 5},
-    {&view::BrowserView::SetOnDocumentReady, "wkeOnDocumentReady", "qmOnDocumentReady", 2},
-    {&view::BrowserView::SetOnDocumentReady2, "wkeOnDocumentReady2", "qmOnDocumentReady2", 3},
-    {&view::BrowserView::SetOnLoadingFinish, "wkeOnLoadingFinish", "qmOnLoadingFinish", 5},
-    {&view::BrowserView::SetOnDownload, "wkeOnDownload", "qmOnDownload", 3},
-    {&view::BrowserView::SetOnConsole, "wkeOnConsole", "qmOnConsole", 7},
-    {&view::BrowserView::SetOnLoadUrlBegin, "wkeOnLoadUrlBegin", "qmOnLoadUrlBegin", 4},
-    {&view::BrowserView::SetOnLoadUrlEnd, "wkeOnLoadUrlEnd", "qmOnLoadUrlEnd", 6},
-    {&view::BrowserView::SetOnDidCreateScriptContext, "wkeOnDidCreateScriptContext", "qmOnDidCreateScriptContext", 6},
-    {&view::BrowserView::SetOnWillReleaseScriptContext, "wkeOnWillReleaseScriptContext",
-     "qmOnWillReleaseScriptContext", 5},
-    {&view::BrowserView::SetOnResponse, "wkeNetOnResponse", "qmOnResponse", 4},
-    {&view::BrowserView::SetOnMouseOverUrlChanged, "wkeOnMouseOverUrlChanged", "qmOnMouseOverUrlChanged", 3},
-    {&view::BrowserView::SetOnWillMediaLoad, "wkeOnWillMediaLoad", "qmOnWillMediaLoad", 4},
+    {SetProbe<&view::BrowserView::SetOnTitleChange>, "wkeOnTitleChanged", "qmOnTitleChange", 3, false},
+    {SetProbe<&view::BrowserView::SetOnUrlChange>, "wkeOnURLChanged", "qmOnUrlChange", 3, false},
+    {SetProbe<&view::BrowserView::SetOnUrlChange2>, "wkeOnURLChanged2", "qmOnUrlChange2", 4, false},
+    {SetProbe<&view::BrowserView::SetOnAlertBox>, "wkeOnAlertBox", "qmOnAlertBox", 3, false},
+    {SetProbe<&view::BrowserView::SetOnConfirmBox>, "wkeOnConfirmBox", "qmOnConfirmBox", 3, true},
+    {SetProbe<&view::BrowserView::SetOnPromptBox>, "wkeOnPromptBox", "qmOnPromptBox", 5, true},
+    {SetProbe<&view::BrowserView::SetOnNavigation>, "wkeOnNavigation", "qmOnNavigation", 4, true},
+    {SetProbe<&view::BrowserView::SetOnCreateView>, "wkeOnCreateView", "qmOnCreateView", 5, true},
+    {SetProbe<&view::BrowserView::SetOnDocumentReady>, "wkeOnDocumentReady", "qmOnDocumentReady", 2, false},
+    {SetProbe<&view::BrowserView::SetOnDocumentReady2>, "wkeOnDocumentReady2", "qmOnDocumentReady2", 3, false},
+    {SetProbe<&view::BrowserView::SetOnLoadingFinish>, "wkeOnLoadingFinish", "qmOnLoadingFinish", 5, false},
+    {SetProbe<&view::BrowserView::SetOnDownload>, "wkeOnDownload", "qmOnDownload", 3, true},
+    {SetProbe<&view::BrowserView::SetOnConsole>, "wkeOnConsole", "qmOnConsole", 7, false},
+    {SetProbe<&view::BrowserView::SetOnLoadUrlBegin>, "wkeOnLoadUrlBegin", "qmOnLoadUrlBegin", 4, true},
+    {SetProbe<&view::BrowserView::SetOnLoadUrlEnd>, "wkeOnLoadUrlEnd", "qmOnLoadUrlEnd", 6, false},
+    {SetProbe<&view::BrowserView::SetOnDidCreateScriptContext>, "wkeOnDidCreateScriptContext",
+     "qmOnDidCreateScriptContext", 6, false},
+    {SetProbe<&view::BrowserView::SetOnWillReleaseScriptContext>, "wkeOnWillReleaseScriptContext",
+     "qmOnWillReleaseScriptContext", 5, false},
+    {SetProbe<&view::BrowserView::SetOnResponse>, "wkeNetOnResponse", "qmOnResponse", 4, true},
+    {SetProbe<&view::BrowserView::SetOnMouseOverUrlChanged>, "wkeOnMouseOverUrlChanged", "qmOnMouseOverUrlChanged",
+     3, false},
+    {SetProbe<&view::BrowserView::SetOnWillMediaLoad>, "wkeOnWillMediaLoad", "qmOnWillMediaLoad", 4, false},
 };
 
 uint32_t Key(const char* key) {
@@ -118,6 +126,7 @@ class HandlerRegistry : public RecordingTest {
     got.clear();
     gotFrom = 0;
     freed.clear();
+    freedAfter.clear();
   }
   view::BrowserView view;
   RowReplacement virtualFree{engine::Row::VirtualFree, reinterpret_cast<void*>(RecordingVirtualFree)};
@@ -127,7 +136,7 @@ TEST_F(HandlerRegistry, EachSetterRegistersAStubOfItsWordCountUnderItsKey) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.registration);
     recordingReset();
-    (view.*row.setter)(ProbeFor(row.words), reinterpret_cast<void*>(kUserData));
+    row.set(view, reinterpret_cast<void*>(kUserData));
     auto calls = CallsTo(row.registration);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->words[0], kView);
@@ -135,6 +144,15 @@ TEST_F(HandlerRegistry, EachSetterRegistersAStubOfItsWordCountUnderItsKey) {
     uint32_t stub = calls[0]->words[1];
     EXPECT_NE(stub, 0u);
     EXPECT_EQ(Key(row.key), stub);
+    // The stub is stored under the key before it is registered.
+    int stored = -1, registered = -1;
+    for (int i = 0; i < recordingCallCount(); ++i) {
+      const RecordingCall* call = recordingCall(i);
+      if (std::strcmp(call->name, "wkeSetUserKeyValue") == 0 && call->words[2] == stub) stored = i;
+      if (std::strcmp(call->name, row.registration) == 0) registered = i;
+    }
+    EXPECT_GE(stored, 0);
+    EXPECT_LT(stored, registered);
 
     // The engine calls back with its words; the handler gets every one of them.
     std::vector<uint32_t> eventWords;
@@ -142,7 +160,10 @@ TEST_F(HandlerRegistry, EachSetterRegistersAStubOfItsWordCountUnderItsKey) {
     int imbalance = -1;
     uint64_t answer = recordingInvokeCallback(row.registration, eventWords.data(),
                                               static_cast<int>(eventWords.size()), &imbalance);
-    EXPECT_EQ(answer & 0xFFFFFFFF, static_cast<uint32_t>(row.words));
+    if (row.answers) {
+      EXPECT_EQ(answer & 0xFFFFFFFF, static_cast<uint32_t>(row.words));
+    }
+    EXPECT_EQ(gotFrom, row.words) << "the word count of the handler's own type";
     EXPECT_EQ(imbalance, 0);
     std::vector<uint32_t> expected = {kView, kUserData};
     expected.insert(expected.end(), eventWords.begin(), eventWords.end());
@@ -152,12 +173,12 @@ TEST_F(HandlerRegistry, EachSetterRegistersAStubOfItsWordCountUnderItsKey) {
 
 TEST_F(HandlerRegistry, ASecondHandlerReplacesTheFirstAndItsStubIsFreed) {
   struct Case {
-    const void* first;
-    const void* second;
+    TitleHandler first;
+    TitleHandler second;
     int answeredBy;
   } cases[] = {
-      {view::HandlerAddress(Probe3), view::HandlerAddress(Other3), 33},
-      {view::HandlerAddress(Probe3), view::HandlerAddress(Probe3), 3},  // the same handler: still a new stub
+      {kTitleProbe, OtherTitle, 33},
+      {kTitleProbe, kTitleProbe, 3},  // the same handler: still a new stub
   };
   for (const Case& c : cases) {
     recordingReset();
@@ -181,26 +202,26 @@ TEST_F(HandlerRegistry, ASecondHandlerReplacesTheFirstAndItsStubIsFreed) {
 void* WINAPI NoMemory(void*, SIZE_T, DWORD, DWORD) { return nullptr; }
 
 TEST_F(HandlerRegistry, WithoutMemoryForAStubTheEventIsWithdrawnAndItsKeyCleared) {
-  view.SetOnConfirmBox(ProbeFor(3));
+  SetProbe<&view::BrowserView::SetOnConfirmBox>(view, nullptr);
   uint32_t first = Key("qmOnConfirmBox");
-  view.ShowDevtools(ProbeFor(2), "x");
+  view.ShowDevtools(kDevtoolsProbe, "x");
   RowReplacement noMemory(engine::Row::VirtualAlloc, reinterpret_cast<void*>(NoMemory));
   recordingReset();
   api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnConfirmBox", reinterpret_cast<void*>(first));
-  view.SetOnConfirmBox(ProbeFor(3));
+  SetProbe<&view::BrowserView::SetOnConfirmBox>(view, nullptr);
   auto calls = CallsTo("wkeOnConfirmBox");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0]->words[1], 0u);
   EXPECT_EQ(calls[0]->words[2], 0u);
   EXPECT_EQ(Key("qmOnConfirmBox"), 0u);
   EXPECT_TRUE(IsFreed(first));
-  view.ShowDevtools(ProbeFor(2), "x");
+  view.ShowDevtools(kDevtoolsProbe, "x");
   EXPECT_TRUE(CallsTo("wkeShowDevtools").empty()) << "no stub, no request";
 }
 
 TEST_F(HandlerRegistry, OneShotRequestsShareTheirKeyAndPassTheirPath) {
   engine::TextBlock path = engine::TextToWide("C:\\工具\\front_end\\inspector.html");
-  view.ShowDevtoolsWide(ProbeFor(2), path.get(), reinterpret_cast<void*>(kUserData));
+  view.ShowDevtoolsWide(kDevtoolsProbe, path.get(), reinterpret_cast<void*>(kUserData));
   uint32_t wide = Key("qmOnShowDevtools");
   auto calls = CallsTo("wkeShowDevtools");
   ASSERT_EQ(calls.size(), 1u);
@@ -208,31 +229,33 @@ TEST_F(HandlerRegistry, OneShotRequestsShareTheirKeyAndPassTheirPath) {
   EXPECT_EQ(calls[0]->words[2], wide);
   EXPECT_EQ(calls[0]->words[3], kUserData);
 
-  view.ShowDevtoolsWide(ProbeFor(2), nullptr);
+  view.ShowDevtoolsWide(kDevtoolsProbe, nullptr);
   EXPECT_EQ(CallsTo("wkeShowDevtools").back()->words[1], 0u) << "an absent block passes null";
   EXPECT_TRUE(IsFreed(wide));
 
   uint32_t before = Key("qmOnShowDevtools");
-  view.ShowDevtools(ProbeFor(2), "");
+  view.ShowDevtools(kDevtoolsProbe, "");
   const RecordingCall* narrow = CallsTo("wkeShowDevtools").back();
   ASSERT_NE(narrow->wideTexts[1], nullptr) << "an empty path passes an empty string, not null";
   EXPECT_STREQ(narrow->wideTexts[1], L"");
   EXPECT_TRUE(IsFreed(before)) << "ShowDevtools frees the stub ShowDevtoolsWide made";
   int imbalance = -1;
   uint32_t devtoolsWords[2] = {kView, 0};
-  EXPECT_EQ(recordingInvoke(reinterpret_cast<void*>(narrow->words[2]), devtoolsWords, 2, &imbalance) & 0xFF, 2u);
+  recordingInvoke(reinterpret_cast<void*>(narrow->words[2]), devtoolsWords, 2, &imbalance);
+  EXPECT_EQ(got, (std::vector<uint32_t>{kView, 0}));
   EXPECT_EQ(imbalance, 0);
 
-  view.ShowDevtools(ProbeFor(2), "C:\\工具\\devtools.html");
+  view.ShowDevtools(kDevtoolsProbe, "C:\\工具\\devtools.html");
   EXPECT_STREQ(CallsTo("wkeShowDevtools").back()->wideTexts[1], L"C:\\工具\\devtools.html");
 
-  view.NetGetFavicon(ProbeFor(4), reinterpret_cast<void*>(kUserData));
+  view.NetGetFavicon(kFaviconProbe, reinterpret_cast<void*>(kUserData));
   auto favicon = CallsTo("wkeNetGetFavicon");
   ASSERT_EQ(favicon.size(), 1u);
   EXPECT_EQ(favicon[0]->words[1], Key("qmOnNetGetFavicon"));
   EXPECT_EQ(favicon[0]->words[2], kUserData);
   uint32_t faviconWords[4] = {kView, kUserData, 0x33, 0x44};
-  EXPECT_EQ(recordingInvoke(reinterpret_cast<void*>(favicon[0]->words[1]), faviconWords, 4, &imbalance) & 0xFF, 4u);
+  recordingInvoke(reinterpret_cast<void*>(favicon[0]->words[1]), faviconWords, 4, &imbalance);
+  EXPECT_EQ(got, (std::vector<uint32_t>{kView, kUserData, 0x33, 0x44}));
   EXPECT_EQ(imbalance, 0);
   view.ReleaseHandlers();
 }
@@ -240,34 +263,61 @@ TEST_F(HandlerRegistry, OneShotRequestsShareTheirKeyAndPassTheirPath) {
 TEST_F(HandlerRegistry, ReleaseWithdrawsEveryRegistrationBeforeFreeingItsStub) {
   std::vector<uint32_t> stubs;
   for (const Row& row : kRows) {
-    (view.*row.setter)(ProbeFor(row.words), reinterpret_cast<void*>(kUserData));
+    row.set(view, reinterpret_cast<void*>(kUserData));
     stubs.push_back(Key(row.key));
   }
-  view.ShowDevtools(ProbeFor(2), "x");
-  view.NetGetFavicon(ProbeFor(4));
+  view.ShowDevtools(kDevtoolsProbe, "x");
+  view.NetGetFavicon(kFaviconProbe);
   uint32_t devtools = Key("qmOnShowDevtools"), favicon = Key("qmOnNetGetFavicon");
+  // The paint registration's key, as view creation leaves it.
+  uint32_t paint = reinterpret_cast<uint32_t>(engine::MakeCallbackStub(0x1000, 7));
   recordingReset();  // forgets the keys too, so put them back as the engine keeps them
   for (size_t i = 0; i < std::size(kRows); ++i)
     api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), kRows[i].key, reinterpret_cast<void*>(stubs[i]));
+  api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnPaintUpdate", reinterpret_cast<void*>(paint));
   api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnShowDevtools", reinterpret_cast<void*>(devtools));
   api::wkeSetUserKeyValue(reinterpret_cast<wkeWebView>(kView), "qmOnNetGetFavicon", reinterpret_cast<void*>(favicon));
   int setup = recordingCallCount();
 
   view.ReleaseHandlers();
 
-  // The withdrawals, in the registry's order, the paint registration among them.
+  // The withdrawals, in the registry's order, the paint registration in its
+  // place among them; each stub freed after its own withdrawal and before the
+  // next one.
   std::vector<std::string> withdrawn;
+  std::vector<int> withdrawnAt;
   for (int i = setup; i < recordingCallCount(); ++i) {
     const RecordingCall* call = recordingCall(i);
     if (std::strncmp(call->name, "wkeOn", 5) == 0 || std::strcmp(call->name, "wkeNetOnResponse") == 0) {
       withdrawn.push_back(call->name);
+      withdrawnAt.push_back(i);
       EXPECT_EQ(call->words[1], 0u) << call->name;
       EXPECT_EQ(call->words[2], 0u) << call->name;
     }
   }
   std::vector<std::string> expected;
-  for (const Row& row : kRows) expected.push_back(row.registration);
-  EXPECT_EQ(withdrawn, expected) << "the paint key was never set, so it is skipped";
+  std::vector<uint32_t> expectedStubs;
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    expected.push_back(kRows[i].registration);
+    expectedStubs.push_back(stubs[i]);
+    if (std::string(kRows[i].registration) == "wkeOnLoadUrlEnd") {
+      expected.push_back("wkeOnPaintUpdated");
+      expectedStubs.push_back(paint);
+    }
+  }
+  EXPECT_EQ(withdrawn, expected);
+  ASSERT_EQ(withdrawnAt.size(), expectedStubs.size());
+  for (size_t i = 0; i < expectedStubs.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    auto at = std::find(freed.begin(), freed.end(), expectedStubs[i]);
+    ASSERT_NE(at, freed.end());
+    int freedWhen = freedAfter[at - freed.begin()];
+    EXPECT_GT(freedWhen, withdrawnAt[i]) << "freed before its withdrawal";
+    if (i + 1 < withdrawnAt.size()) {
+      EXPECT_LE(freedWhen, withdrawnAt[i + 1]) << "freed after the next withdrawal";
+    }
+  }
+  EXPECT_EQ(Key("qmOnPaintUpdate"), 0u);
   for (const Row& row : kRows) EXPECT_EQ(Key(row.key), 0u) << row.key;
   EXPECT_EQ(Key("qmOnShowDevtools"), 0u);
   EXPECT_EQ(Key("qmOnNetGetFavicon"), 0u);
@@ -285,8 +335,8 @@ TEST_F(HandlerRegistry, ReleaseWithdrawsEveryRegistrationBeforeFreeingItsStub) {
 }
 
 TEST_F(HandlerRegistry, DestroyWithdrawsTheHandlersBeforeTheViewGoes) {
-  view.SetOnAlertBox(ProbeFor(3));
-  view.SetOnConsole(ProbeFor(7));
+  SetProbe<&view::BrowserView::SetOnAlertBox>(view, nullptr);
+  SetProbe<&view::BrowserView::SetOnConsole>(view, nullptr);
   view.Destroy();
   std::vector<std::string> order;
   for (int i = 0; i < recordingCallCount(); ++i) {
@@ -301,10 +351,10 @@ TEST_F(HandlerRegistry, DestroyWithdrawsTheHandlersBeforeTheViewGoes) {
 
 TEST_F(HandlerRegistry, WithoutAViewNothingReachesTheEngine) {
   view::BrowserView empty;
-  for (const Row& row : kRows) (empty.*row.setter)(ProbeFor(row.words), nullptr);
-  empty.ShowDevtools(ProbeFor(2), "x");
-  empty.ShowDevtoolsWide(ProbeFor(2), nullptr);
-  empty.NetGetFavicon(ProbeFor(4));
+  for (const Row& row : kRows) row.set(empty, nullptr);
+  empty.ShowDevtools(kDevtoolsProbe, "x");
+  empty.ShowDevtoolsWide(kDevtoolsProbe, nullptr);
+  empty.NetGetFavicon(kFaviconProbe);
   empty.ReleaseHandlers();
   EXPECT_EQ(recordingCallCount(), 0);
 }

@@ -155,6 +155,10 @@ TEST_F(Bridge, InputReachesTheEngineWithItsPointAndFlagsAndWhatItLeavesGoesOn) {
        {"wkeFireMouseWheelEvent", {Word(-150), Word(-60), 240, 0}}},
       {"context menu from the keyboard, unconverted", WM_CONTEXTMENU, 0, -1,
        {"wkeFireContextMenuEvent", {Word(-1), Word(-1), 0}}},
+      {"context menu with only x at -1, unconverted", WM_CONTEXTMENU, 0, MAKELPARAM(-1, kTop + 50),
+       {"wkeFireContextMenuEvent", {Word(-1), Word(kTop + 50), 0}}},
+      {"context menu with only y at -1, unconverted", WM_CONTEXTMENU, 0, MAKELPARAM(kLeft + 60, -1),
+       {"wkeFireContextMenuEvent", {Word(kLeft + 60), Word(-1), 0}}},
       {"context menu on a monitor left of the primary one", WM_CONTEXTMENU, 0, MAKELPARAM(-100, 50),
        {"wkeFireContextMenuEvent", {Word(-100 - kLeft), Word(50 - kTop), 0}}},
   };
@@ -440,9 +444,9 @@ TEST_F(Bridge, HitTestingFollowsTheResizableFrameFlagOfTheMoment) {
     bool answered;  // by the frame, HTTOP; else by the previous procedure
   } cases[] = {
       {"never set", [](view::BrowserView&) {}, false},
-      {"on", [](view::BrowserView& object) { object.SetResizable(true); }, true},
-      {"off again", [](view::BrowserView& object) { object.SetResizable(false); }, false},
-      {"any non-zero value", [](view::BrowserView& object) { object.SetUserKeyValue("qmIsZoom", reinterpret_cast<void*>(7)); }, true},
+      {"on", [](view::BrowserView& target) { target.SetResizable(true); }, true},
+      {"off again", [](view::BrowserView& target) { target.SetResizable(false); }, false},
+      {"any non-zero value", [](view::BrowserView& target) { target.SetUserKeyValue("qmIsZoom", reinterpret_cast<void*>(7)); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

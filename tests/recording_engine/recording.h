@@ -29,6 +29,10 @@ struct RecordingCall {
   uint32_t words[kRecordingMaxWords];              // low word of a 64-bit value first
   const char* texts[kRecordingMaxWords];           // copy of a non-null narrow string word, else null
   const wchar_t* wideTexts[kRecordingMaxWords];    // copy of a non-null UTF-16 string word, else null
+  // The stack words above the return address as the call found them, read
+  // without the function's declaration: the raw argument words (a struct
+  // result's hidden pointer first), then whatever the caller's frame holds.
+  uint32_t stack[kRecordingMaxWords];
 };
 
 // Forgets every call, scripted answer, user key and engine string.

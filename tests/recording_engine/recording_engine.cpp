@@ -38,9 +38,10 @@ std::deque<std::unique_ptr<EngineString>> strings;
 // Records one call's argument words.
 class Recorder {
  public:
-  explicit Recorder(const char* function) : stored_(calls.emplace_back()) {
+  Recorder(const char* function, const uint32_t* stack) : stored_(calls.emplace_back()) {
     stored_.name = function;
     stored_.call.name = stored_.name.c_str();
+    std::memcpy(stored_.call.stack, stack, sizeof stored_.call.stack);
   }
 
   template <typename... Args>
@@ -198,9 +199,11 @@ extern "C" uint64_t InvokeCdecl(const void* function, const uint32_t* words, int
 
 extern "C" {
 
-#define X(result, name, params, args)                       \
-  __declspec(dllexport) Result<result> name params {        \
-    Recorder recorder(#name);                               \
+// Each export reads its caller's stack through its own frame: the first word
+// above the saved frame pointer and the return address is the first argument.
+#define X(result, name, params, args)                                                              \
+  __declspec(dllexport) Result<result> name params {                                               \
+    Recorder recorder(#name, static_cast<const uint32_t*>(__builtin_frame_address(0)) + 2);        \
     recorder.Add args;                                      \
     return Reply<Result<result>>(recorder);                 \
   }

@@ -29,6 +29,13 @@ Server endpoints (127.0.0.1:--port):
   /status/<code>      answers with that status (200..599)
   /big?bytes=N        N bytes of 'x' (at most 256 MiB; nolength=1 leaves out
                       Content-Length, so the body ends with the connection)
+  /css/<name>         tests/support/pages/<name>.css as text/css
+  /image/WxH-RRGGBB.png  a PNG of one colour, W x H (at most 512 x 512)
+  /cookie-css?name=N  a style sheet giving #cookie the background colour #V,
+                      V the value of the request's cookie N
+  /soak-titles        a page whose script changes its title many times, then
+                      calls window.open many times (1,000 and 100; 10,000
+                      and 1,000 when the server runs with QLOOKUP_SOAK=full)
 
 Proxy (127.0.0.1:--proxy-port): forwards absolute-URI requests for
 http://127.0.0.1 targets and refuses every other target with 403. Every
@@ -110,6 +117,14 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(code, "text/html", b"<title>status %d</title>" % code)
         if path == "/big":
             return self.big(query)
+        if path.startswith("/css/"):
+            return self.css(path[len("/css/"):])
+        if path.startswith("/image/"):
+            return self.image(path[len("/image/"):])
+        if path == "/cookie-css":
+            return self.cookie_css(query)
+        if path == "/soak-titles":
+            return self.soak_titles()
         self.reply(404, "text/html", b"<title>not found</title>")
 
     def reply(self, code, content_type, body, headers=()):
@@ -130,6 +145,34 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             return self.reply(404, "text/html", b"<title>not found</title>")
         self.reply(200, HEADER_TYPES.get(name, "text/html; charset=utf-8"), data)
+
+    def css(self, name):
+        if not re.fullmatch(r"[A-Za-z0-9_-]+", name):
+            return self.reply(404, "text/plain", b"not found")
+        try:
+            with open(os.path.join(PAGES, name + ".css"), "rb") as f:
+                data = f.read()
+        except OSError:
+            return self.reply(404, "text/plain", b"not found")
+        self.reply(200, "text/css; charset=utf-8", data)
+
+    def image(self, name):
+        match = re.fullmatch(r"(\d+)x(\d+)-([0-9a-fA-F]{6})\.png", name)
+        if not match or not (0 < int(match.group(1)) <= 512 and 0 < int(match.group(2)) <= 512):
+            return self.reply(404, "text/plain", b"not found")
+        width, height = int(match.group(1)), int(match.group(2))
+        self.reply(200, "image/png", solid_png(width, height, bytes.fromhex(match.group(3))))
+
+    def cookie_css(self, query):
+        wanted = query.get("name", [""])[0]
+        value = ""
+        for part in self.headers.get("Cookie", "").split(";"):
+            name, _, rest = part.strip().partition("=")
+            if name == wanted:
+                value = rest
+        if not re.fullmatch(r"[0-9a-fA-F]{6}", value):
+            value = "000000"
+        self.reply(200, "text/css", b"#cookie { background-color: #%s }" % value.encode())
 
     def echo(self, url, body):
         fields = [
@@ -210,6 +253,14 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
 
+    def soak_titles(self):
+        titles, opens = (10000, 1000) if os.environ.get("QLOOKUP_SOAK") == "full" else (1000, 100)
+        page = ("<!doctype html>\n<title>soak</title>\n<script>\n"
+                "for (var i = 1; i <= %d; i++) document.title = 'title ' + i;\n"
+                "for (var j = 1; j <= %d; j++) window.open('/page/soak-opened#' + j);\n"
+                "</script>\n" % (titles, opens))
+        self.reply(200, "text/html; charset=utf-8", page.encode())
+
     def big(self, query):
         size = min(max(int_param(query, "bytes", 0), 0), MAX_BIG_BYTES)
         self.send_response(200)
@@ -225,6 +276,19 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             pass  # the client gave up, as a capped client does
         self.close_connection = True
+
+
+def solid_png(width, height, rgb):
+    """A PNG of one colour, with the standard library's zlib."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\0" + rgb * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 HOP_HEADERS = {"connection", "proxy-connection", "keep-alive", "proxy-authorization", "te", "trailer",

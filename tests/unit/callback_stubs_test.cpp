@@ -127,7 +127,7 @@ TEST(CallbackStubTest, CodeIsExactlyTheLayoutForEachWordCount) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.words);
     ASSERT_EQ(c.bytes.size(), engine::CallbackStubSize(c.words));
-    CallbackStub stub(target, c.words);
+    CallbackStub stub(MakeCallbackStub(target, c.words));
     ASSERT_TRUE(stub);
     EXPECT_EQ(Bytes(stub.get(), c.bytes.size()), WithTarget(c.bytes, target));
   }
@@ -136,7 +136,7 @@ TEST(CallbackStubTest, CodeIsExactlyTheLayoutForEachWordCount) {
 TEST(CallbackStubTest, MemoryIsNeverWritableAndExecutableAtOnce) {
   for (uint32_t words : {0u, 1u, 3u, 7u}) {
     SCOPED_TRACE(words);
-    CallbackStub stub(0x12345678, words);
+    CallbackStub stub(MakeCallbackStub(0x12345678, words));
     ASSERT_TRUE(stub);
     MEMORY_BASIC_INFORMATION info;
     ASSERT_NE(::VirtualQuery(stub.get(), &info, sizeof info), 0u);
@@ -158,7 +158,7 @@ TEST(CallbackStubTest, TargetSeesTheEngineWordsAndTheEngineSeesTheTargetResult) 
   const std::vector<uint32_t> engineWords = {0xA1, 0xB2000002, 0xC3, 0xD4, 0xFFFFFFFF, 0, 0x80000007};
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.wordCount);
-    CallbackStub stub(c.target, c.wordCount);
+    CallbackStub stub(MakeCallbackStub(c.target, c.wordCount));
     ASSERT_TRUE(stub);
     received.clear();
     std::vector<uint32_t> words(engineWords.begin(), engineWords.begin() + c.wordCount);
@@ -207,7 +207,7 @@ TEST(CallbackStubTest, ImpossibleStubsAreNotMade) {
 }
 
 TEST(CallbackStubTest, OwnerFreesItsStubOnceWhenMoved) {
-  CallbackStub owner(CaptureOf<1>(), 1);
+  CallbackStub owner(MakeCallbackStub(CaptureOf<1>(), 1));
   void* stub = owner.get();
   CallbackStub moved = std::move(owner);
   EXPECT_FALSE(owner);

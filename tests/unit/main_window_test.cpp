@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/support/fault_counter.h"
 
 namespace {
 
@@ -58,9 +61,77 @@ TEST(MainWindowDefinition, HasItsIconsFontBackgroundAndMenuBar) {
   }
   wchar_t caption[8] = L"x";
   EXPECT_EQ(::GetWindowTextW(window, caption, 8), 0);
+  // Its destruction runs the teardown, here with no view and no engine.
+  FaultCounter faults;
   ::DestroyWindow(window);
+  EXPECT_EQ(faults.count(), 0) << "the teardown crashed";
   MSG quit;  // the quit message its destruction posted would end the next modal loop
   ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+}  // namespace
+
+namespace {
+
+int closes = 0;
+LRESULT CALLBACK CountCloses(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    ++closes;
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The key rules with the modifier keys of the moment: Esc alone closes, Tab
+// and Shift+Tab alone are swallowed, everything else (Ctrl or Alt held, other
+// keys, key-ups, other windows) is dispatched.
+TEST(KeyRules, SwallowOnlyEscTabAndShiftTabAndCloseOnlyOnEsc) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = CountCloses;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"KeyRulesMain";
+  ::RegisterClassW(&windowClass);
+  HWND main = ::CreateWindowExW(0, L"KeyRulesMain", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const struct {
+    const char* name;
+    HWND window;
+    UINT message;
+    WPARAM key;
+    std::vector<int> held;
+    bool swallowed;
+    bool closed;
+  } cases[] = {
+      {"Esc", main, WM_KEYDOWN, VK_ESCAPE, {}, true, true},
+      {"Esc in a window inside", child, WM_KEYDOWN, VK_ESCAPE, {}, true, true},
+      {"Shift+Esc", main, WM_KEYDOWN, VK_ESCAPE, {VK_SHIFT}, false, false},
+      {"Ctrl+Esc", main, WM_KEYDOWN, VK_ESCAPE, {VK_CONTROL}, false, false},
+      {"Alt+Esc", main, WM_SYSKEYDOWN, VK_ESCAPE, {VK_MENU}, false, false},
+      {"Esc released", main, WM_KEYUP, VK_ESCAPE, {}, false, false},
+      {"Esc in another window", other, WM_KEYDOWN, VK_ESCAPE, {}, false, false},
+      {"Tab", main, WM_KEYDOWN, VK_TAB, {}, true, false},
+      {"Shift+Tab", main, WM_KEYDOWN, VK_TAB, {VK_SHIFT}, true, false},
+      {"Ctrl+Tab", main, WM_KEYDOWN, VK_TAB, {VK_CONTROL}, false, false},
+      {"Ctrl+Shift+Tab", main, WM_KEYDOWN, VK_TAB, {VK_CONTROL, VK_SHIFT}, false, false},
+      {"Alt+Tab", main, WM_SYSKEYDOWN, VK_TAB, {VK_MENU}, false, false},
+      {"another key", main, WM_KEYDOWN, 'A', {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BYTE keys[256] = {};
+    for (int key : c.held) keys[key] = 0x80;
+    ::SetKeyboardState(keys);
+    closes = 0;
+    MSG msg{c.window, c.message, c.key, 0, 0, {}};
+    EXPECT_EQ(app::ApplyKeyRules(main, msg), c.swallowed);
+    EXPECT_EQ(closes, c.closed ? 1 : 0);
+  }
+  BYTE none[256] = {};
+  ::SetKeyboardState(none);
+  ::DestroyWindow(other);
+  ::DestroyWindow(main);
 }
 
 }  // namespace

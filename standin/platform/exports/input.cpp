@@ -1,5 +1,5 @@
 // The input exports: mouse, wheel, keys, typed text, focus, the caret and
-// the cursor, for the view's input part.
+// the cursor, the editor commands and the context menu, for the view's input part.
 #include "platform/exports/exports.h"
 #include "platform/view.h"
 
@@ -9,10 +9,10 @@ namespace {
 bool TakesMouse(wkeWebView view) { return view && !view->destroyed && view->mouseEnabled; }
 }  // namespace
 
-bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned) {
+bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return view->input.Mouse(message, x, y);
+  return view->input.Mouse(message, x, y, flags);
 }
 
 bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
@@ -21,7 +21,12 @@ bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
   return view->input.Wheel(delta);
 }
 
-bool wkeFireContextMenuEvent(wkeWebView, int, int, unsigned) { return false; }
+// The flags carry no window handle here: the point alone says where the menu goes.
+bool wkeFireContextMenuEvent(wkeWebView view, int x, int y, unsigned) {
+  if (!TakesMouse(view)) return false;
+  ViewFrame frame(view);
+  return view->input.ContextMenu(x, y);
+}
 
 bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
@@ -53,6 +58,29 @@ wkeRect wkeGetCaretRect(wkeWebView view) {
   if (!view) return wkeRect{};
   Rect caret = view->input.CaretRect();
   return caret.Empty() ? wkeRect{} : wkeRect{caret.x, caret.y, caret.width, caret.height};
+}
+
+namespace {
+void RunCommand(wkeWebView view, EditorCommand command) {
+  if (!view || view->destroyed) return;
+  ViewFrame frame(view);
+  view->input.Run(command);
+}
+}  // namespace
+
+void wkeEditorSelectAll(wkeWebView view) { RunCommand(view, EditorCommand::SelectAll); }
+void wkeEditorUnSelect(wkeWebView view) { RunCommand(view, EditorCommand::Unselect); }
+void wkeEditorCopy(wkeWebView view) { RunCommand(view, EditorCommand::Copy); }
+void wkeEditorCut(wkeWebView view) { RunCommand(view, EditorCommand::Cut); }
+void wkeEditorPaste(wkeWebView view) { RunCommand(view, EditorCommand::Paste); }
+void wkeEditorDelete(wkeWebView view) { RunCommand(view, EditorCommand::Delete); }
+void wkeEditorUndo(wkeWebView view) { RunCommand(view, EditorCommand::Undo); }
+void wkeEditorRedo(wkeWebView view) { RunCommand(view, EditorCommand::Redo); }
+
+void wkeSetEditable(wkeWebView view, bool editable) {
+  if (!view || view->destroyed) return;
+  ViewFrame frame(view);
+  view->input.SetEditable(editable);
 }
 
 // The cursor for WM_SETCURSOR: a hand over links, an I-beam over text controls.

@@ -12,15 +12,6 @@ void wkeSetHeadlessEnabled(wkeWebView view, bool enable) {}
 void wkeSetDragEnable(wkeWebView view, bool enable) {}
 void wkeSetDragDropEnable(wkeWebView view, bool enable) {}
 void wkeSetMemoryCacheEnable(wkeWebView view, bool enable) {}
-void wkeEditorSelectAll(wkeWebView view) {}
-void wkeEditorUnSelect(wkeWebView view) {}
-void wkeEditorCopy(wkeWebView view) {}
-void wkeEditorCut(wkeWebView view) {}
-void wkeEditorPaste(wkeWebView view) {}
-void wkeEditorDelete(wkeWebView view) {}
-void wkeEditorUndo(wkeWebView view) {}
-void wkeEditorRedo(wkeWebView view) {}
-void wkeSetEditable(wkeWebView view, bool editable) {}
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
 void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}

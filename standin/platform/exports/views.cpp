@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/engine_strings.h"
 #include "platform/exports/exports.h"
+#include "platform/images.h"
 #include "platform/fetch.h"
 #include "platform/local_storage.h"
 #include "platform/proxy.h"
@@ -33,6 +34,7 @@ void wkeFinalize() {
   SaveLocalStorage();
   ReleaseNet();
   ReleaseScripting();
+  ReleaseImages();
   FinalizeEngine();
   ReleaseEngineStrings();
 }

@@ -18,6 +18,7 @@ class NativeFunction : public HostObject {
   std::span<const Member> Members() const override { return {}; }
   HRESULT CallSelf(const Args&, IDispatch*, VARIANT* result, EXCEPINFO*) override {
     if (!context_->host()) return S_OK;
+    ScriptContext::ValueScope scope(*context_.get());
     Variant value = context_->FromJs(function_(context_->es(), param_));
     value.MoveTo(result);
     return S_OK;
@@ -61,10 +62,11 @@ class RecordFunction : public HostObject {
   std::span<const Member> Members() const override { return {}; }
   HRESULT CallSelf(const Args& args, IDispatch*, VARIANT* result, EXCEPINFO*) override {
     if (finalized_ || !data_->callAsFunction || !context_->host()) return S_OK;
-    if (!self_) self_ = context_->ToJs(DispatchVariant(this).v);
+    ScriptContext::ValueScope scope(*context_.get());
+    jsValue self = context_->ToJs(DispatchVariant(this).v);
     std::vector<jsValue> values;
     for (size_t i = 0; i < args.size(); ++i) values.push_back(context_->ToJs(*args[i]));
-    jsValue answer = data_->callAsFunction(context_->es(), self_, values.data(), static_cast<int>(values.size()));
+    jsValue answer = data_->callAsFunction(context_->es(), self, values.data(), static_cast<int>(values.size()));
     Variant value = context_->FromJs(answer);
     value.MoveTo(result);
     return S_OK;
@@ -73,7 +75,6 @@ class RecordFunction : public HostObject {
  private:
   jsData* data_;
   bool finalized_ = false;
-  jsValue self_ = 0;  // this function as a script value, made on the first call
 };
 
 Com<IDispatch> MakeNativeFunction(ScriptContext* context, jsNativeFunction function, void* param) {

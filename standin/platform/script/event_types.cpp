@@ -26,7 +26,10 @@ constexpr EventType kEventTypes[] = {
     {"focusout", true, false, EventKind::Focus, false},
     {"submit", true, true, EventKind::Plain, true},
     {"reset", true, true, EventKind::Plain, true},
-    {"select", true, false, EventKind::Ui, true},
+    {"select", true, true, EventKind::Ui, true},  // a cancelled select leaves nothing selected
+    {"cut", true, true, EventKind::Plain, true},
+    {"copy", true, true, EventKind::Plain, true},
+    {"paste", true, true, EventKind::Plain, true},
     {"load", false, false, EventKind::Plain, true},
     {"error", false, false, EventKind::Plain, true},
     {"abort", false, false, EventKind::Plain, true},

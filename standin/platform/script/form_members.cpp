@@ -2,12 +2,15 @@
 // radio buttons, selects and their options, the states (disabled,
 // read-only), a form's controls, submit and reset.
 #include <algorithm>
+#include <climits>
 
 #include "core/form_controls.h"
 #include "core/interaction.h"
+#include "core/text_metrics.h"
 #include "platform/script/objects.h"
 #include "platform/script/reflect.h"
 #include "platform/script/script_context.h"
+#include "platform/text.h"
 
 namespace standin {
 namespace {
@@ -194,6 +197,31 @@ Variant MethodOf(NodeObject&, Node& node) {
   return TextVariant(method && EqualsIgnoringAsciiCase(TrimAscii(*method), "post") ? "post" : "get");
 }
 
+// selectionStart and selectionEnd of an input or textarea, in UTF-16 units
+// as scripts count.
+Variant SelectionEdge(NodeObject& self, Node& node, bool end) {
+  Page* page = self.context().page();
+  if (!page) return NullVariant();
+  page->EnsureLayout();
+  auto [start, finish] = page->interaction().ControlSelection(&node);
+  const std::string& value = ControlValue(node);
+  return IntVariant(int(Wide(value.substr(0, Utf8Offset(value, end ? finish : start))).size()));
+}
+
+// setSelectionRange(start, end) and select(), in UTF-16 units.
+void SetSelection(NodeObject& self, Node& node, int start, int end) {
+  Page* page = self.context().page();
+  if (!page) return;
+  page->EnsureLayout();
+  std::wstring value = Wide(ControlValue(node));
+  auto codePoints = [&](int units) {
+    size_t clamped = size_t(std::clamp(units, 0, int(value.size())));
+    return Utf8Length(Utf8(std::wstring_view(value).substr(0, clamped)));
+  };
+  page->interaction().SetControlSelection(&node, codePoints(start), codePoints(end));
+  self.context().host()->RepaintAll();
+}
+
 constexpr NodeMember kFormMembers[] = {
     {.name = L"value", .get = [](NodeObject&, Node& node) { return ValueOf(node); }, .put = SetValue,
      .has = IsTag<"input select textarea button option li param output data">},
@@ -228,10 +256,21 @@ constexpr NodeMember kFormMembers[] = {
            return S_OK;
          },
      .has = IsTag<"input select textarea button form fieldset">},
+    {.name = L"selectionStart", .get = [](NodeObject& self, Node& node) { return SelectionEdge(self, node, false); },
+     .has = IsTag<"input textarea">},
+    {.name = L"selectionEnd", .get = [](NodeObject& self, Node& node) { return SelectionEdge(self, node, true); },
+     .has = IsTag<"input textarea">},
+    {.name = L"setSelectionRange",
+     .call =
+         [](NodeObject& self, Node& node, const Args& args, Variant&, EXCEPINFO*) {
+           SetSelection(self, node, args.Int(0), args.Int(1));
+           return S_OK;
+         },
+     .has = IsTag<"input textarea">},
     {.name = L"select",
      .call =
          [](NodeObject& self, Node& node, const Args&, Variant&, EXCEPINFO*) {
-           self.context().MoveFocus(&node);
+           SetSelection(self, node, 0, INT_MAX);
            return S_OK;
          },
      .has = IsTag<"input textarea">},

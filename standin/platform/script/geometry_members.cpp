@@ -48,10 +48,14 @@ Rect BoxOf(NodeObject& self, const Node& node) {
 bool IsRoot(const Node& node) { return node.IsElement("html") && node.parent && node.parent->type == Node::Type::Document; }
 bool IsBody(const Node& node) { return node.IsElement("body") && node.parent && IsRoot(*node.parent); }
 
-// The border of a block box, as layout drew it.
-int BorderOf(Page& page, const Node& node) {
-  for (const LayoutBlock& block : page.layout().blocks)
-    if (block.node == &node) return block.borderWidth;
+// The border of a block box on one side (0 top, 1 right, 2 bottom, 3 left), as layout drew it.
+int BorderOf(Page& page, const Node& node, int side) {
+  const LayoutResult& layout = page.layout();
+  for (const LayoutBlock& block : layout.blocks)
+    if (block.node == &node)
+      return block.borders >= 0 && static_cast<size_t>(block.borders) < layout.borders.size()
+                 ? layout.borders[block.borders].width[side]
+                 : 0;
   return 0;
 }
 
@@ -68,7 +72,7 @@ Variant ClientSize(NodeObject& self, Node& node, bool width) {
   if (IsRoot(node)) return IntVariant(width ? layout.layoutWidth : layout.viewportHeight);
   if (!IsBlockBox(*page, node)) return IntVariant(0);
   Rect box = BoxOf(self, node);
-  int border = 2 * BorderOf(*page, node);
+  int border = width ? BorderOf(*page, node, 1) + BorderOf(*page, node, 3) : BorderOf(*page, node, 0) + BorderOf(*page, node, 2);
   return IntVariant(std::max(0, (width ? box.width : box.height) - border));
 }
 
@@ -124,13 +128,13 @@ constexpr NodeMember kGeometryMembers[] = {
     {.name = L"clientLeft",
      .get = [](NodeObject& self, Node& node) {
        Page* page = LaidOut(self);
-       return IntVariant(page ? BorderOf(*page, node) : 0);
+       return IntVariant(page ? BorderOf(*page, node, 3) : 0);
      },
      .has = IsElementNode},
     {.name = L"clientTop",
      .get = [](NodeObject& self, Node& node) {
        Page* page = LaidOut(self);
-       return IntVariant(page ? BorderOf(*page, node) : 0);
+       return IntVariant(page ? BorderOf(*page, node, 0) : 0);
      },
      .has = IsElementNode},
     {.name = L"scrollWidth", .get = [](NodeObject& self, Node& node) { return ScrollSize(self, node, true); },

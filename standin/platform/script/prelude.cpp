@@ -59,8 +59,7 @@ const wchar_t kPrelude[] = LR"js((function (host) {
       var method = function () { return invoke(this, arguments); };
       method.toString = function () { return text; };
       return method;
-    },
-    handler: function (code) { return new Function('event', code); }
+    }
   };
 }))js";
 

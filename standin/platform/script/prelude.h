@@ -8,7 +8,7 @@
 namespace standin {
 
 // An expression: a function of the host's helper object that returns
-// { method(invoke, text), handler(code) }.
+// { method(invoke, text) }.
 extern const wchar_t kPrelude[];
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/engine.h"
 #include "platform/script/node_object.h"
 #include "platform/script/objects.h"
 #include "platform/script/prelude.h"
@@ -36,10 +37,23 @@ struct Binding {
   void* param;
 };
 
+// A script engine between documents: reset, with no site and no named
+// items, ready for the next document's context.
+struct IdleEngine {
+  Com<IActiveScript> engine;
+  Com<IActiveScriptParse> parser;
+};
+
+// Engines kept for reuse: a view shows one document at a time, so one idle
+// engine serves it; a few more cover documents that overlap (a script still
+// running in the old one while the new one starts).
+constexpr size_t kIdleEngines = 4;
+
 struct ScriptState {
   std::map<unsigned, ScriptContext*> contexts;  // the open ones
   unsigned nextId = 1;
   std::vector<Binding> bindings;
+  std::vector<IdleEngine> idleEngines;
   bool comInitialized = false;  // ours to undo at wkeFinalize
   int running = 0;              // scripts running now, in every context
 };
@@ -128,17 +142,18 @@ ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
 
 ScriptContext::Running::~Running() {
   --State().running;
-  if (--context_->running_ == 0) {
-    if (!context_->host_) {
-      context_->Shutdown();  // it closed while the script ran
-    } else {
-      if (context_->layoutChanged_) {
-        context_->layoutChanged_ = false;
-        context_->page_->EnsureLayout();
-      }
-      if (context_->detached_.size() > 2 * context_->detachedAfterSweep_ + 64) context_->SweepDetached();
-    }
+  if (--context_->running_ != 0) return;
+  if (!context_->host_) {
+    context_->Shutdown();  // it closed while the script ran
+    return;
   }
+  if (context_->layoutChanged_) {
+    context_->layoutChanged_ = false;
+    context_->page_->EnsureLayout();
+  }
+  if (context_->detached_.size() > 2 * context_->detachedAfterSweep_ + 64) context_->SweepDetached();
+  context_->ReportTitle();  // it reaches the program, which may close the context
+  context_->CollectValuesSoon();
 }
 
 bool ScriptContext::AnyRunning() { return State().running > 0; }
@@ -167,19 +182,37 @@ Com<ScriptContext> ScriptContext::Open(DocumentHost& host, Page& page) {
 }
 
 bool ScriptContext::Start() {
-  if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))) &&
-      FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
-                              reinterpret_cast<void**>(engine_.Out()))))
-    return false;
-  Com<IActiveScriptProperty> properties;
-  if (SUCCEEDED(engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
-    Variant version = IntVariant(kEs5Version);
-    properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+  // A reset engine keeps what it made for itself (its value stack, its
+  // heaps) and makes only a new global object for the new document, so
+  // documents come and go without the engine growing.
+  std::vector<IdleEngine>& idle = State().idleEngines;
+  if (!idle.empty()) {
+    IdleEngine reused = std::move(idle.back());
+    idle.pop_back();
+    if (SUCCEEDED(reused.engine->SetScriptSite(&site_))) {
+      engine_ = std::move(reused.engine);
+      parser_ = std::move(reused.parser);
+    } else {
+      reused.engine->Close();
+    }
   }
-  if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
-      FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
-    return false;
+  if (!engine_) {
+    if (FAILED(CoCreateInstance(kJScript9, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))) &&
+        FAILED(CoCreateInstance(kJScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                                reinterpret_cast<void**>(engine_.Out()))))
+      return false;
+    Com<IActiveScriptProperty> properties;
+    if (SUCCEEDED(
+            engine_->QueryInterface(__uuidof(IActiveScriptProperty), reinterpret_cast<void**>(properties.Out())))) {
+      Variant version = IntVariant(kEs5Version);
+      properties->SetProperty(SCRIPTPROP_INVOKEVERSIONING, nullptr, &version.v);  // JScript 9 has no need of it
+    }
+    if (FAILED(engine_->QueryInterface(__uuidof(IActiveScriptParse32), reinterpret_cast<void**>(parser_.Out()))) ||
+        FAILED(engine_->SetScriptSite(&site_)) || FAILED(parser_->InitNew()))
+      return false;
+  }
+  engine_->QueryInterface(__uuidof(IActiveScriptParseProcedure2_32), reinterpret_cast<void**>(procedureParser_.Out()));
   window_ = MakeWindowObject(this);
   documentObject_ = Wrap(page_->document());
   if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
@@ -200,20 +233,28 @@ bool ScriptContext::RunPrelude() {
   const Variant argument = DispatchVariant(helper.get());
   if (!Call(VariantObject(prelude.v), nullptr, std::span(&argument, 1), helpers.Out())) return false;
   methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
-  handlerFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"handler").v));
-  return methodFactory_ && handlerFactory_;
+  return static_cast<bool>(methodFactory_);
 }
 
 void ScriptContext::Shutdown() {
   timers_.Clear();
-  if (engine_) engine_->Close();
+  // The engine is reset for the next document (its site, named items and
+  // global object go), or closed when it cannot be or enough wait already.
+  if (engine_) {
+    std::vector<IdleEngine>& idle = State().idleEngines;
+    if (idle.size() < kIdleEngines && SUCCEEDED(engine_->SetScriptState(SCRIPTSTATE_UNINITIALIZED)))
+      idle.push_back(IdleEngine{engine_, parser_});
+    else
+      engine_->Close();
+  }
   for (auto& [node, wrapper] : wrappers_) wrapper->Detach();
   wrappers_.clear();
   detached_.clear();
   if (window_) window_->DropListeners();
   values_.clear();
+  procedures_.clear();
+  procedureParser_ = {};
   methodFactory_ = {};
-  handlerFactory_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -272,6 +313,8 @@ void ScriptContext::Bind(std::wstring name, jsNativeFunction function, void* par
 
 void ScriptContext::ReleaseThread() {
   ScriptState& state = State();
+  for (IdleEngine& idle : state.idleEngines) idle.engine->Close();
+  state.idleEngines.clear();
   if (state.comInitialized) CoUninitialize();
   state.comInitialized = false;
 }
@@ -286,13 +329,16 @@ Node* ScriptContext::FirstElement(std::string_view tag) const {
 bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, unsigned line) {
   if (!parser_ || !host_) return false;
   Running running(this);
+  if (kind == CodeKind::FunctionBody) {
+    Com<IDispatch> function = Procedure(code, nullptr, line);
+    return function && Call(function.get(), nullptr, {}, result);
+  }
   std::wstring text;
   switch (kind) {
     case CodeKind::Program:
     case CodeKind::Expression: text = code; break;
-    // The wrapper opens on the code's first line, so that errors give the code's own lines.
-    case CodeKind::FunctionBody: text = L"(function(){" + std::wstring(code) + L"\n})()"; break;
     case CodeKind::Eval: text = L"eval(" + StringLiteral(code) + L")"; break;
+    case CodeKind::FunctionBody: break;
   }
   EXCEPINFO exception{};
   Variant value;
@@ -304,6 +350,37 @@ bool ScriptContext::Run(std::wstring_view code, CodeKind kind, VARIANT* result, 
   bool succeeded = Finish(status, exception, value, result);
   errorReported_ = outerReported;
   return succeeded;
+}
+
+// Compiled once and called as often as asked: the program's scripts and a
+// page's handler attributes come again and again, and the engine keeps what
+// it compiles from an expression for as long as it lives, so compiling each
+// time would grow it with every call.
+Com<IDispatch> ScriptContext::Procedure(std::wstring_view body, const wchar_t* parameters, unsigned line) {
+  std::wstring_view names = parameters ? parameters : L"";
+  for (auto cached = procedures_.begin(); cached != procedures_.end(); ++cached)
+    if (cached->body == body && cached->parameters == names && cached->line == line) {
+      Com<IDispatch> function = cached->function;
+      std::rotate(cached, cached + 1, procedures_.end());  // the most recent last
+      return function;
+    }
+  if (!procedureParser_) return {};
+  Com<IDispatch> function;
+  const bool outerReported = std::exchange(errorReported_, false);
+  std::wstring text(body);
+  HRESULT status = procedureParser_->ParseProcedureText(text.c_str(), parameters, nullptr, nullptr, nullptr, nullptr,
+                                                        0, line - 1, 0, function.Out());
+  if (FAILED(status) || !function) {
+    EXCEPINFO exception{};
+    Variant none;
+    Finish(FAILED(status) ? status : E_FAIL, exception, none, nullptr);
+    errorReported_ = outerReported;
+    return {};
+  }
+  errorReported_ = outerReported;
+  if (procedures_.size() >= kCachedProcedures) procedures_.erase(procedures_.begin());
+  procedures_.push_back(CachedProcedure{std::move(text), std::wstring(names), line, function});
+  return function;
 }
 
 bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result) {
@@ -397,9 +474,27 @@ jsValue ScriptContext::ToJs(const VARIANT& value) {
     }
     default: break;
   }
-  if (!engine_) return 0;
-  values_.emplace_back(value);
-  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | jsValue(values_.size() - 1));
+  if (!engine_ || nextSerial_ == UINT32_MAX) return 0;
+  values_.push_back(HeldValue{nextSerial_, Variant(value)});
+  CollectValuesSoon();
+  return Tagged(kTagHandle, (jsValue(id_) & kContextMask) << 32 | nextSerial_++);
+}
+
+ScriptContext::ValueScope::~ValueScope() {
+  if (context_.values_.size() > mark_) context_.values_.erase(context_.values_.begin() + long(mark_), context_.values_.end());
+}
+
+void ScriptContext::CollectValuesSoon() {
+  if (collectPosted_ || values_.empty()) return;
+  collectPosted_ = true;
+  PostTask([id = id_] {
+    ScriptContext* context = Find(reinterpret_cast<jsExecState>(static_cast<uintptr_t>(id)));
+    if (!context) return;
+    context->collectPosted_ = false;
+    // A script running now (a dialog's loop inside it) may have been started
+    // by a caller still holding values: they go once it has returned.
+    if (context->running_ == 0) context->values_.clear();
+  });
 }
 
 Variant ScriptContext::FromJs(jsValue value) const {
@@ -410,7 +505,11 @@ Variant ScriptContext::FromJs(jsValue value) const {
     case kTagBool: return BoolVariant(low != 0);
     case kTagInt: return IntVariant(static_cast<int32_t>(low));
     case kTagHandle:
-      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask) && low < values_.size()) return values_[low];
+      if (((value >> 32) & kContextMask) == (jsValue(id_) & kContextMask)) {
+        auto found = std::lower_bound(values_.begin(), values_.end(), low,
+                                      [](const HeldValue& held, uint32_t serial) { return held.serial < serial; });
+        if (found != values_.end() && found->serial == low) return found->value;
+      }
       return Variant();
     default: return Variant();
   }
@@ -438,14 +537,23 @@ Variant ScriptContext::MethodFunction(IDispatch* invoker, const std::string& tex
 }
 
 bool ScriptContext::CompileHandler(const std::string& code, VARIANT* function) {
-  const Variant argument = TextVariant(code);
-  return handlerFactory_ && Call(handlerFactory_.get(), nullptr, std::span(&argument, 1), function);
+  Com<IDispatch> compiled = Procedure(Wide(code), L"event", 1);
+  if (!compiled) return false;
+  DispatchVariant(compiled.get()).MoveTo(function);
+  return true;
 }
 
 void ScriptContext::TitleChanged(std::string title) {
   if (!host_) return;
-  page_->SetTitle(title);
-  host_->ScriptSetTitle(title);
+  page_->SetTitle(std::move(title));
+  titleChanged_ = true;
+  if (running_ == 0) ReportTitle();
+}
+
+void ScriptContext::ReportTitle() {
+  if (!titleChanged_ || !host_) return;
+  titleChanged_ = false;
+  host_->ScriptSetTitle(page_->title());
 }
 
 void ScriptContext::Console(int level, std::string_view message, unsigned line) {

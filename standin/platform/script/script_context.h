@@ -8,12 +8,18 @@
 //   tag 1 << 56                null
 //   tag 2 << 56 | 0 or 1       false, true
 //   tag 3 << 56 | int32 bits   a number that is a 32-bit integer
-//   tag 4 << 56 | context << 32 | slot
+//   tag 4 << 56 | context << 32 | serial
 //                              anything else (other numbers, strings,
-//                              objects, functions): a slot of the context's
-//                              value table, which keeps the value until the
-//                              context closes. A handle of a closed context,
-//                              or of another context, reads as undefined.
+//                              objects, functions): the serial number of a
+//                              value the context holds for the program. It
+//                              holds it as long as the program can: a value
+//                              made during a call from a script into the
+//                              program (a bound function, a jsFunction
+//                              function) until that call returns, any other
+//                              until the next return to the message loop, as
+//                              a collector would find it unreachable then. A
+//                              handle let go of, of a closed context, or of
+//                              another context, reads as undefined.
 // An execution state (jsExecState) is the context's number, never reused, so
 // a stale one finds nothing.
 //
@@ -98,6 +104,20 @@ class ScriptContext {
 
   jsValue ToJs(const VARIANT& value);
   Variant FromJs(jsValue value) const;
+  // The values handed to the program while one lives are let go of when it
+  // ends: it spans a call from a script into the program.
+  class ValueScope {
+   public:
+    explicit ValueScope(ScriptContext& context) : context_(context), mark_(context.values_.size()) {}
+    ~ValueScope();
+    ValueScope(const ValueScope&) = delete;
+    ValueScope& operator=(const ValueScope&) = delete;
+
+   private:
+    ScriptContext& context_;
+    size_t mark_;
+  };
+  size_t heldValues() const { return values_.size(); }
 
   // The global object of the scripts (their variables and functions).
   IDispatchEx* global() const { return global_.get(); }
@@ -126,8 +146,12 @@ class ScriptContext {
   bool InDocument(const Node* node) const;
   // After script code changed the document: restyle, relayout, repaint.
   void DocumentChanged();
-  // After script code changed the title.
+  // After script code changed the title: the page has it at once; the view
+  // is told once the running script has returned (or before it opens a
+  // dialog), once however often the script changed it, as telling the
+  // window system each time would hold the page up.
   void TitleChanged(std::string title);
+  void ReportTitle();
   // The document changed in a way live node lists see.
   void TreeChanged() { ++treeVersion_; }
   unsigned treeVersion() const { return treeVersion_; }
@@ -276,15 +300,38 @@ class ScriptContext {
   bool layoutChanged_ = false;
   bool errorReported_ = false;  // the site reported the last error itself
   bool inErrorHandler_ = false;
+  bool titleChanged_ = false;   // a script changed the title since it was last reported
   Site site_{this};
   Com<IActiveScript> engine_;
   Com<IActiveScriptParse> parser_;
+  Com<IActiveScriptParseProcedure2_32> procedureParser_;
+  // A function of the global scope made from a body and its parameter names
+  // (null for none), from the cache when it was made before; null when the
+  // body does not compile (the error went to the console).
+  Com<IDispatch> Procedure(std::wstring_view body, const wchar_t* parameters, unsigned line);
+  struct CachedProcedure {
+    std::wstring body;
+    std::wstring parameters;
+    unsigned line;
+    Com<IDispatch> function;
+  };
+  static constexpr size_t kCachedProcedures = 32;
+  std::vector<CachedProcedure> procedures_;  // least recently used first
   Com<IDispatchEx> global_;
   Com<EventTarget> window_;
   Com<NodeObject> documentObject_;
-  Com<IDispatch> methodFactory_;   // the prelude's function that makes method values
-  Com<IDispatch> handlerFactory_;  // and the one that compiles handler attributes
-  std::vector<Variant> values_;  // the value table behind handles
+  Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
+  // Lets go of the values held for the program once it is back in the
+  // message loop (posted when the first is made).
+  void CollectValuesSoon();
+
+  struct HeldValue {
+    uint32_t serial;
+    Variant value;
+  };
+  std::vector<HeldValue> values_;  // the values behind handles, serials rising
+  uint32_t nextSerial_ = 0;
+  bool collectPosted_ = false;
   std::unordered_map<const Node*, Com<NodeObject>> wrappers_;
   std::unordered_map<const Node*, std::unique_ptr<Node>> detached_;
   size_t detachedAfterSweep_ = 0;

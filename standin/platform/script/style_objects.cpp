@@ -251,33 +251,47 @@ std::string ColorText(const Color& color) {
   return text;
 }
 
-std::string DisplayText(Display display) {
-  switch (display) {
-    case Display::Inline: return "inline";
-    case Display::Block: return "block";
-    case Display::ListItem: return "list-item";
-    case Display::InlineBlock: return "inline-block";
-    case Display::Table: return "table";
-    case Display::TableRowGroup: return "table-row-group";
-    case Display::TableRow: return "table-row";
-    case Display::TableCell: return "table-cell";
-    case Display::None: return "none";
-  }
-  return "inline";
+std::string LengthText(const Length& length, int base) {
+  if (length.IsAuto()) return "auto";
+  if (length.IsNone()) return "none";
+  return Px(length.Resolve(base));
+}
+
+std::string NumberText(double number) {
+  char buffer[32];
+  auto [written, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return error == std::errc() ? std::string(buffer, written) : std::string("0");
+}
+
+// Names of the computed values, by the enums' order.
+constexpr std::string_view kDisplays[] = {"inline", "block", "list-item", "inline-block", "table", "table-row-group",
+                                          "table-row", "table-cell", "table-caption", "none"};
+constexpr std::string_view kPositions[] = {"static", "relative", "absolute", "fixed"};
+constexpr std::string_view kFloats[] = {"none", "left", "right"};
+constexpr std::string_view kClears[] = {"none", "left", "right", "both"};
+constexpr std::string_view kTextAligns[] = {"start", "center", "right", "justify"};
+constexpr std::string_view kOverflows[] = {"visible", "hidden", "auto", "scroll"};
+constexpr std::string_view kWhiteSpaces[] = {"normal", "pre", "nowrap", "pre-wrap", "pre-line"};
+constexpr std::string_view kListStyles[] = {"disc", "circle", "square", "decimal", "decimal-leading-zero",
+                                            "lower-alpha", "upper-alpha", "lower-roman", "upper-roman",
+                                            "lower-greek", "cjk-decimal", "none"};
+constexpr std::string_view kBorderStyles[] = {"none", "solid", "dashed", "dotted", "double", "inset", "outset",
+                                              "groove", "ridge"};
+constexpr std::string_view kVerticalAligns[] = {"baseline", "sub", "super", "top", "middle", "bottom",
+                                                "text-top", "text-bottom", ""};
+constexpr std::string_view kTextTransforms[] = {"none", "uppercase", "lowercase", "capitalize"};
+constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
+
+template <class Enum, size_t N>
+std::string NameOf(const std::string_view (&names)[N], Enum value) {
+  size_t index = static_cast<size_t>(value);
+  return index < N ? std::string(names[index]) : std::string();
 }
 
 // What the cascade leaves a property the engine does not compute.
 constexpr std::pair<std::string_view, std::string_view> kInitialValues[] = {
-    {"opacity", "1"},          {"position", "static"},  {"float", "none"},         {"clear", "none"},
-    {"visibility", "visible"}, {"z-index", "auto"},     {"top", "auto"},           {"left", "auto"},
-    {"right", "auto"},         {"bottom", "auto"},      {"box-sizing", "content-box"}, {"line-height", "normal"},
-    {"vertical-align", "baseline"}, {"cursor", "auto"}, {"border-top-width", "0px"}, {"border-right-width", "0px"},
-    {"border-bottom-width", "0px"}, {"border-left-width", "0px"}, {"border-top-style", "none"},
-    {"border-right-style", "none"}, {"border-bottom-style", "none"}, {"border-left-style", "none"},
-    {"min-width", "0px"},      {"min-height", "0px"},   {"max-width", "none"},     {"max-height", "none"},
-    {"text-transform", "none"}, {"letter-spacing", "normal"}, {"word-spacing", "0px"}, {"text-indent", "0px"},
-    {"background-image", "none"}, {"transform", "none"}, {"font-family", "sans-serif"}, {"direction", "ltr"},
-    {"border-collapse", "separate"}, {"table-layout", "auto"}, {"pointer-events", "auto"}, {"zoom", "1"},
+    {"cursor", "auto"}, {"direction", "ltr"}, {"table-layout", "auto"}, {"pointer-events", "auto"},
+    {"zoom", "1"},      {"background-image", "none"}, {"transform", "none"}, {"font-variant", "normal"},
 };
 
 class ComputedStyleObject : public DeclarationObject<ComputedStyleObject> {
@@ -295,42 +309,80 @@ class ComputedStyleObject : public DeclarationObject<ComputedStyleObject> {
 std::string ComputedStyleObject::Value(const std::string& property) {
   Node* node = element_->node();
   Page* page = element_->context().page();
-  if (!node || !page || !node->IsElement()) return "";
+  if (!node || !page || !node->IsElement() || !element_->context().InDocument(node)) return "";
   page->EnsureLayout();
-  const bool shown = element_->context().InDocument(node);
   const ComputedStyle& style = page->StyleOf(node);
-  static constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
+  const LayoutResult& layout = page->layout();
+  Rect box = layout.BoundsOf(node);
+  // Percentages of the box's containing block, as far as layout tells it.
+  int base = node->parent && node->parent->IsElement() ? layout.BoundsOf(node->parent).width : layout.layoutWidth;
   for (int side = 0; side < 4; ++side) {
-    if (property == "margin-" + std::string(kSides[side])) return Px(style.margin[side]);
-    if (property == "padding-" + std::string(kSides[side])) return Px(style.padding[side]);
+    std::string name(kSides[side]);
+    if (property == "margin-" + name) return Px(style.margin[side].Resolve(base));
+    if (property == "padding-" + name) return Px(style.padding[side].Resolve(base));
+    if (property == "border-" + name + "-width") return Px(style.borderWidth[side]);
+    if (property == "border-" + name + "-style") return NameOf(kBorderStyles, style.borderStyle[side]);
+    if (property == "border-" + name + "-color") return ColorText(style.borderColor[side]);
+    if (property == name) return style.offset[side].IsAuto() ? "auto" : LengthText(style.offset[side], base);
   }
-  if (property == "display") return shown ? DisplayText(style.display) : "";
+  if (property == "display") return NameOf(kDisplays, style.display);
+  if (property == "position") return NameOf(kPositions, style.position);
+  if (property == "float") return NameOf(kFloats, style.floating);
+  if (property == "clear") return NameOf(kClears, style.clear);
+  if (property == "visibility") return style.visible ? "visible" : "hidden";
+  if (property == "opacity") return NumberText(style.opacity);
+  if (property == "z-index") return style.zIndexAuto ? "auto" : std::to_string(style.zIndex);
+  if (property == "box-sizing") return style.boxSizing == BoxSizing::BorderBox ? "border-box" : "content-box";
   if (property == "color") return ColorText(style.color);
   if (property == "background-color") return ColorText(style.background);
   if (property == "font-size") return Px(style.fontSizePx);
   if (property == "font-weight") return style.bold ? "700" : "400";
   if (property == "font-style") return style.italic ? "italic" : "normal";
-  if (property == "text-decoration" || property == "text-decoration-line") return style.underline ? "underline" : "none";
-  if (property == "text-align") return style.textAlign == TextAlign::Center ? "center" : style.textAlign == TextAlign::Right ? "right" : "start";
-  if (property == "white-space")
-    return style.whiteSpace == WhiteSpace::Pre ? "pre" : style.whiteSpace == WhiteSpace::NoWrap ? "nowrap" : "normal";
-  if (property == "overflow" || property == "overflow-x" || property == "overflow-y")
-    return style.overflow == Overflow::Hidden ? "hidden" : style.overflow == Overflow::Auto ? "auto"
-           : style.overflow == Overflow::Scroll ? "scroll" : "visible";
-  if (property == "list-style-type") {
-    static constexpr std::string_view kTypes[] = {"disc", "circle", "square", "decimal", "none"};
-    return std::string(kTypes[static_cast<int>(style.listStyle)]);
+  if (property == "text-decoration" || property == "text-decoration-line") {
+    std::string lines = std::string(style.underline ? "underline " : "") + (style.overline ? "overline " : "") +
+                        (style.lineThrough ? "line-through " : "");
+    return lines.empty() ? "none" : lines.substr(0, lines.size() - 1);
   }
-  if (property == "width" || property == "height") {
-    // The used size of the content box, as browsers give it for a rendered element.
-    Rect box = page->layout().BoundsOf(node);
-    if (box.Empty() && style.display != Display::Inline) {
-      const Declaration* declared = Find(DeclarationsOf(node), property);
-      return declared ? declared->value : "auto";
+  if (property == "text-align") return NameOf(kTextAligns, style.textAlign);
+  if (property == "text-transform") return NameOf(kTextTransforms, style.textTransform);
+  if (property == "white-space") return NameOf(kWhiteSpaces, style.whiteSpace);
+  if (property == "overflow" || property == "overflow-x" || property == "overflow-y")
+    return NameOf(kOverflows, style.overflow);
+  if (property == "list-style-type") return NameOf(kListStyles, style.listStyle);
+  if (property == "list-style-position") return style.listStyleInside ? "inside" : "outside";
+  if (property == "vertical-align")
+    return style.verticalAlign == VerticalAlign::Length ? LengthText(style.verticalAlignLength, base)
+                                                        : NameOf(kVerticalAligns, style.verticalAlign);
+  if (property == "line-height") {
+    switch (style.lineHeight.kind) {
+      case LineHeight::Kind::Normal: return "normal";
+      case LineHeight::Kind::Number: return Px(static_cast<int>(style.lineHeight.value * style.fontSizePx + 0.5f));
+      case LineHeight::Kind::Px: return Px(static_cast<int>(style.lineHeight.value));
     }
-    int size = property == "width" ? box.width - style.padding[1] - style.padding[3]
-                                   : box.height - style.padding[0] - style.padding[2];
-    return style.display == Display::Inline ? "auto" : Px(std::max(0, size));
+  }
+  if (property == "letter-spacing") return style.letterSpacing ? Px(style.letterSpacing) : "normal";
+  if (property == "word-spacing") return Px(style.wordSpacing);
+  if (property == "text-indent") return LengthText(style.textIndent, base);
+  if (property == "border-collapse") return style.borderCollapse ? "collapse" : "separate";
+  if (property == "border-top-left-radius" || property == "border-top-right-radius" ||
+      property == "border-bottom-left-radius" || property == "border-bottom-right-radius")
+    return Px(style.borderRadius);
+  if (property == "min-width") return LengthText(style.minWidth, base);
+  if (property == "min-height") return LengthText(style.minHeight, base);
+  if (property == "max-width") return LengthText(style.maxWidth, base);
+  if (property == "max-height") return LengthText(style.maxHeight, base);
+  if (property == "width" || property == "height") {
+    // The used size of the content box, as browsers give it for a rendered
+    // element; an inline one, or one that is not rendered, has its own value.
+    bool width = property == "width";
+    const Length& given = width ? style.width : style.height;
+    if (style.display == Display::Inline) return "auto";
+    if (box.Empty() && style.display == Display::None) return LengthText(given, base);
+    int inner = width ? box.width - style.padding[1].Resolve(base) - style.padding[3].Resolve(base) -
+                            style.borderWidth[1] - style.borderWidth[3]
+                      : box.height - style.padding[0].Resolve(base) - style.padding[2].Resolve(base) -
+                            style.borderWidth[0] - style.borderWidth[2];
+    return Px(std::max(0, inner));
   }
   if (const Declaration* declared = Find(DeclarationsOf(node), property)) return Canonical(declared->value);
   for (const auto& [name, value] : kInitialValues)

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/ascii.h"
+#include "core/form_controls.h"
 #include "platform/cookie_store.h"
 #include "platform/script/event_object.h"
 #include "platform/script/event_types.h"
@@ -115,6 +116,39 @@ void ScrollPage(ScriptContext& context, const Args& args, bool by) {
   }
 }
 
+// window.getSelection(): the page's selected text (text selected inside a
+// control is the control's own, as in browsers).
+class SelectionObject : public TableObject<SelectionObject> {
+ public:
+  using TableObject::TableObject;
+  static std::span<const TableEntry<SelectionObject>> Table() {
+    static constexpr TableEntry<SelectionObject> kTable[] = {
+        {.name = L"toString",
+         .call =
+             [](SelectionObject& s, const Args&, Variant& result, EXCEPINFO*) {
+               result = TextVariant(s.Selected());
+               return S_OK;
+             }},
+        {.name = L"rangeCount", .get = [](SelectionObject& s) { return IntVariant(s.Selected().empty() ? 0 : 1); }},
+        {.name = L"isCollapsed", .get = [](SelectionObject& s) { return BoolVariant(s.Selected().empty()); }},
+    };
+    return kTable;
+  }
+
+ protected:
+  std::string Text() override { return Selected(); }
+
+ private:
+  std::string Selected() const {
+    Page* page = context_->page();
+    if (!page) return std::string();
+    page->EnsureLayout();
+    const Interaction& interaction = page->interaction();
+    if (interaction.Focused() && HasLiveValue(*interaction.Focused())) return std::string();
+    return interaction.SelectedText();
+  }
+};
+
 class WindowObject : public TableObject<WindowObject, EventTarget> {
  public:
   using TableObject::TableObject;
@@ -221,15 +255,18 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"screenLeft", .get = [](WindowObject&) { return IntVariant(0); }},
       {.name = L"screenTop", .get = [](WindowObject&) { return IntVariant(0); }},
       {.name = L"devicePixelRatio", .get = [](WindowObject&) { return IntVariant(1); }},
+      // While a dialog is open the view shows the title the page has.
       {.name = L"alert",
        .call =
            [](WindowObject& w, const Args& args, Variant&, EXCEPINFO*) {
+             w.context_->ReportTitle();
              if (DocumentHost* host = w.context_->host()) host->Alert(args.size() ? args.Text(0) : std::string());
              return S_OK;
            }},
       {.name = L"confirm",
        .call =
            [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO*) {
+             w.context_->ReportTitle();
              DocumentHost* host = w.context_->host();
              result = BoolVariant(host && host->Confirm(args.size() ? args.Text(0) : std::string()));
              return S_OK;
@@ -237,6 +274,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"prompt",
        .call =
            [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO*) {
+             w.context_->ReportTitle();
              DocumentHost* host = w.context_->host();
              std::string answer;
              bool accepted = host && host->Prompt(args.size() ? args.Text(0) : std::string(),
@@ -331,6 +369,12 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
        .call = [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO* exception) {
          return DispatchFromScript(*w.context_, &w, args, result, exception);
        }},
+      {.name = L"getSelection",
+       .call =
+           [](WindowObject& w, const Args&, Variant& result, EXCEPINFO*) {
+             result = DispatchVariant(MakeCounted<SelectionObject>(w.context_.get()).get());
+             return S_OK;
+           }},
   };
   return kTable;
 }

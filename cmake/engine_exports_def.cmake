@@ -1,0 +1,16 @@
+# Writes the module-definition file DEF from LISTING, the preprocessed
+# cmake/engine_exports.cpp: the names after its marker.
+file(READ ${LISTING} listing)
+string(FIND "${listing}" "ENGINE_EXPORTS_FOLLOW" marker)
+if(marker EQUAL -1)
+  message(FATAL_ERROR "no export list in ${LISTING}")
+endif()
+math(EXPR start "${marker} + 21")
+string(SUBSTRING "${listing}" ${start} -1 names)
+string(STRIP "${names}" names)
+string(REGEX REPLACE "[ \t\r\n]+" ";" names "${names}")
+set(def "EXPORTS\n")
+foreach(name ${names})
+  string(APPEND def "  ${name}\n")
+endforeach()
+file(WRITE ${DEF} "${def}")

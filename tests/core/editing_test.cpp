@@ -1,0 +1,165 @@
+// Editing in the interaction model: selections in text controls and in page
+// text, editing over a selection, undo grouping, words, the editable body.
+#include <gtest/gtest.h>
+
+#include "html_parser.h"
+#include "interaction.h"
+#include "layout.h"
+#include "style.h"
+
+namespace standin {
+namespace {
+
+struct Page {
+  std::unique_ptr<Node> doc;
+  StyleMap styles;
+  FixedWidthMeasurer m;
+  LayoutResult layout;
+  Interaction in{m};
+
+  explicit Page(std::string_view html) {
+    doc = ParseHtml(html);
+    Relayout();
+  }
+  void Relayout() {
+    styles = ComputeStyles(*doc);
+    layout = LayoutPage(*doc, styles, 400, 300, m);
+    in.SetLayout(&layout);
+  }
+  Node* ById(std::string_view id) const { return FindElementById(*doc, id); }
+  std::string Value(std::string_view id) { return ControlValue(*ById(id)); }
+};
+
+TEST(Words, RunsOfOneKindOfCharacter) {
+  struct Case {
+    std::string_view text;
+    size_t at;
+    std::pair<size_t, size_t> word;
+  } cases[] = {
+      {"hello world", 2, {0, 5}},
+      {"hello world", 5, {5, 6}},           // the space between
+      {"hello world", 11, {6, 11}},         // past the end: the last word
+      {"a, b", 1, {1, 2}},                  // a mark alone
+      {"中文abc", 1, {0, 2}},  // ideographs, then letters
+      {"かな漢", 0, {0, 2}},  // kana stop at an ideograph
+      {"x_1 y", 0, {0, 3}},
+      {"", 0, {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WordAt(c.text, c.at), c.word) << c.text << " at " << c.at;
+  EXPECT_EQ(NextWordStart("ab  cd ef", 0), 4u);
+  EXPECT_EQ(NextWordStart("ab  cd ef", 4), 7u);
+  EXPECT_EQ(PreviousWordStart("ab  cd ef", 7), 4u);
+  EXPECT_EQ(PreviousWordStart("ab  cd ef", 4), 0u);
+  EXPECT_EQ(PreviousWordStart("ab", 0), 0u);
+}
+
+TEST(UndoHistory, GroupsTypingAndDropsAStaleHistory) {
+  UndoHistory history;
+  history.Record(EditKind::Typing, {"", 0, 0}, {"a", 1, 1});
+  history.Record(EditKind::Typing, {"a", 1, 1}, {"ab", 2, 2});
+  ASSERT_TRUE(history.CanUndo("ab"));
+  EXPECT_EQ(history.Undo("ab")->value, "");
+  EXPECT_EQ(history.Redo("")->value, "ab");
+  history.EndGroup();
+  history.Record(EditKind::Typing, {"ab", 2, 2}, {"abc", 3, 3});
+  EXPECT_EQ(history.Undo("abc")->value, "ab") << "a step of its own after EndGroup";
+  EXPECT_FALSE(history.Undo("changed by a script")) << "stale";
+  EXPECT_FALSE(history.CanUndo("ab"));
+  EXPECT_FALSE(history.CanRedo("abc"));
+  for (int i = 0; i < 150; ++i)
+    history.Record(EditKind::Other, {std::to_string(i), 0, 0}, {std::to_string(i + 1), 0, 0});
+  int steps = 0;
+  for (std::string value = "150"; auto state = history.Undo(value); value = state->value) ++steps;
+  EXPECT_EQ(steps, int(UndoHistory::kMaxSteps));
+}
+
+TEST(Editing, TypingOverASelectionIsAStepOfItsOwn) {
+  Page p("<textarea id=t></textarea>");
+  p.in.Focus(p.ById("t"));
+  p.in.InsertText("abc");
+  p.in.SelectAll();
+  p.in.InsertText("n");
+  EXPECT_EQ(p.Value("t"), "n");
+  p.in.Undo();
+  EXPECT_EQ(p.Value("t"), "abc");
+  p.in.Undo();
+  EXPECT_EQ(p.Value("t"), "");
+}
+
+TEST(Editing, PageTextAsLaidOut) {
+  Page p("<body style='margin:0'><p id=a style='margin:0'>one two</p><p style='margin:0'>three "
+         "<b>four</b></p><table><tr><td>c1<td>c2</table></body>");
+  p.in.SelectAll();
+  EXPECT_EQ(p.in.SelectedText(), "one two\nthree four\nc1\tc2");
+  p.in.MouseDown(3, 5, 2);  // a double click on "one"
+  p.in.MouseUp(3, 5);
+  EXPECT_EQ(p.in.SelectedText(), "one");
+  p.in.MouseDown(3, 25, 3);  // a triple click: the second paragraph
+  p.in.MouseUp(3, 25);
+  EXPECT_EQ(p.in.SelectedText(), "three four");
+  p.Relayout();  // a selection outlives a new layout of the same tree
+  EXPECT_EQ(p.in.SelectedText(), "three four");
+  p.in.MouseDown(3, 5);
+  p.in.MouseMove(60, 25);
+  p.in.MouseUp(60, 25);
+  EXPECT_EQ(p.in.SelectedText(), "one two\nthree f");
+  p.in.KeyDown(Key::Right, true);
+  EXPECT_EQ(p.in.SelectedText(), "one two\nthree fo");
+  p.in.KeyDown(Key::Left, true, true);
+  EXPECT_EQ(p.in.SelectedText(), "one two\nthree ");
+  p.in.KeyDown(Key::End, true);
+  EXPECT_EQ(p.in.SelectedText(), "one two\nthree four");
+  p.in.NodeRemoved(p.ById("a"));
+  EXPECT_FALSE(p.in.HasSelection()) << "a selection in a removed element goes";
+}
+
+TEST(Editing, AWrappedLineJoinsWithASpace) {
+  Page p("<body style='margin:0'><div style='width:40px'>aaaa bbbb 中文字</div></body>");
+  p.in.SelectAll();
+  EXPECT_EQ(p.in.SelectedText(), "aaaa bbbb 中文字");
+}
+
+TEST(Editing, TheEditableBodyEditsItsTextNodes) {
+  Page p("<body style='margin:0'><p>a  b</p></body>");
+  p.in.SetEditable(true);
+  EXPECT_FALSE(p.in.CaretRect().Empty());
+  p.in.KeyDown(Key::Right);
+  p.in.KeyDown(Key::Right);
+  p.in.InsertText("X");
+  EXPECT_TRUE(p.in.TakeDocumentChanged());
+  EXPECT_EQ(p.doc->TextContent(), "a  Xb") << "after the space shown, before the b";
+  p.Relayout();
+  p.in.KeyDown(Key::Backspace);
+  EXPECT_EQ(p.doc->TextContent(), "a  b");
+  p.Relayout();
+  p.in.KeyDown(Key::Home);
+  p.in.KeyDown(Key::Delete);
+  EXPECT_EQ(p.doc->TextContent(), "  b");
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+// The model keeps no pointer into a document once a new one replaces it
+// (the sanitizers see any use of the freed tree).
+TEST(Editing, ANewDocumentLeavesNothingOfTheOld) {
+  Page p("<body><p>some text</p><input id=a><input id=b></body>");
+  p.in.Focus(p.ById("a"));
+  p.in.InsertText("typed");
+  p.in.Focus(p.ById("b"));  // a's selection is kept, and its undo steps
+  p.in.SelectAll();
+  p.in.MouseDown(3, 12, 2);
+  p.in.MouseUp(3, 12);
+  p.in.DocumentReplaced();
+  p.doc = ParseHtml("<body><div id=d><p>new</p></div></body>");
+  p.Relayout();
+  p.in.NodeRemoved(p.ById("d"));
+  EXPECT_FALSE(p.in.HasSelection());
+  EXPECT_EQ(p.in.Focused(), nullptr);
+}
+
+}  // namespace
+}  // namespace standin

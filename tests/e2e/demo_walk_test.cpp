@@ -1,0 +1,245 @@
+// The demo site walked through the program's window as a user would, with the
+// keyboard: a search by a Chinese phrase, a result opened and left again, the
+// menu's five commands, the features page's native dialogs (answered here),
+// the page served in GBK and the feedback form. The program is built with its
+// home on the demo site started for the tests; each page says where it is
+// through its title, which the caption shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/menu_commands.h"
+#include "tests/e2e/demo_site.h"
+#include "tests/e2e/process_driver.h"
+
+namespace {
+
+const std::wstring kSuffix = L" by  Velmora  Quastrelin";
+const std::wstring kSite = L" - 问答库查题";
+const std::wstring kFeatures = L"功能演示" + kSite;
+
+using namespace demo;
+
+std::string Utf8(const std::wstring& text) {
+  std::string out(text.size() * 3 + 1, '\0');
+  out.resize(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr,
+                                   nullptr) - 1);
+  return out;
+}
+
+class DemoSite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = std::make_unique<e2e::RunningProgram>(
+        e2e::MakeRunFolder(std::string("demo-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                           e2e::BuiltDemoSiteProgram()) /
+        "qlookup_demo_site.exe");
+    window = program->WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Shows(L"问答库查题"));
+  }
+  void TearDown() override {
+    if (!window) return;
+    e2e::PressKey(window, VK_ESCAPE);
+    EXPECT_EQ(program->WaitForExit(), 0u);
+  }
+
+  // Waits for the page with this title; the failure names what is shown instead.
+  ::testing::AssertionResult Shows(const std::wstring& title) {
+    if (e2e::WaitForText(window, title + kSuffix)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the caption reads \"" << Utf8(e2e::WindowText(window))
+                                         << "\", not the page \"" << Utf8(title) << "\"";
+  }
+
+  // What the page shows, copied out of it with Ctrl+A and Ctrl+C.
+  std::wstring CopiedPage() {
+    e2e::PutOnClipboard(L"");
+    e2e::PressKey(window, 'A', VK_CONTROL);
+    e2e::PressKey(window, 'C', VK_CONTROL);
+    std::wstring shown;
+    for (int attempt = 0; attempt < 50 && shown.empty(); ++attempt) {
+      ::Sleep(100);
+      shown = e2e::ClipboardText();
+    }
+    return shown;
+  }
+
+  void Focus(int n) { demo::Focus(window, n); }
+  void Activate(int n) { demo::Activate(window, n); }
+  void Search(const std::wstring& text) { demo::Search(window, text); }
+  // Activates the features page's next demonstration, the focus resting on
+  // the previous one.
+  void Next() {
+    e2e::PressKey(window, VK_TAB);
+    e2e::PressKey(window, VK_RETURN);
+  }
+
+  HWND Dialog(const wchar_t* caption) { return program->WaitForWindow(L"#32770", caption); }
+
+  std::unique_ptr<e2e::RunningProgram> program;
+  HWND window = nullptr;
+};
+
+TEST_F(DemoSite, SearchByAChinesePhraseOpensTheQuestionAndBackReturnsToTheResults) {
+  // The phrase is not the question's wording: 《静夜思》的作者是谁？
+  Search(L"静夜思的作者");
+  ASSERT_TRUE(Shows(L"搜索：静夜思的作者" + kSite));
+  Activate(kContent);  // the first result
+  ASSERT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
+  e2e::ChooseMenuCommand(window, app::kBackCommand);
+  ASSERT_TRUE(Shows(L"搜索：静夜思的作者" + kSite));
+  // The question page has a search box too, and the poet's name finds the poem.
+  e2e::ChooseMenuCommand(window, app::kForwardCommand);
+  ASSERT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
+  Search(L"李白");
+  ASSERT_TRUE(Shows(L"搜索：李白" + kSite));
+  Activate(kContent);
+  EXPECT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
+}
+
+// The main way in: a question copied from elsewhere, pasted into the search
+// box; the answer is copied back out of its page.
+TEST_F(DemoSite, AQuestionPastedIntoTheSearchBoxIsFound) {
+  const std::wstring question = L"《静夜思》的作者是谁？";
+  ASSERT_TRUE(e2e::PutOnClipboard(question));
+  Focus(kSearchBox);
+  e2e::PressKey(window, 'V', VK_CONTROL);
+  e2e::PressKeyInOrder(window, VK_RETURN);  // after the paste, which comes the same way
+  ASSERT_TRUE(Shows(L"搜索：" + question + kSite));
+  std::wstring results = CopiedPage();
+  EXPECT_NE(results.find(L"有关的题"), std::wstring::npos) << Utf8(results);
+  EXPECT_NE(results.find(question), std::wstring::npos) << Utf8(results);
+  Activate(kContent);  // the first result
+  ASSERT_TRUE(Shows(question + kSite));
+  std::wstring page = CopiedPage();
+  EXPECT_NE(page.find(L"唐代诗人李白。"), std::wstring::npos) << Utf8(page);
+}
+
+// The site's script offers the tags that contain what is typed; each is a
+// link after the navigation links, and it searches for that tag.
+TEST_F(DemoSite, TypingInTheSearchBoxOffersSuggestions) {
+  // The script and its terms are fetched after the page has been shown (and
+  // its title with it): time for them to arrive over loopback.
+  ::Sleep(1500);
+  Focus(kSearchBox);
+  e2e::TypeText(window, L"勾股");
+  Focus(kContent - kSearchBox);  // from the box to the first suggestion
+  e2e::PressKey(window, VK_RETURN);
+  ASSERT_TRUE(Shows(L"搜索：勾股定理" + kSite));
+}
+
+TEST_F(DemoSite, TheMenusFiveCommandsMoveThroughTheSite) {
+  // Home: the start page, whose one link leads back to the site.
+  e2e::ChooseMenuCommand(window, app::kGoHomeCommand);
+  ASSERT_TRUE(Shows(L""));
+  Activate(1);
+  ASSERT_TRUE(Shows(L"问答库查题"));
+  e2e::ChooseMenuCommand(window, app::kBackCommand);
+  ASSERT_TRUE(Shows(L""));
+  e2e::ChooseMenuCommand(window, app::kForwardCommand);
+  ASSERT_TRUE(Shows(L"问答库查题"));
+
+  // Refresh: the features page starts again, its last answer gone.
+  Activate(kFeaturesLink);
+  ASSERT_TRUE(Shows(kFeatures));
+  Focus(kContent + kPlatform);
+  e2e::PressKey(window, VK_RETURN);
+  ASSERT_TRUE(Shows(L"功能演示：navigator.platform 是 Linux" + kSite));
+  e2e::ChooseMenuCommand(window, app::kRefreshCommand);
+  ASSERT_TRUE(Shows(kFeatures));
+
+  // Stop, chosen right after a link was followed, ends that load: the page stays.
+  Focus(kAboutLink);
+  e2e::PressKey(window, VK_RETURN);
+  e2e::ChooseMenuCommand(window, app::kStopCommand);
+  ::Sleep(1500);
+  EXPECT_EQ(e2e::WindowText(window), kFeatures + kSuffix);
+}
+
+TEST_F(DemoSite, TheFeaturesPageUsesEveryNativeFeature) {
+  Activate(kFeaturesLink);
+  ASSERT_TRUE(Shows(kFeatures));
+  Focus(kContent + kAlert);
+  e2e::PressKey(window, VK_RETURN);
+  HWND alert = Dialog(L"信息：");
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(e2e::MessageBoxText(alert), L"你好！这个提示框由网页的 alert 发出。");
+  e2e::PressOk(alert);
+  ASSERT_TRUE(Shows(L"功能演示：alert 已关闭" + kSite));
+
+  // Each confirm answer comes back to the page.
+  const struct {
+    int button;
+    const wchar_t* shown;
+  } confirms[] = {{IDYES, L"功能演示：confirm 返回 true"}, {IDNO, L"功能演示：confirm 返回 false"}};
+  e2e::PressKey(window, VK_TAB);
+  for (const auto& answer : confirms) {
+    e2e::PressKey(window, VK_RETURN);
+    HWND confirm = Dialog(L"信息：");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(e2e::MessageBoxText(confirm), L"要继续吗？");
+    ::PostMessageW(confirm, WM_COMMAND, answer.button, 0);
+    ASSERT_TRUE(Shows(answer.shown + kSite));
+  }
+
+  // A prompt answered with a name, then one cancelled.
+  Next();
+  HWND prompt = Dialog(L"请输入：");
+  ASSERT_NE(prompt, nullptr);
+  HWND edit = ::FindWindowExW(prompt, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(e2e::WindowText(edit), L"同学");
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"张三"));
+  e2e::PressOk(prompt);
+  ASSERT_TRUE(Shows(L"功能演示：prompt 返回“张三”" + kSite));
+  e2e::PressKey(window, VK_RETURN);
+  prompt = Dialog(L"请输入：");
+  ASSERT_NE(prompt, nullptr);
+  ::PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Shows(L"功能演示：prompt 被取消" + kSite));
+
+  // The program's own functions and the platform it reports.
+  Next();
+  ASSERT_TRUE(Shows(L"功能演示：OnBtnClick() 返回 undefined" + kSite));
+  // test1 reaches a page where the program installs it in each new script
+  // context; where it does not, the page says that the function is missing.
+  Next();
+  ASSERT_TRUE(Shows(L"功能演示：test1() 返回 undefined" + kSite));
+  Next();
+  ASSERT_TRUE(Shows(L"功能演示：navigator.platform 是 Linux" + kSite));
+
+  // A link to a new window and window.open both show their page in the one window.
+  Next();
+  ASSERT_TRUE(Shows(L"关于本站" + kSite));
+  e2e::ChooseMenuCommand(window, app::kBackCommand);
+  ASSERT_TRUE(Shows(kFeatures));
+  Activate(kContent + kWindowOpen);
+  ASSERT_TRUE(Shows(L"天文" + kSite));
+  EXPECT_EQ(program->WaitForWindow(L"qlookupMainWindow", nullptr), window) << "still the one window";
+}
+
+TEST_F(DemoSite, ThePageServedInGbkReadsRightAndItsSearchBoxSendsGbk) {
+  Activate(kAboutLink);
+  ASSERT_TRUE(Shows(L"关于本站" + kSite));
+  Activate(kContent + 1);  // the about page's link to the notice
+  ASSERT_TRUE(Shows(L"站点公告" + kSite));
+  Search(L"李白");
+  ASSERT_TRUE(Shows(L"搜索：李白" + kSite));
+  Activate(kContent);
+  EXPECT_TRUE(Shows(L"《静夜思》的作者是谁？" + kSite));
+}
+
+TEST_F(DemoSite, FeedbackIsSentByPostAndAnsweredWithThanks) {
+  Activate(kFeedbackLink);
+  ASSERT_TRUE(Shows(L"意见反馈" + kSite));
+  Focus(kContent);  // the name
+  e2e::TypeText(window, L"小明");
+  e2e::PressKey(window, VK_TAB);  // the message
+  e2e::TypeText(window, L"题目很有用");
+  e2e::PressKey(window, VK_TAB);  // the button
+  e2e::PressKey(window, VK_RETURN);
+  EXPECT_TRUE(Shows(L"谢谢你的反馈" + kSite));
+}
+
+}  // namespace

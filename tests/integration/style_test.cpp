@@ -1,0 +1,270 @@
+// Pages as a browser paints them: style sheets through the loader (with
+// @import, cookies and the load callbacks, before the first paint), images
+// of every format decoded and scaled, :hover restyling, and text drawn from
+// faces that have its characters.
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "core/style.h"
+#include "platform/fonts.h"
+#include "tests/integration/engine_fixture.h"
+#include "tests/support/pixel_bitmap.h"
+
+namespace integration {
+namespace {
+
+using Styling = EngineTest;
+
+uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFF; }
+
+// Whether two colours are within tolerance of each other in every channel.
+bool Near(uint32_t pixel, uint32_t rgb, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+struct PaintLog {
+  std::vector<std::string> begun, ended;
+  int paints = 0;
+  int blackPixels = 0;  // unstyled text would be black
+};
+
+TEST_F(Styling, SheetsComeThroughTheLoaderWithImportsAndCookiesBeforeTheFirstPaint) {
+  ASSERT_TRUE(LoadUrl(ServerUrl("/set-cookie?sheetcolor=cc00cc")));
+  PaintLog log;
+  api::wkeOnLoadUrlBegin(
+      view,
+      [](wkeWebView, void* param, const char* url, wkeNetJob) {
+        static_cast<PaintLog*>(param)->begun.push_back(url);
+        return false;
+      },
+      &log);
+  api::wkeOnLoadUrlEnd(
+      view,
+      [](wkeWebView, void* param, const char* url, wkeNetJob, void*, int) {
+        static_cast<PaintLog*>(param)->ended.push_back(url);
+      },
+      &log);
+  api::wkeOnPaintUpdated(
+      view,
+      [](wkeWebView, void* param, HDC dc, int x, int y, int width, int height) {
+        auto* record = static_cast<PaintLog*>(param);
+        ++record->paints;
+        PixelBitmap copy(width, height);
+        BitBlt(copy.dc(), 0, 0, width, height, dc, x, y, SRCCOPY);
+        for (int row = 0; row < height; ++row)
+          for (int column = 0; column < width; ++column)
+            if (Rgb(copy.At(column, row)) == 0) ++record->blackPixels;
+      },
+      &log);
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/styled")));
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
+  PumpPending();
+  std::vector<uint32_t> pixels = Snapshot();
+  auto at = [&](int x, int y) { return Rgb(pixels[size_t(y) * kWidth + x]); };
+  EXPECT_EQ(at(20, 29), 0xFFAA00u);  // #imported, from the sheet the first one imports
+  EXPECT_EQ(at(20, 49), 0xCC00CCu);  // #cookie: the sheet was asked for with the page's cookie
+  EXPECT_TRUE(Near(at(30, 69), 0x0000FF, 8));  // the image, scaled from 30 x 10 to 60 x 20
+  EXPECT_EQ(at(70, 69), 0xFFFFFFu);
+  EXPECT_GT(log.paints, 0);
+  EXPECT_EQ(log.blackPixels, 0);  // no paint ever showed the page unstyled
+  for (const char* part : {"/page/styled", "/css/styled", "/css/styled-base", "/cookie-css?name=sheetcolor",
+                           "/image/30x10-0000ff.png"}) {
+    std::string url = ServerUrl(part);
+    EXPECT_NE(std::find(log.begun.begin(), log.begun.end(), url), log.begun.end()) << url;
+    EXPECT_NE(std::find(log.ended.begin(), log.ended.end(), url), log.ended.end()) << url;
+  }
+}
+
+TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {
+  api::wkeOnLoadUrlBegin(
+      view, [](wkeWebView, void*, const char* url, wkeNetJob) { return std::string(url).find("/css/") != std::string::npos; },
+      nullptr);
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/styled")));
+  std::vector<uint32_t> pixels = Snapshot();
+  EXPECT_NE(Rgb(pixels[size_t(29) * kWidth + 20]), 0xFFAA00u);  // neither sheet nor its import came
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
+}
+
+// An image file in one of the formats WIC writes, two pixels wide: red, then blue.
+std::string EncodeImage(const GUID& format) {
+  IWICImagingFactory* factory = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return {};
+  std::string bytes;
+  IStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  const UINT width = 16, height = 8;
+  std::vector<uint32_t> pixels(width * height);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x) pixels[y * width + x] = x < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+  if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+      SUCCEEDED(factory->CreateEncoder(format, nullptr, &encoder)) &&
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+      SUCCEEDED(frame->SetSize(width, height))) {
+    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat32bppBGRA;
+    frame->SetPixelFormat(&pixelFormat);
+    IWICBitmap* source = nullptr;
+    if (SUCCEEDED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, width * 4,
+                                                  width * height * 4, reinterpret_cast<BYTE*>(pixels.data()),
+                                                  &source)) &&
+        SUCCEEDED(frame->WriteSource(source, nullptr)) && SUCCEEDED(frame->Commit()) &&
+        SUCCEEDED(encoder->Commit())) {
+      HGLOBAL memory;
+      GetHGlobalFromStream(stream, &memory);
+      STATSTG stat{};
+      stream->Stat(&stat, STATFLAG_NONAME);
+      const char* data = static_cast<const char*>(GlobalLock(memory));
+      bytes.assign(data, size_t(stat.cbSize.QuadPart));
+      GlobalUnlock(memory);
+    }
+    if (source) source->Release();
+  }
+  if (frame) frame->Release();
+  if (encoder) encoder->Release();
+  if (stream) stream->Release();
+  factory->Release();
+  return bytes;
+}
+
+TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  char directory[MAX_PATH];
+  GetTempPathA(MAX_PATH, directory);
+  struct Format {
+    const char* name;
+    GUID guid;
+    int tolerance;  // JPEG's colours are near, not exact
+  };
+  const Format formats[] = {{"png", GUID_ContainerFormatPng, 0},
+                            {"jpg", GUID_ContainerFormatJpeg, 40},
+                            {"gif", GUID_ContainerFormatGif, 8},  // the encoder's palette is near too
+                            {"bmp", GUID_ContainerFormatBmp, 0}};
+  std::string page = "<!DOCTYPE html><body style='margin:0'>";
+  for (const Format& format : formats) {
+    std::string bytes = EncodeImage(format.guid);
+    ASSERT_FALSE(bytes.empty()) << format.name;
+    std::ofstream(std::string(directory) + "qlookup-image." + format.name, std::ios::binary) << bytes;
+    page += std::string("<img style='display:block' width=64 height=20 src='qlookup-image.") + format.name + "'>";
+  }
+  // An image that fails shows its alt text, cut at its box.
+  page += "<img style='display:block' width=40 height=20 alt='Alternative text far too long' src='nothing.png'>";
+  std::string path = std::string(directory) + "qlookup-images.html";
+  std::ofstream(path, std::ios::binary) << page;
+  api::wkeLoadFileW(view, Wide(path).c_str());
+  ASSERT_TRUE(WaitForLoad());
+  std::vector<uint32_t> pixels = Snapshot();
+  auto at = [&](int x, int y) { return Rgb(pixels[size_t(y) * kWidth + x]); };
+  for (size_t i = 0; i < std::size(formats); ++i) {
+    int y = int(i) * 20 + 10;
+    EXPECT_TRUE(Near(at(8, y), 0xFF0000, formats[i].tolerance)) << formats[i].name << std::hex << " " << at(8, y);
+    EXPECT_TRUE(Near(at(56, y), 0x0000FF, formats[i].tolerance)) << formats[i].name << std::hex << " " << at(56, y);
+    EXPECT_EQ(at(70, y), 0xFFFFFFu) << formats[i].name;  // the box ends at 64
+  }
+  int inside = 0, outside = 0;
+  for (int y = 80; y < 100; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (at(x, y) != 0xFFFFFF) (x < 40 ? inside : outside)++;
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+  for (const Format& format : formats) DeleteFileA((std::string(directory) + "qlookup-image." + format.name).c_str());
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(Styling, HoverRulesFollowTheMouse) {
+  ASSERT_TRUE(LoadHtml(L"<!DOCTYPE html><style>body{margin:0} a{display:block;width:100px;height:30px}"
+                       L" a:hover{background:#ff0000}</style><a href='#x'>link</a>"));
+  auto corner = [&] { return Rgb(Snapshot()[size_t(25) * kWidth + 95]); };
+  EXPECT_EQ(corner(), 0xFFFFFFu);
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 50, 15, 0);
+  PumpPending();
+  EXPECT_EQ(corner(), 0xFF0000u);
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 300, 200, 0);
+  PumpPending();
+  EXPECT_EQ(corner(), 0xFFFFFFu);
+}
+
+// A no-break space is drawn as a space, not as a missing glyph's box.
+TEST_F(Styling, NoBreakSpacesLookLikeSpaces) {
+  ASSERT_TRUE(LoadHtml(L"<p>a&nbsp;b&nbsp;&nbsp;c</p>"));
+  std::vector<uint32_t> withNbsp = Snapshot();
+  ASSERT_TRUE(LoadHtml(L"<p style='white-space:pre'>a b  c</p>"));
+  EXPECT_EQ(Snapshot(), withNbsp);
+}
+
+int CALLBACK NoteFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names) {
+  reinterpret_cast<std::set<std::wstring>*>(names)->insert(font->lfFaceName);
+  return 1;
+}
+
+// The characters a face lacks come from one that has them; small Chinese
+// text comes from the face that keeps its strokes; bold is a real bold face.
+TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
+  standin::Fonts& fonts = standin::SharedFonts();
+  HDC dc = CreateCompatibleDC(nullptr);
+  std::set<std::wstring> installed;
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&installed), 0);
+  for (const char* text : {"\xE7\x89\xA9\xE7\x90\x86", "\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "abc"}) {
+    for (int size : {12, 13, 16, 24}) {
+      standin::FontSpec font;
+      font.sizePx = size;
+      std::wstring wide;
+      std::vector<standin::Fonts::Run> runs;
+      fonts.Shape(text, font, &wide, &runs);
+      ASSERT_GE(runs.size(), 2u) << text;
+      for (size_t i = 0; i + 1 < runs.size(); ++i) {
+        HGDIOBJ previous = SelectObject(dc, runs[i].font);
+        std::vector<WORD> glyphs(runs[i].end - runs[i].begin);
+        GetGlyphIndicesW(dc, wide.data() + runs[i].begin, int(glyphs.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        wchar_t face[LF_FACESIZE];
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        SelectObject(dc, previous);
+        EXPECT_TRUE(std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; }))
+            << text << " at " << size;
+        if (text[0] == '\xE7' && installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei")) {
+          EXPECT_EQ(std::wstring(face), L"WenQuanYi Zen Hei Sharp") << size;
+        }
+      }
+    }
+  }
+  // A page that names a face Wine stands the plain Zen Hei in for still
+  // gets the Sharp one.
+  if (installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei")) {
+    for (const char* family : {"SimSun", "\xE5\xAE\x8B\xE4\xBD\x93", "'WenQuanYi Zen Hei', serif"}) {
+      standin::FontSpec font;
+      font.sizePx = 13;
+      font.family = standin::InternFontFamily(family);
+      EXPECT_EQ(fonts.PrimaryFace(font), L"WenQuanYi Zen Hei Sharp") << family;
+    }
+  }
+  std::wstring wide;
+  std::vector<standin::Fonts::Run> runs;
+  fonts.Shape("a\xC2\xA0" "b", standin::FontSpec{}, &wide, &runs);
+  EXPECT_EQ(wide, L"a b");
+  // Bold Latin text is drawn from the family's bold face.
+  standin::FontSpec bold;
+  bold.bold = true;
+  fonts.Shape("Bold", bold, &wide, &runs);
+  HGDIOBJ previous = SelectObject(dc, runs[0].font);
+  std::vector<char> buffer(GetOutlineTextMetricsW(dc, 0, nullptr));
+  auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+  ASSERT_FALSE(buffer.empty());
+  GetOutlineTextMetricsW(dc, UINT(buffer.size()), metrics);
+  std::wstring style(reinterpret_cast<const wchar_t*>(buffer.data() + size_t(metrics->otmpStyleName)));
+  SelectObject(dc, previous);
+  EXPECT_NE(style.find(L"Bold"), std::wstring::npos);
+  DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace integration
