@@ -73,6 +73,15 @@ void Page::SetViewportSize(int width, int height) {
   stylesStale_ = layoutStale_ = true;  // media queries and vw, vh
 }
 
+MatchState Page::ScriptMatchState() const {
+  MatchState state;
+  state.quirks = quirks_;
+  state.hovered = interaction_.Hovered();
+  state.focused = interaction_.Focused();
+  state.active = interaction_.Pressed();
+  return state;
+}
+
 MatchState Page::CurrentMatchState() const {
   MatchState state;
   state.quirks = quirks_;

@@ -72,6 +72,9 @@ class Page {
 
   // Hover, focus, editing and scrolling of what is laid out now.
   Interaction& interaction() { return interaction_; }
+  // What the selectors of scripts (querySelector, matches) see: the
+  // interaction's state always, :visited never (browsers keep it from scripts).
+  MatchState ScriptMatchState() const;
 
   // What the view shows now, in view coordinates (layout up to date first);
   // the caret only while the view has the focus; with an area, only what

@@ -23,6 +23,8 @@ TEST_F(Scripts, NavigatorAndScreenTellTheViewsSettings) {
       {"document.title = screen.width + '|' + (screen.height > 0) + '|' + screen.colorDepth + '|' + (screen.availHeight > 0)",
        "1024|true|24|true"},
       {"document.title = innerWidth + 'x' + innerHeight", "480x320"},
+      // What the engine sets up for a page's scripts leaves nothing of its own among their globals.
+      {"document.title = typeof qlookupPrelude + typeof XMLHttpRequest + typeof Node.ELEMENT_NODE", "undefinedfunctionnumber"},
   });
   api::wkeSetCookieEnabled(view, false);
   EXPECT_EQ(TitleAfter("document.title = navigator.cookieEnabled"), "false");

@@ -49,8 +49,10 @@ HRESULT ParseSelectors(const Args& args, std::vector<Selector>* selectors, EXCEP
   return S_OK;
 }
 
-bool MatchesAny(const std::vector<Selector>& selectors, const Node& node) {
-  return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, node); });
+bool MatchesAny(NodeObject& self, const std::vector<Selector>& selectors, const Node& node) {
+  Page* page = self.context().page();
+  MatchState state = page ? page->ScriptMatchState() : MatchState{};
+  return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, node, state); });
 }
 
 // Parsed markup for insertion next to or inside node, with no script of it to run.
@@ -271,19 +273,19 @@ constexpr NodeMember kElementMembers[] = {
      .has = IsElementNode},
     {.name = L"matches",
      .call =
-         [](NodeObject&, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
+         [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
            std::vector<Selector> selectors;
            HRESULT status = ParseSelectors(args, &selectors, exception);
-           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(selectors, node));
+           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(self, selectors, node));
            return status;
          },
      .has = IsElementNode},
     {.name = L"webkitMatchesSelector",
      .call =
-         [](NodeObject&, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
+         [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
            std::vector<Selector> selectors;
            HRESULT status = ParseSelectors(args, &selectors, exception);
-           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(selectors, node));
+           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(self, selectors, node));
            return status;
          },
      .has = IsElementNode},
@@ -294,7 +296,7 @@ constexpr NodeMember kElementMembers[] = {
            HRESULT status = ParseSelectors(args, &selectors, exception);
            if (FAILED(status)) return status;
            Node* found = &node;
-           while (found && !(found->IsElement() && MatchesAny(selectors, *found))) found = found->parent;
+           while (found && !(found->IsElement() && MatchesAny(self, selectors, *found))) found = found->parent;
            result = NodeValue(self.context(), found);
            return S_OK;
          },

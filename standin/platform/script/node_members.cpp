@@ -124,14 +124,17 @@ void SetTextContent(NodeObject& self, Node& node, const VARIANT& value) {
 
 // The elements below node that match the selector text; a text that is not
 // a selector the engine knows throws SyntaxError, as browsers do for a bad one.
-HRESULT SelectorMatches(Node& node, const Args& args, bool firstOnly, std::vector<Node*>& found, EXCEPINFO* exception) {
+HRESULT SelectorMatches(NodeObject& self, Node& node, const Args& args, bool firstOnly, std::vector<Node*>& found,
+                        EXCEPINFO* exception) {
   std::vector<Selector> selectors;
   std::string text = args.Text(0);
   if (!ParseSelectorList(text, &selectors) || selectors.empty())
     return ThrowDomError(exception, "SyntaxError", "'" + text + "' is not a valid selector.");
+  Page* page = self.context().page();
+  MatchState state = page ? page->ScriptMatchState() : MatchState{};
   ForEachNode(node, [&](Node& candidate) {
     if (&candidate == &node || !candidate.IsElement()) return true;
-    if (std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, candidate); }))
+    if (std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, candidate, state); }))
       found.push_back(&candidate);
     return !(firstOnly && !found.empty());
   });
@@ -335,7 +338,7 @@ constexpr NodeMember kTreeMembers[] = {
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
            std::vector<Node*> found;
-           HRESULT status = SelectorMatches(node, args, true, found, exception);
+           HRESULT status = SelectorMatches(self, node, args, true, found, exception);
            if (SUCCEEDED(status)) result = NodeValue(self.context(), found.empty() ? nullptr : found.front());
            return status;
          },
@@ -344,7 +347,7 @@ constexpr NodeMember kTreeMembers[] = {
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
            std::vector<Node*> found;
-           HRESULT status = SelectorMatches(node, args, false, found, exception);
+           HRESULT status = SelectorMatches(self, node, args, false, found, exception);
            if (SUCCEEDED(status)) result = DispatchVariant(MakeStaticList(&self.context(), found).get());
            return status;
          },

@@ -6,7 +6,9 @@ namespace standin {
 // Host objects are not objects of the language: `x instanceof Object` is
 // false for them, and the language's array functions refuse them. Those
 // functions are wrapped to take a host list as the array of its items.
-const wchar_t kPrelude[] = LR"js((function (host) {
+const wchar_t kPreludeName[] = L"qlookupPrelude";
+
+const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
   var isHost = function (value) {
     return value !== null && typeof value === 'object' && !(value instanceof Object);
   };
@@ -17,21 +19,25 @@ const wchar_t kPrelude[] = LR"js((function (host) {
   };
   var generic = ['slice', 'forEach', 'map', 'filter', 'some', 'every', 'indexOf', 'lastIndexOf',
                  'reduce', 'reduceRight', 'join'];
+  // Once per language environment: an engine reset for the next document
+  // may keep its built-in objects.
   var replace = function (owner, name, f) {
+    Object.defineProperty(f, 'takesHostLists', {value: true});
     Object.defineProperty(owner, name, {value: f, writable: true, configurable: true, enumerable: false});
   };
   var wrap = function (name) {
     var original = Array.prototype[name];
-    if (typeof original !== 'function') return;
+    if (typeof original !== 'function' || original.takesHostLists) return;
     replace(Array.prototype, name, function () {
       return original.apply(isHost(this) ? toArray(this) : this, arguments);
     });
   };
   for (var i = 0; i < generic.length; i++) wrap(generic[i]);
   var apply = Function.prototype.apply;
-  replace(Function.prototype, 'apply', function (self, args) {
-    return apply.call(this, self, isHost(args) ? toArray(args) : args);
-  });
+  if (!apply.takesHostLists)
+    replace(Function.prototype, 'apply', function (self, args) {
+      return apply.call(this, self, isHost(args) ? toArray(args) : args);
+    });
 
   var native = function (name, f) {
     f.toString = function () { return 'function ' + name + '() { [native code] }'; };
@@ -61,6 +67,6 @@ const wchar_t kPrelude[] = LR"js((function (host) {
       return method;
     }
   };
-}))js";
+})js";
 
 }  // namespace standin

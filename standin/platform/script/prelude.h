@@ -7,8 +7,11 @@
 
 namespace standin {
 
-// An expression: a function of the host's helper object that returns
-// { method(invoke, text) }.
+// A global function declaration, kPreludeName(host), that takes the host's
+// helper object and returns { method(invoke, text) }. The engine keeps it
+// across its resets (persistent code, run again for each new document's
+// globals), so it is compiled once per engine, not once per document.
 extern const wchar_t kPrelude[];
+extern const wchar_t kPreludeName[];
 
 }  // namespace standin

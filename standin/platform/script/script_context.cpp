@@ -226,12 +226,22 @@ bool ScriptContext::Start() {
 }
 
 bool ScriptContext::RunPrelude() {
-  Variant prelude;
-  if (!Run(kPrelude, CodeKind::Expression, prelude.Out())) return false;
+  // A reset engine has run the prelude it keeps with this document's globals
+  // already; a new one is given it first.
+  Variant prelude = PropertyOf(global_.get(), kPreludeName);
+  if (!VariantObject(prelude.v)) {
+    EXCEPINFO exception{};
+    HRESULT status = parser_->ParseScriptText(kPrelude, nullptr, nullptr, nullptr, 0, 0,
+                                              SCRIPTTEXT_ISVISIBLE | SCRIPTTEXT_ISPERSISTENT, nullptr, &exception);
+    ClearException(exception);
+    if (FAILED(status)) return false;
+    prelude = PropertyOf(global_.get(), kPreludeName);
+  }
   Com<HostObject> helper = MakePreludeHost(this);
   Variant helpers;
   const Variant argument = DispatchVariant(helper.get());
   if (!Call(VariantObject(prelude.v), nullptr, std::span(&argument, 1), helpers.Out())) return false;
+  SetGlobal(kPreludeName, Variant().v);  // the page does not see it
   methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
   return static_cast<bool>(methodFactory_);
 }
