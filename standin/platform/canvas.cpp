@@ -235,4 +235,52 @@ void Canvas::Circle(const Rect& rect, Color color, bool outline) {
   }
 }
 
+// How much of the pixel at (px, py) lies inside the rect rounded by radius
+// (0..16, sampled 4 x 4).
+int RoundedCoverage(const Rect& rect, double radius, int px, int py) {
+  int inside = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx) {
+      double x = px + (sx + 0.5) / 4, y = py + (sy + 0.5) / 4;
+      if (x < rect.x || y < rect.y || x >= rect.Right() || y >= rect.Bottom()) continue;
+      double cx = std::clamp(x, rect.x + radius, rect.Right() - radius);
+      double cy = std::clamp(y, rect.y + radius, rect.Bottom() - radius);
+      double dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy <= radius * radius) ++inside;
+    }
+  return inside;
+}
+
+void Canvas::RoundRect(const Rect& rect, int radius, Color color, int lineWidth) {
+  if (rect.Empty() || color.a == 0) return;
+  RECT box{rect.x, rect.y, rect.Right(), rect.Bottom()};
+  RECT area;
+  if (!IntersectRect(&area, &box, &clip_)) return;
+  GdiFlush();
+  const double outer = std::max(0, radius);
+  const Rect inner{rect.x + lineWidth, rect.y + lineWidth, rect.width - 2 * lineWidth, rect.height - 2 * lineWidth};
+  const double innerRadius = std::max(0.0, outer - lineWidth);
+  const uint32_t solid = Pixel(color, 255);
+  for (LONG row = area.top; row < area.bottom; ++row) {
+    uint32_t* line = surface_.bits() + size_t(row) * surface_.width();
+    // Away from the corners a row is plain: the inside of a border is left alone.
+    bool nearCorner = row < rect.y + outer || row >= rect.Bottom() - outer;
+    for (LONG column = area.left; column < area.right; ++column) {
+      bool cornerColumn = column < rect.x + outer || column >= rect.Right() - outer;
+      int coverage;
+      if (!(nearCorner && cornerColumn)) {
+        bool inBorder = lineWidth <= 0 || row < inner.y || row >= inner.Bottom() || column < inner.x ||
+                        column >= inner.Right();
+        if (!inBorder) continue;
+        coverage = 16;
+      } else {
+        coverage = RoundedCoverage(rect, outer, column, row);
+        if (lineWidth > 0 && !inner.Empty()) coverage -= std::min(coverage, RoundedCoverage(inner, innerRadius, column, row));
+      }
+      if (coverage <= 0) continue;
+      line[column] = coverage == 16 && color.a == 255 ? solid : Over(Pixel(color, 255u * coverage / 16), line[column]);
+    }
+  }
+}
+
 }  // namespace standin
