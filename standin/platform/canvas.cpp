@@ -98,18 +98,27 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
       SetTextCharacterExtra(dc, 0);
       advances = advances_.data();
     }
-    if (transparent_ || color.a != 255) {
-      MaskedText(area, x + run.x, baseline, run.font, text, length, advances ? 0 : font.letterSpacing, advances, color);
-      continue;
+    // A bold the face has none of: the regular glyphs drawn twice, the
+    // second a little to the right (GDI's own made-up bold leaves the
+    // small, pre-drawn sizes of CJK faces as thin as they were).
+    HFONT drawn = run.advances ? run.advances : run.font;
+    const int passes = run.advances ? 2 : 1;
+    const int offset = 1 + font.sizePx / 36;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int at = x + run.x + pass * offset;
+      if (transparent_ || color.a != 255) {
+        MaskedText(area, at, baseline, drawn, text, length, advances ? 0 : font.letterSpacing, advances, color);
+        continue;
+      }
+      SelectGuard select(dc, drawn);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(color.r, color.g, color.b));
+      SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+      SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
+      ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
+      SetTextCharacterExtra(dc, 0);
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
     }
-    SelectGuard select(dc, run.font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(color.r, color.g, color.b));
-    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-    SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
-    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
-    SetTextCharacterExtra(dc, 0);
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
   }
   if (!transparent_ && color.a == 255) {
     // GDI leaves alpha 0 where it draws: the text's box is made opaque again
