@@ -21,12 +21,16 @@ int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
   return i == 0 ? -1 : int(value);
 }
 
-// Horizontal margins, borders and padding in px (percentages count 0 here).
-int HorizontalExtras(const ComputedStyle& style, bool margins) {
-  int extra = style.borderWidth[1] + style.borderWidth[3] + std::max(0, style.padding[1].Resolve(0)) +
-              std::max(0, style.padding[3].Resolve(0));
-  if (margins) extra += std::max(0, style.margin[1].Resolve(0)) + std::max(0, style.margin[3].Resolve(0));
+// The margin, border and padding of one side in px (percentages count 0 here).
+int SideExtras(const ComputedStyle& style, int side, bool margins) {
+  int extra = style.borderWidth[side] + std::max(0, style.padding[side].Resolve(0));
+  if (margins) extra += std::max(0, style.margin[side].Resolve(0));
   return extra;
+}
+
+// Horizontal margins, borders and padding in px.
+int HorizontalExtras(const ComputedStyle& style, bool margins) {
+  return SideExtras(style, 1, margins) + SideExtras(style, 3, margins);
 }
 
 bool IsRowGroup(Display display) { return display == Display::TableRowGroup; }
@@ -129,7 +133,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next == frame.node->children.size()) {
-      if (frame.node != &element) walk.line += HorizontalExtras(*frame.style, true);
+      if (frame.node != &element) walk.line += SideExtras(*frame.style, 1, true);  // an inline's right edge
       stack.pop_back();
       continue;
     }
@@ -161,7 +165,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     }
     bool blockLevel = childStyle.display != Display::Inline;
     if (!blockLevel) {
-      walk.line += HorizontalExtras(childStyle, true);
+      walk.line += SideExtras(childStyle, 3, true);  // its left edge
       stack.push_back({&child, 0, &childStyle});
       continue;
     }

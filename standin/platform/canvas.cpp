@@ -98,18 +98,27 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
       SetTextCharacterExtra(dc, 0);
       advances = advances_.data();
     }
-    if (transparent_ || color.a != 255) {
-      MaskedText(area, x + run.x, baseline, run.font, text, length, advances ? 0 : font.letterSpacing, advances, color);
-      continue;
+    // A bold the face has none of: the regular glyphs drawn twice, the
+    // second a little to the right (GDI's own made-up bold leaves the
+    // small, pre-drawn sizes of CJK faces as thin as they were).
+    HFONT drawn = run.advances ? run.advances : run.font;
+    const int passes = run.advances ? 2 : 1;
+    const int offset = 1 + font.sizePx / 36;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int at = x + run.x + pass * offset;
+      if (transparent_ || color.a != 255) {
+        MaskedText(area, at, baseline, drawn, text, length, advances ? 0 : font.letterSpacing, advances, color);
+        continue;
+      }
+      SelectGuard select(dc, drawn);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(color.r, color.g, color.b));
+      SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+      SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
+      ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
+      SetTextCharacterExtra(dc, 0);
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
     }
-    SelectGuard select(dc, run.font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(color.r, color.g, color.b));
-    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-    SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
-    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
-    SetTextCharacterExtra(dc, 0);
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
   }
   if (!transparent_ && color.a == 255) {
     // GDI leaves alpha 0 where it draws: the text's box is made opaque again
@@ -231,6 +240,54 @@ void Canvas::Circle(const Rect& rect, Color color, bool outline) {
           if (distance <= radius && (!outline || distance >= radius - 1)) ++inside;
         }
       if (inside) line[column] = Over(Pixel(color, 255u * inside / (kSamples * kSamples)), line[column]);
+    }
+  }
+}
+
+// How much of the pixel at (px, py) lies inside the rect rounded by radius
+// (0..16, sampled 4 x 4).
+int RoundedCoverage(const Rect& rect, double radius, int px, int py) {
+  int inside = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx) {
+      double x = px + (sx + 0.5) / 4, y = py + (sy + 0.5) / 4;
+      if (x < rect.x || y < rect.y || x >= rect.Right() || y >= rect.Bottom()) continue;
+      double cx = std::clamp(x, rect.x + radius, rect.Right() - radius);
+      double cy = std::clamp(y, rect.y + radius, rect.Bottom() - radius);
+      double dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy <= radius * radius) ++inside;
+    }
+  return inside;
+}
+
+void Canvas::RoundRect(const Rect& rect, int radius, Color color, int lineWidth) {
+  if (rect.Empty() || color.a == 0) return;
+  RECT box{rect.x, rect.y, rect.Right(), rect.Bottom()};
+  RECT area;
+  if (!IntersectRect(&area, &box, &clip_)) return;
+  GdiFlush();
+  const double outer = std::max(0, radius);
+  const Rect inner{rect.x + lineWidth, rect.y + lineWidth, rect.width - 2 * lineWidth, rect.height - 2 * lineWidth};
+  const double innerRadius = std::max(0.0, outer - lineWidth);
+  const uint32_t solid = Pixel(color, 255);
+  for (LONG row = area.top; row < area.bottom; ++row) {
+    uint32_t* line = surface_.bits() + size_t(row) * surface_.width();
+    // Away from the corners a row is plain: the inside of a border is left alone.
+    bool nearCorner = row < rect.y + outer || row >= rect.Bottom() - outer;
+    for (LONG column = area.left; column < area.right; ++column) {
+      bool cornerColumn = column < rect.x + outer || column >= rect.Right() - outer;
+      int coverage;
+      if (!(nearCorner && cornerColumn)) {
+        bool inBorder = lineWidth <= 0 || row < inner.y || row >= inner.Bottom() || column < inner.x ||
+                        column >= inner.Right();
+        if (!inBorder) continue;
+        coverage = 16;
+      } else {
+        coverage = RoundedCoverage(rect, outer, column, row);
+        if (lineWidth > 0 && !inner.Empty()) coverage -= std::min(coverage, RoundedCoverage(inner, innerRadius, column, row));
+      }
+      if (coverage <= 0) continue;
+      line[column] = coverage == 16 && color.a == 255 ? solid : Over(Pixel(color, 255u * coverage / 16), line[column]);
     }
   }
 }

@@ -38,6 +38,9 @@ class Canvas {
   void Image(const DecodedImage& image, const Rect& rect, const RECT* within, unsigned opacity);
   // A filled circle (or its 1 px outline) inside the square rect, smooth edged.
   void Circle(const Rect& rect, Color color, bool outline);
+  // The rect with its corners rounded by radius, filled, or (lineWidth > 0)
+  // only its border that wide; smooth edged.
+  void RoundRect(const Rect& rect, int radius, Color color, int lineWidth = 0);
 
   const RECT& clip() const { return clip_; }
 

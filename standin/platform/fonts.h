@@ -37,9 +37,10 @@ class Fonts : public TextMeasurer {
 
   // One piece of a text drawn in one font: wide[begin, end) at x from the
   // text's start, with that font's ascent. A bold the face has no bold of
-  // is made thicker by GDI, which also widens every character; browsers keep
-  // the characters' own widths, and so does the text here: advances is then
-  // the font whose widths the characters are placed by.
+  // is made up: browsers keep the characters' own widths and thicken their
+  // strokes, and so does the text here: advances is then the regular font,
+  // whose widths the characters are placed by and whose glyphs are drawn
+  // thicker.
   struct Run {
     HFONT font;
     size_t begin, end;
