@@ -29,17 +29,6 @@ bool IsBlockLevel(Display display) {
   }
 }
 
-// A non-negative integer attribute ("3"); -1 if absent or not a number.
-int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
-  const std::string* attribute = element.Attribute(name);
-  if (!attribute) return -1;
-  std::string_view text = TrimAscii(*attribute);
-  long value = 0;
-  size_t i = 0;
-  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
-  return i == 0 ? -1 : int(value);
-}
-
 // Whether the box holds its own floats and margins.
 bool StartsFormattingContext(const ComputedStyle& style, const Node& element) {
   if (style.display == Display::InlineBlock || style.display == Display::TableCell ||
@@ -124,6 +113,16 @@ Color WithOpacity(Color color, float opacity) {
 }
 
 }  // namespace
+
+int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
+  const std::string* attribute = element.Attribute(name);
+  if (!attribute) return -1;
+  std::string_view text = TrimAscii(*attribute);
+  long value = 0;
+  size_t i = 0;
+  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
+  return i == 0 ? -1 : int(value);
+}
 
 // ---- Marks, margins, clips, layers -------------------------------------------
 

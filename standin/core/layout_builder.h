@@ -16,6 +16,10 @@
 namespace standin {
 
 // The font measurements layout needs, taken once per font.
+// A non-negative integer attribute ("3"), at most maxValue; -1 if absent or
+// not a number.
+int IntegerAttr(const Node& element, std::string_view name, int maxValue);
+
 struct FontMetrics {
   FontSpec font;
   int ascent, lineHeight, space;

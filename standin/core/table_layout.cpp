@@ -11,16 +11,6 @@ namespace standin {
 
 namespace {
 
-int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
-  const std::string* attribute = element.Attribute(name);
-  if (!attribute) return -1;
-  std::string_view text = TrimAscii(*attribute);
-  long value = 0;
-  size_t i = 0;
-  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
-  return i == 0 ? -1 : int(value);
-}
-
 // The margin, border and padding of one side in px (percentages count 0 here).
 int SideExtras(const ComputedStyle& style, int side, bool margins) {
   int extra = style.borderWidth[side] + std::max(0, style.padding[side].Resolve(0));
