@@ -158,9 +158,8 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   bool useStrut = !(styles_.quirks() && onlyAtomics && !flow.items.empty());
   int above = useStrut ? strutAbove : 0, below = useStrut ? strutBelow : 0;
   const int halfXHeight = std::max(1, blockStyle.fontSizePx / 4);
-  std::vector<int> itemAbove(flow.items.size());
   for (size_t i = 0; i < flow.items.size(); ++i) {
-    const Item& item = flow.items[i];
+    Item& item = flow.items[i];
     int a, d;
     if (item.kind == Item::Atomic) {
       a = item.ascent;
@@ -186,7 +185,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     a += item.raise;
     d -= item.raise;
-    itemAbove[i] = a;
+    item.above = a;
     if (item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) continue;
     above = std::max(above, a);
     below = std::max(below, d);
@@ -207,7 +206,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     if (item.kind == Item::Atomic) {
       int itemTop = item.verticalAlign == VerticalAlign::Top      ? top
                     : item.verticalAlign == VerticalAlign::Bottom ? top + above + below - item.height
-                                                                  : baseline - itemAbove[i];
+                                                                  : baseline - item.above;
       if (item.box) {
         Splice(*item.box, x + item.dx, itemTop + item.dy);
       } else if (item.visible) {

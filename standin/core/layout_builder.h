@@ -99,6 +99,7 @@ class LayoutBuilder {
     LayoutFragment::Kind fragmentKind = LayoutFragment::Kind::Image;
     ControlKind control = ControlKind::TextField;
     int height = 0, ascent = 0;  // ascent: the baseline, from the margin box's top
+    int above = 0;               // how far it reaches above the line's baseline (FinishLine's)
     int marginLeft = 0, marginTop = 0, boxWidth = 0, boxHeight = 0;
     int contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
     int borders = -1;  // an image's borders

@@ -82,32 +82,37 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
       walk.word += WidthOf(collapsed, font);
       return;
     }
-    // The words, and every CJK character on its own.
+    // The words, and every CJK character on its own; a text no wider than
+    // the widest piece so far adds no wider one.
     if (leading) walk.EndWord();
-    std::string piece;
-    auto flush = [&] {
-      if (!piece.empty()) walk.word += WidthOf(piece, font);
-      piece.clear();
+    const std::string_view all = collapsed;
+    if (!trailing && !leading && walk.word == 0 && WidthOf(all, font) <= walk.narrowest) {
+      size_t lastSpace = all.rfind(' ');
+      walk.word = lastSpace == std::string_view::npos ? WidthOf(all, font) : WidthOf(all.substr(lastSpace + 1), font);
+      return;
+    }
+    size_t pieceStart = 0, i = 0;
+    auto flush = [&](size_t end) {
+      if (end > pieceStart) walk.word += WidthOf(all.substr(pieceStart, end - pieceStart), font);
     };
-    for (size_t i = 0; i < collapsed.size();) {
-      if (collapsed[i] == ' ') {
-        flush();
+    while (i < all.size()) {
+      if (all[i] == ' ') {
+        flush(i);
         walk.EndWord();
-        ++i;
+        pieceStart = ++i;
         continue;
       }
       size_t start = i;
-      char32_t codePoint = Utf8Next(collapsed, i);
+      char32_t codePoint = Utf8Next(all, i);
       if (IsCjkBreakable(codePoint)) {
-        flush();
+        flush(start);
         walk.EndWord();
-        walk.word = WidthOf(std::string_view(collapsed).substr(start, i - start), font);
+        walk.word = WidthOf(all.substr(start, i - start), font);
         walk.EndWord();
-      } else {
-        piece.append(collapsed, start, i - start);
+        pieceStart = i;
       }
     }
-    flush();
+    flush(all.size());
     if (trailing) walk.EndWord();
   };
 

@@ -70,57 +70,60 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
 
 void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& font, Color color, const RECT* within) {
   if (utf8.empty() || color.a == 0) return;
-  fonts_.Shape(utf8, font, &wide_, &runs_);
+  fonts_.Shape(utf8, font, &wide_, &runs_, false);
   if (runs_.size() < 2) return;
   int ascent = 0, descent = 0;
-  fonts_.TextExtents(utf8, font, &ascent, &descent);
-  // The runs' widths bound the text on the right; a little room is left for
-  // glyphs that reach past their advance (italics).
-  RECT box{x - 2, baseline - ascent - 1, x + runs_.back().x + font.sizePx / 2 + 2, baseline + descent + 1};
+  for (size_t i = 0; i + 1 < runs_.size(); ++i) {
+    ascent = std::max(ascent, runs_[i].ascent);
+    descent = std::max(descent, runs_[i].descent);
+  }
+  // The clip bounds the text on the right (its width is not measured again).
+  RECT box{x - 2, baseline - ascent - 1, std::max<LONG>(x, clip_.right), baseline + descent + 1};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
   if (within && !IntersectRect(&area, &area, within)) return;
   HDC dc = surface_.dc();
-  for (size_t i = 0; i + 1 < runs_.size(); ++i) {
-    const Fonts::Run& run = runs_[i];
-    const wchar_t* text = wide_.data() + run.begin;
-    int length = int(run.end - run.begin);
-    const INT* advances = nullptr;
-    if (run.advances) {
-      // Placed by the regular font's widths (a made-up bold is wider).
-      advances_.resize(size_t(length));
-      SelectGuard select(dc, run.advances);
-      SetTextCharacterExtra(dc, font.letterSpacing);
-      std::vector<INT> ends(static_cast<size_t>(length), 0);
-      SIZE size;
-      if (GetTextExtentExPointW(dc, text, length, 0, nullptr, ends.data(), &size))
-        for (int k = 0; k < length; ++k) advances_[size_t(k)] = ends[size_t(k)] - (k ? ends[size_t(k - 1)] : 0);
-      SetTextCharacterExtra(dc, 0);
-      advances = advances_.data();
+  if (!transparent_ && color.a == 255) {
+    // Drawn on the baseline, without a box, in the colour.
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(color.r, color.g, color.b));
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+  }
+  // A bold the face has none of is its regular glyphs drawn twice, the
+  // second a little to the right (GDI's own made-up bold leaves the small,
+  // pre-drawn sizes of CJK faces as thin as they were). The runs of each
+  // font are drawn together: a font is selected once, whatever the runs.
+  const int offset = 1 + font.sizePx / 36;
+  HGDIOBJ original = nullptr;
+  for (size_t first = 0; first + 1 < runs_.size(); ++first) {
+    HFONT drawn = runs_[first].advances ? runs_[first].advances : runs_[first].font;
+    bool seen = false;
+    for (size_t k = 0; k < first && !seen; ++k) seen = (runs_[k].advances ? runs_[k].advances : runs_[k].font) == drawn;
+    if (seen) continue;
+    if (!transparent_ && color.a == 255) {
+      HGDIOBJ previous = SelectObject(dc, drawn);
+      if (!original) original = previous;
     }
-    // A bold the face has none of: the regular glyphs drawn twice, the
-    // second a little to the right (GDI's own made-up bold leaves the
-    // small, pre-drawn sizes of CJK faces as thin as they were).
-    HFONT drawn = run.advances ? run.advances : run.font;
-    const int passes = run.advances ? 2 : 1;
-    const int offset = 1 + font.sizePx / 36;
-    for (int pass = 0; pass < passes; ++pass) {
-      const int at = x + run.x + pass * offset;
-      if (transparent_ || color.a != 255) {
-        MaskedText(area, at, baseline, drawn, text, length, advances ? 0 : font.letterSpacing, advances, color);
-        continue;
+    for (size_t i = first; i + 1 < runs_.size(); ++i) {
+      const Fonts::Run& run = runs_[i];
+      if ((run.advances ? run.advances : run.font) != drawn) continue;
+      const wchar_t* text = wide_.data() + run.begin;
+      const int length = int(run.end - run.begin);
+      for (int pass = 0; pass < (run.advances ? 2 : 1); ++pass) {
+        const int at = x + run.x + pass * offset;
+        if (transparent_ || color.a != 255) {
+          MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, color);
+          continue;
+        }
+        if (font.letterSpacing) SetTextCharacterExtra(dc, font.letterSpacing);
+        ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), nullptr);
+        if (font.letterSpacing) SetTextCharacterExtra(dc, 0);
       }
-      SelectGuard select(dc, drawn);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB(color.r, color.g, color.b));
-      SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-      SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
-      ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
-      SetTextCharacterExtra(dc, 0);
-      SetTextAlign(dc, TA_LEFT | TA_TOP);
     }
   }
+  if (original) SelectObject(dc, original);
   if (!transparent_ && color.a == 255) {
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     // GDI leaves alpha 0 where it draws: the text's box is made opaque again
     // (everything else is written with its alpha already).
     GdiFlush();
@@ -131,7 +134,7 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
 void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length,
-                        int spacing, const INT* advances, Color color) {
+                        int spacing, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};
@@ -153,7 +156,7 @@ void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const
     SetTextAlign(maskDc.get(), TA_LEFT | TA_BASELINE);
     SetTextCharacterExtra(maskDc.get(), spacing);
     ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length),
-                advances);
+                nullptr);
     GdiFlush();
   }
   GdiFlush();

@@ -46,7 +46,7 @@ class Canvas {
 
  private:
   void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, int spacing,
-                  const INT* advances, Color color);
+                  Color color);
 
   Surface& surface_;
   Fonts& fonts_;
@@ -54,7 +54,6 @@ class Canvas {
   bool transparent_;
   std::wstring wide_;
   std::vector<Fonts::Run> runs_;
-  std::vector<INT> advances_;
 };
 
 }  // namespace standin
