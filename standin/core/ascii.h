@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -45,6 +46,20 @@ inline std::string AsciiUpper(std::string_view text) {
   for (char& ch : out)
     if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
   return out;
+}
+
+// The words of text between runs of HTML white space (a class attribute's names).
+inline std::vector<std::string> SplitAsciiWhitespace(std::string_view text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    while (start < text.size() && IsAsciiSpace(text[start])) ++start;
+    size_t end = start;
+    while (end < text.size() && !IsAsciiSpace(text[end])) ++end;
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+  return words;
 }
 
 // text without the HTML white space (IsAsciiSpace) at either end.

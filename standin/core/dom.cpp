@@ -117,6 +117,41 @@ std::unique_ptr<Node> MakeDoctype(std::string_view name) {
   return node;
 }
 
+std::unique_ptr<Node> MakeFragment() {
+  auto node = std::make_unique<Node>();
+  node->type = Node::Type::Fragment;
+  return node;
+}
+
+namespace {
+
+std::unique_ptr<Node> CopyOf(const Node& node) {
+  auto copy = std::make_unique<Node>();
+  copy->type = node.type;
+  copy->ns = node.ns;
+  copy->quirksMode = node.quirksMode;
+  copy->name = node.name;
+  copy->attributes = node.attributes;
+  copy->text = node.text;
+  copy->value = node.value;
+  copy->valueInitialized = node.valueInitialized;
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<Node> CloneNode(const Node& node, bool deep) {
+  std::unique_ptr<Node> root = CopyOf(node);
+  if (!deep) return root;
+  std::vector<std::pair<const Node*, Node*>> pending{{&node, root.get()}};
+  while (!pending.empty()) {
+    auto [original, copy] = pending.back();
+    pending.pop_back();
+    for (const auto& child : original->children) pending.emplace_back(child.get(), copy->AppendChild(CopyOf(*child)));
+  }
+  return root;
+}
+
 Node* FindElementById(Node& root, std::string_view id) {
   Node* found = nullptr;
   ForEachNode(root, [&](Node& node) {

@@ -27,7 +27,7 @@ enum class Namespace : unsigned char { Html, Svg, MathMl };
 enum class QuirksMode : unsigned char { NoQuirks, LimitedQuirks, Quirks };
 
 struct Node {
-  enum class Type { Document, Element, Text, Comment, Doctype };
+  enum class Type { Document, Element, Text, Comment, Doctype, Fragment };
 
   Node() = default;
   Node(const Node&) = delete;
@@ -72,6 +72,12 @@ std::unique_ptr<Node> MakeText(std::string_view text);
 std::unique_ptr<Node> MakeComment(std::string_view text);
 std::unique_ptr<Node> MakeDocument();
 std::unique_ptr<Node> MakeDoctype(std::string_view name);
+// A document fragment: children without a document, moved as one.
+std::unique_ptr<Node> MakeFragment();
+
+// A copy of node (type, namespace, name, attributes, text, a control's live
+// value), with copies of all its descendants when deep. Iterative.
+std::unique_ptr<Node> CloneNode(const Node& node, bool deep);
 
 // The first element in document order below root (root included) whose id
 // attribute is id; null when there is none.

@@ -18,6 +18,11 @@ struct HistoryEntry {
   int scrollY = 0;           // scroll position to restore on back/forward
   bool inMemory = false;     // the page was given as a string, not fetched from url
   std::string html;          // that string (UTF-8), shown again on back, forward and reload
+  // Entries of one shown document (a fragment, pushState) share its number:
+  // going between them keeps the document.
+  unsigned document = 0;
+  bool hasState = false;     // pushState gave the entry a state (as JSON text)
+  std::string state;
 };
 
 class History {

@@ -32,6 +32,7 @@ void SerializeInto(std::string& out, const Node& root, bool includeRoot) {
         if (&node == &root && !includeRoot) return WalkStep::Continue;
         switch (node.type) {
           case Node::Type::Document:
+          case Node::Type::Fragment:
             return WalkStep::Continue;
           case Node::Type::Doctype:
             out += "<!DOCTYPE " + node.name + ">";
@@ -110,6 +111,7 @@ std::string DumpTree(const Node& root) {
         }
         switch (node.type) {
           case Node::Type::Document: out += "#document"; break;
+          case Node::Type::Fragment: out += "#document-fragment"; break;
           case Node::Type::Doctype: out += "!doctype " + node.name; return WalkStep::SkipChildren;
           case Node::Type::Comment: out += "<!--" + node.text + "-->"; return WalkStep::SkipChildren;
           case Node::Type::Text: DumpQuoted(out, node.text); return WalkStep::SkipChildren;

@@ -18,10 +18,15 @@ struct EngineState {
   OwnedWindow taskWindow;
   std::deque<std::function<void()>> tasks;
   bool tasksPosted = false;
+  // Timers by the id given to SetTimer: a one-shot one goes when it fires.
+  struct Timer {
+    std::function<void()> task;
+    bool repeating;
+  };
+  std::map<UINT_PTR, Timer> timers;
+  UINT_PTR nextTimer = 1;
   std::map<unsigned, wkeWebView> views;
   unsigned nextViewId = 1;
-  std::map<UINT_PTR, std::function<void()>> timers;
-  UINT_PTR nextTimer = 1;
 };
 
 EngineState& State() {
@@ -44,11 +49,14 @@ LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   if (message == WM_TIMER) {
-    auto timer = State().timers.find(wParam);
-    if (timer != State().timers.end()) {
-      std::function<void()> tick = timer->second;  // the tick may stop its own timer
-      tick();
+    auto found = State().timers.find(wParam);
+    if (found == State().timers.end()) return 0;
+    std::function<void()> task = found->second.task;  // the task may stop its own timer
+    if (!found->second.repeating) {
+      KillTimer(window, wParam);
+      State().timers.erase(found);
     }
+    task();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -89,20 +97,31 @@ void PostTask(std::function<void()> task) {
 
 HWND EngineWindow() { return State().taskWindow.get(); }
 
-UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick) {
+namespace {
+
+UINT_PTR AddTimer(UINT ms, std::function<void()> task, bool repeating) {
   EngineState& state = State();
   if (!state.taskWindow) return 0;
   UINT_PTR id = state.nextTimer++;
   if (!SetTimer(state.taskWindow.get(), id, ms, nullptr)) return 0;
-  state.timers[id] = std::move(tick);
+  state.timers[id] = {std::move(task), repeating};
   return id;
 }
 
-void StopRepeatingTimer(UINT_PTR timer) {
+void RemoveTimer(UINT_PTR id) {
   EngineState& state = State();
-  if (!state.timers.erase(timer)) return;
-  if (state.taskWindow) KillTimer(state.taskWindow.get(), timer);
+  if (state.timers.erase(id) && state.taskWindow) KillTimer(state.taskWindow.get(), id);
 }
+
+}  // namespace
+
+UINT_PTR StartTimer(UINT delayMs, std::function<void()> task) { return AddTimer(delayMs, std::move(task), false); }
+
+void StopTimer(UINT_PTR id) { RemoveTimer(id); }
+
+UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick) { return AddTimer(ms, std::move(tick), true); }
+
+void StopRepeatingTimer(UINT_PTR timer) { RemoveTimer(timer); }
 
 unsigned RegisterView(wkeWebView view) {
   unsigned id = State().nextViewId++;

@@ -1,6 +1,6 @@
 // The stand-in engine's process-wide state: whether it is initialized, the
-// queue of work posted to the UI thread (run from the engine's message-only
-// window) and the registry of live views.
+// queue of work posted to the UI thread and the timers (both run from the
+// engine's message-only window), and the registry of live views.
 #pragma once
 
 #include <functional>
@@ -30,6 +30,12 @@ HWND EngineWindow();
 // 0 when no timer could be made.
 UINT_PTR StartRepeatingTimer(UINT ms, std::function<void()> tick);
 void StopRepeatingTimer(UINT_PTR timer);
+
+// Runs task once, from the message loop, after delayMs; 0 when no timer
+// could be made. Ids are never reused.
+UINT_PTR StartTimer(UINT delayMs, std::function<void()> task);
+// The timer's task will not run. Unknown or finished ids are ignored.
+void StopTimer(UINT_PTR id);
 
 // Views by id. Ids are never reused, so work posted for a view finds a
 // destroyed one gone.

@@ -52,6 +52,8 @@ class FailedFetch : public PendingFetch {
 
 FetchResult ResultOf(const net::Response& response) {
   FetchResult result;
+  result.statusText = response.statusText;
+  for (const net::Header& header : response.headers) result.headers.emplace_back(header.name, header.value);
   result.ok = response.ok;
   result.error = response.error;
   result.finalUrl = response.url;
@@ -62,30 +64,47 @@ FetchResult ResultOf(const net::Response& response) {
   return result;
 }
 
+net::Request NetRequestOf(const LoadRequest& request, const std::string& userAgent) {
+  net::Request netRequest;
+  netRequest.method = request.method;
+  netRequest.url = request.url.WithoutFragment();
+  netRequest.userAgent = userAgent;
+  if (request.credentials) netRequest.cookies = Cookies();
+  netRequest.now = Now();
+  netRequest.referer = request.referrer;
+  netRequest.contentType = request.contentType;
+  netRequest.body = request.body;
+  netRequest.headers = request.headers;
+  return netRequest;
+}
+
+// The cookies the response set, into the engine's jar (with credentials only).
+FetchResult Received(const net::Response& response, bool credentials) {
+  if (credentials) {
+    for (const net::SetCookie& cookie : response.cookies) Cookies().SetCookie(cookie.url, cookie.value, Now());
+    if (!response.cookies.empty()) SaveCookies();
+  }
+  return ResultOf(response);
+}
+
 }  // namespace
 
 void ReleaseNet() { sharedClient.reset(); }
 
 std::unique_ptr<PendingFetch> StartHttpFetch(const LoadRequest& request, const std::string& userAgent,
                                              const ProxySetting& proxy, std::function<void(FetchResult)> done) {
-  net::Request netRequest;
-  netRequest.method = request.method;
-  netRequest.url = request.url.WithoutFragment();
-  netRequest.userAgent = userAgent;
-  netRequest.cookies = Cookies();
-  netRequest.now = Now();
-  netRequest.referer = request.referrer;
-  netRequest.contentType = request.contentType;
-  netRequest.body = request.body;
   SharedClient().SetProxy({proxy.type, proxy.host, proxy.port});
-
-  net::RequestId id = SharedClient().Start(std::move(netRequest), [done](const net::Response& response) {
-    for (const net::SetCookie& cookie : response.cookies) Cookies().SetCookie(cookie.url, cookie.value, Now());
-    if (!response.cookies.empty()) SaveCookies();
-    done(ResultOf(response));
-  });
+  net::RequestId id = SharedClient().Start(NetRequestOf(request, userAgent),
+                                           [done, credentials = request.credentials](const net::Response& response) {
+                                             done(Received(response, credentials));
+                                           });
   if (id == 0) return std::make_unique<FailedFetch>(std::move(done));
   return std::make_unique<NetFetch>(id);
+}
+
+FetchResult FetchHttpNow(const LoadRequest& request, const std::string& userAgent, const ProxySetting& proxy) {
+  net::Response response = net::LoadNow(NetRequestOf(request, userAgent), net::Limits{}, {proxy.type, proxy.host, proxy.port});
+  return Received(response, request.credentials);
 }
 
 FetchResult ReadFileUrl(const Url& url) {

@@ -73,11 +73,85 @@ void Navigation::Abandon() {
 
 bool Navigation::GoInHistory(int offset) {
   if (!history_.CanGo(offset)) return false;
-  LoadRequest request = RequestFor(history_.At(history_.Index() + offset));
+  const HistoryEntry& target = history_.At(history_.Index() + offset);
+  if (target.document == document_ && document_ != 0) {
+    // Another entry of the shown document: it stays, from the message loop.
+    host_.Post([this, offset, document = document_] {
+      if (document != document_ || !history_.CanGo(offset)) return;
+      std::string oldUrl = page_.url().Serialize();
+      if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
+      history_.Go(offset);
+      const HistoryEntry& entry = *history_.Current();
+      MoveWithinDocument(ParseUrl(entry.url));
+      if (host_.Gone()) return;
+      page_.EnsureLayout();
+      page_.interaction().ScrollTo(entry.scrollY);
+      host_.RepaintAll();
+      host_.HistoryTraversed(oldUrl, entry.url);
+    });
+    return true;
+  }
+  LoadRequest request = RequestFor(target);
   request.type = WKE_NAVIGATION_TYPE_BACKFORWARD;
   request.historyOffset = offset;
   Navigate(std::move(request));
   return true;
+}
+
+bool Navigation::NavigateToFragment(const Url& url, bool replace, int type) {
+  if (!host_.AllowNavigation(type, url.Serialize()) || host_.Gone()) return false;
+  std::string oldUrl = page_.url().Serialize();
+  if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.document = document_;
+  if (replace)
+    history_.ReplaceCurrent(std::move(entry));
+  else
+    history_.Navigate(std::move(entry));
+  MoveWithinDocument(url);
+  if (host_.Gone()) return true;
+  ScrollToFragment(url);
+  if (ParseUrl(oldUrl).fragment != url.fragment)
+    host_.Post([this, oldUrl, newUrl = url.Serialize(), document = document_] {
+      if (document == document_) host_.FragmentChanged(oldUrl, newUrl);
+    });
+  return true;
+}
+
+void Navigation::PushState(const Url& url, std::string state, bool replace) {
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.document = document_;
+  entry.hasState = !state.empty();
+  entry.state = std::move(state);
+  if (replace && history_.Current()) {
+    entry.scrollY = history_.Current()->scrollY;
+    history_.ReplaceCurrent(std::move(entry));
+  } else {
+    if (HistoryEntry* leaving = history_.Current()) leaving->scrollY = page_.interaction().ScrollY();
+    history_.Navigate(std::move(entry));
+  }
+  if (url.Serialize() != page_.url().Serialize()) MoveWithinDocument(url);
+}
+
+void Navigation::MoveWithinDocument(const Url& url) {
+  page_.SetUrl(url);
+  host_.UrlChanged(url.Serialize());
+}
+
+// The fragment's target at the top of the view; "top" or none: the top.
+void Navigation::ScrollToFragment(const Url& url) {
+  page_.EnsureLayout();
+  Node* target = page_.FragmentTarget(url.fragment);
+  if (!target && url.fragment != "top" && !url.fragment.empty()) return;
+  int y = target ? page_.layout().BoundsOf(target).y : 0;
+  if (page_.interaction().ScrollTo(y).scrolled) {
+    host_.RepaintAll();
+    host_.PageScrolled();
+  }
 }
 
 void Navigation::Reload() {
@@ -149,6 +223,12 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
   fetch_.reset();
   Url url = result.finalUrl.empty() ? request->url : ParseUrl(result.finalUrl);
   if (!url.valid) url = request->url;
+  // The fragment is not sent: the page shown keeps the one asked for (after
+  // a redirect too, unless the redirect named one of its own).
+  if (request->url.hasFragment && !url.hasFragment) {
+    url.hasFragment = true;
+    url.fragment = request->url.fragment;
+  }
   if (!result.ok) {
     Fail(*request, url, result.error.empty() ? std::string("无法连接到服务器。") : "无法取得网页：" + result.error);
     return;
@@ -194,17 +274,27 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
   page_.Load(std::move(source), std::move(charset), url, plainText, request.inMemory);
   documentReady_ = false;
 
+  static unsigned documents = 0;
+  document_ = ++documents;
   bool post = request.method == "POST";
-  HistoryEntry entry{.url = url.Serialize(),
-                     .title = page_.title(),
-                     .hasPostData = post,
-                     .postData = post ? request.body : std::string(),
-                     .inMemory = request.inMemory,
-                     .html = request.inMemory ? page_.source() : std::string()};
-  if (request.reload && history_.Current()) {
+  HistoryEntry entry;
+  entry.url = url.Serialize();
+  entry.title = page_.title();
+  entry.hasPostData = post;
+  entry.postData = post ? request.body : std::string();
+  entry.inMemory = request.inMemory;
+  entry.html = request.inMemory ? page_.source() : std::string();
+  entry.document = document_;
+  if ((request.reload || request.replace) && history_.Current()) {
+    // A reload keeps the entry's state (pushState) and its place.
+    if (request.reload) {
+      entry.hasState = history_.Current()->hasState;
+      entry.state = history_.Current()->state;
+    }
     history_.ReplaceCurrent(std::move(entry));
   } else if (request.historyOffset != 0 && history_.CanGo(request.historyOffset)) {
     history_.Go(request.historyOffset);
+    history_.Current()->document = document_;
     page_.EnsureLayout();
     page_.interaction().ScrollTo(history_.Current()->scrollY);
   } else {
@@ -245,6 +335,10 @@ void Navigation::DocumentReady() {
 // The end of a document's load: the load event, loading finish.
 void Navigation::DocumentLoaded(bool isError) {
   host_.FireLoadEvent();
+  if (host_.Gone()) return;
+  // A new page opened at a fragment shows its target.
+  const HistoryEntry* entry = history_.Current();
+  if (page_.url().hasFragment && entry && entry->scrollY == 0) ScrollToFragment(page_.url());
   if (host_.Gone()) return;
   if (!isError) ReportFinish(WKE_LOADING_SUCCEEDED, "");
 }

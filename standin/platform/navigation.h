@@ -47,8 +47,14 @@ class NavigationHost {
   // when they are); a new document drops it.
   virtual void WhenSubresourcesLoaded(std::function<void()> done) = 0;
   virtual void FireLoadEvent() = 0;
+  // A navigation within the document: its fragment changed (hashchange), or
+  // the view went back or forward between its entries (popstate).
+  virtual void FragmentChanged(const std::string& oldUrl, const std::string& newUrl) = 0;
+  virtual void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) = 0;
   // A new document is shown: the whole view is painted again.
   virtual void RepaintAll() = 0;
+  // The page scrolled to a fragment's target.
+  virtual void PageScrolled() = 0;
 
   // An http(s) fetch with the view's user agent and proxy; done runs from
   // the message loop while the view lives.
@@ -88,9 +94,17 @@ class Navigation {
   void Stop();
   // Drops the navigation in flight without a word (the view is going away).
   void Abandon();
-  // Back (-1) or forward (+1) through the history; false when there is no entry.
+  // Back (-1) or forward (+1) through the history; false when there is no
+  // entry. Between entries of the shown document, the document stays.
   bool GoInHistory(int offset);
   void Reload();
+
+  // A navigation to a fragment of the shown document, asked of the
+  // navigation callback at once; false when refused. A new history entry of
+  // the document, or the current one changed (replace).
+  bool NavigateToFragment(const Url& url, bool replace, int type);
+  // pushState and replaceState: an entry of the shown document at url with a state.
+  void PushState(const Url& url, std::string state, bool replace);
 
  private:
   void Start(LoadRequest request, unsigned ticket);
@@ -102,6 +116,9 @@ class Navigation {
   void DocumentReady();
   void DocumentLoaded(bool isError);
   void ReportFinish(int result, std::string_view reason);
+  // The shown document at another URL (of its own entries), with the URL callback.
+  void MoveWithinDocument(const Url& url);
+  void ScrollToFragment(const Url& url);
 
   NavigationHost& host_;
   Page& page_;
@@ -110,6 +127,7 @@ class Navigation {
   History history_;
   unsigned requested_ = 0;   // bumped by every navigation asked for and every stop; only the latest starts
   unsigned generation_ = 0;  // bumped by every start and stop; stale results are dropped
+  unsigned document_ = 0;    // the shown document's number (HistoryEntry::document)
   std::unique_ptr<PendingFetch> fetch_;   // the request in flight, if any
   std::unique_ptr<LoadRequest> pending_;  // what the fetch in flight is for
 };

@@ -11,6 +11,7 @@
 
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
@@ -53,6 +54,13 @@ std::string HeaderBytes(std::wstring_view wide) {
 // A header value with a line break or NUL in it would inject headers.
 bool SafeHeaderValue(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// A header name is a token.
+bool SafeHeaderName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return IsAsciiAlnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+  });
 }
 
 std::string ErrorText(DWORD error) {
@@ -158,7 +166,8 @@ class Fetch {
       if (hop == kMaxRedirects) return Fail("The server redirected too many times.");
       for (size_t i = firstCookie; i < response_.cookies.size(); ++i)
         cookies.SetCookie(response_.cookies[i].url, response_.cookies[i].value, request_.now);
-      if (response_.status != 307 && response_.status != 308 && method == "POST") {
+      if ((response_.status == 303 && method != "HEAD") ||
+          ((response_.status == 301 || response_.status == 302) && method == "POST")) {
         method = "GET";
         body.clear();
       }
@@ -178,10 +187,16 @@ class Fetch {
 
   // The request as given: what would go wrong before any connection.
   bool Check() {
-    if (request_.method != "GET" && request_.method != "POST") {
+    static constexpr std::string_view kMethods[] = {"GET", "POST", "HEAD", "PUT", "DELETE", "OPTIONS", "PATCH"};
+    if (std::find(std::begin(kMethods), std::end(kMethods), request_.method) == std::end(kMethods)) {
       Fail("The request method is not supported: " + request_.method);
       return false;
     }
+    for (const auto& [name, value] : request_.headers)
+      if (!SafeHeaderName(name) || !SafeHeaderValue(value)) {
+        Fail("A request header is not valid: " + name);
+        return false;
+      }
     Url url = ParseUrl(request_.url);
     if (!url.valid || !url.IsHttp() || url.host.empty()) {
       Fail("The address is not a valid http or https URL: " + request_.url);
@@ -260,7 +275,8 @@ class Fetch {
     std::string headers;
     if (!request_.referer.empty()) headers += "Referer: " + request_.referer + "\r\n";
     if (!cookie.empty()) headers += "Cookie: " + cookie + "\r\n";
-    if (method == "POST")
+    for (const auto& [name, value] : request_.headers) headers += name + ": " + value + "\r\n";
+    if (method == "POST" || (!request_.contentType.empty() && method != "GET" && method != "HEAD"))
       headers += "Content-Type: " +
                  (request_.contentType.empty() ? std::string("application/x-www-form-urlencoded") : request_.contentType) +
                  "\r\n";
@@ -298,6 +314,11 @@ class Fetch {
     }
     raw.resize(size / sizeof(wchar_t));
     response_.status = static_cast<int>(status);
+    wchar_t reason[256] = {};
+    DWORD reasonSize = sizeof reason;
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX, reason, &reasonSize,
+                            WINHTTP_NO_HEADER_INDEX))
+      response_.statusText = HeaderBytes(std::wstring_view(reason, reasonSize / sizeof(wchar_t)));
     response_.headers = ParseHeaders(HeaderBytes(raw));
     std::string hopUrl = url.Serialize();
     for (const Header& header : response_.headers)
@@ -368,6 +389,15 @@ DWORD WINAPI WorkerMain(void* parameter) {
 }
 
 }  // namespace
+
+Response LoadNow(Request request, const Limits& limits, const Proxy& proxy) {
+  HttpClient::Job job;
+  job.request = std::move(request);
+  job.limits = limits;
+  job.proxy = proxy;
+  Fetch(job).Run();
+  return std::move(job.response);
+}
 
 std::string Response::HeaderValue(std::string_view name) const {
   for (const Header& header : headers)

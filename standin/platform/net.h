@@ -17,8 +17,8 @@
 // they end, so unloading the engine under a running request is safe.
 //
 // Redirects (301, 302, 303, 307, 308; at most 10) are followed here, so that
-// the Set-Cookie headers of every hop reach the caller. 301/302/303 turn a
-// POST into a GET without a body. Each hop carries the Cookie header that the
+// the Set-Cookie headers of every hop reach the caller. 301/302 turn a POST,
+// and 303 anything but HEAD, into a GET without a body. Each hop carries the Cookie header that the
 // request's own cookie jar gives for its URL, and the cookies a hop sets go
 // into that jar before the next hop, so a page that sets a cookie and
 // redirects to itself sees it. The jar is the worker's copy: the caller's own
@@ -44,14 +44,17 @@
 namespace standin::net {
 
 struct Request {
-  std::string method = "GET";  // "GET" or "POST"
+  std::string method = "GET";  // GET, POST, HEAD, PUT, DELETE, OPTIONS or PATCH
   std::string url;             // absolute http: or https: URL, ASCII (percent-encoded)
   std::string userAgent;       // "" = no User-Agent header
   CookieJar cookies;           // what each hop's Cookie header comes from
   int64_t now = 0;             // the jar's clock (seconds since 1970, UTC)
   std::string referer;         // "" = none
-  std::string contentType;     // of body (POST); "" = application/x-www-form-urlencoded
-  std::string body;            // POST body bytes
+  std::string contentType;     // of body; "" = none (POST: application/x-www-form-urlencoded)
+  std::string body;            // the body's bytes (POST, PUT, ...)
+  // More headers, as a page's script gave them (names are tokens, values
+  // have no line breaks; others fail the request).
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct Header {
@@ -71,6 +74,7 @@ struct Response {
   std::string error;             // when !ok: why, as a sentence
   std::string url;               // final URL after redirects
   int status = 0;                // HTTP status code of the final response
+  std::string statusText;        // its reason phrase ("OK")
   std::vector<Header> headers;   // final response, one entry per header line, in order
   std::vector<SetCookie> cookies;  // every Set-Cookie of every hop, in order
   std::string body;              // raw bytes of the final response
@@ -99,6 +103,10 @@ struct Limits {
   int receiveTimeoutMs = 15000;  // each wait for response data
   size_t maxBodyBytes = 64u << 20;  // a longer body fails the load
 };
+
+// Loads the request on the calling thread, waiting for the whole answer (a
+// page's synchronous request); redirects and cookies as a client's requests.
+Response LoadNow(Request request, const Limits& limits, const Proxy& proxy);
 
 class HttpClient {
  public:

@@ -99,6 +99,7 @@ class Com {
   }
   T* get() const { return p_; }
   T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // For out parameters: drops what is held first.
   T** Out() {

@@ -34,26 +34,52 @@ void Page::Load(std::string source, std::string charset, const Url& url, bool pl
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
-  url_ = url;
   if (url.IsHttp() || url.scheme == "file") visited_.insert(url.WithoutFragment());
   document_ = ParseHtml(plainText ? "<pre>" + EscapeHtml(source_) + "</pre>" : std::string_view(source_));
   Node* title = FindFirstElement(*document_, "title");
   title_ = title ? CollapseWhitespace(title->TextContent()) : std::string();
+  SetUrl(url);
+  quirks_ = IsQuirksDocument(*document_);
+  if (resources_) resources_->Start(*document_, url_, baseUrl_);
+  Restyle();
+}
+
+void Page::SetUrl(const Url& url) {
+  url_ = url;
   baseUrl_ = url_;
   if (Node* base = FindFirstElement(*document_, "base"))
     if (const std::string* href = base->Attribute("href")) {
       Url resolved = ResolveUrl(url_, *href);
       if (resolved.valid) baseUrl_ = resolved;
     }
-  quirks_ = IsQuirksDocument(*document_);
-  if (resources_) resources_->Start(*document_, url_, baseUrl_);
-  Restyle();
+}
+
+Node* Page::FragmentTarget(std::string_view fragment) {
+  std::string name = PercentDecode(fragment);
+  if (name.empty()) return nullptr;
+  if (Node* byId = FindElementById(*document_, name)) return byId;
+  Node* anchor = nullptr;
+  ForEachNode(*document_, [&](Node& node) {
+    const std::string* given = node.IsElement("a") ? node.Attribute("name") : nullptr;
+    if (given && *given == name) anchor = &node;
+    return anchor == nullptr;
+  });
+  return anchor;
 }
 
 void Page::SetViewportSize(int width, int height) {
   viewportWidth_ = width;
   viewportHeight_ = height;
   stylesStale_ = layoutStale_ = true;  // media queries and vw, vh
+}
+
+MatchState Page::ScriptMatchState() const {
+  MatchState state;
+  state.quirks = quirks_;
+  state.hovered = interaction_.Hovered();
+  state.focused = interaction_.Focused();
+  state.active = interaction_.Pressed();
+  return state;
 }
 
 MatchState Page::CurrentMatchState() const {

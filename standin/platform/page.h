@@ -35,9 +35,13 @@ class Page {
   void Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory);
 
   const Url& url() const { return url_; }
+  // The document stays, at another URL (a fragment, pushState).
+  void SetUrl(const Url& url);
   // Where relative references of the document resolve: <base href> or the URL.
   const Url& baseUrl() const { return baseUrl_; }
   const std::string& title() const { return title_; }
+  // The element a fragment names (by id, else an <a name>); null for none.
+  Node* FragmentTarget(std::string_view fragment);
   // A script gave the document another title.
   void SetTitle(std::string title) { title_ = std::move(title); }
   // The charset the document came in (forms are sent in it).
@@ -50,6 +54,8 @@ class Page {
 
   // The size of the view the page is laid out for.
   void SetViewportSize(int width, int height);
+  int viewportWidth() const { return viewportWidth_; }
+  int viewportHeight() const { return viewportHeight_; }
   // Layout is redone lazily: Restyle marks it stale (a changed document),
   // EnsureLayout brings it up to date for the viewport.
   void Restyle() { stylesStale_ = layoutStale_ = true; }
@@ -59,11 +65,16 @@ class Page {
   // Hover, focus or the pressed element moved, and the styles depend on them.
   bool InteractionStyleChanged() const;
   const LayoutResult& layout() const { return layout_; }
+  // The computed style of an element as the last layout had it.
+  const ComputedStyle& StyleOf(const Node* element) const { return styles_.Of(element); }
   int contentWidth() const { return layout_.contentWidth; }
   int contentHeight() const { return layout_.contentHeight; }
 
   // Hover, focus, editing and scrolling of what is laid out now.
   Interaction& interaction() { return interaction_; }
+  // What the selectors of scripts (querySelector, matches) see: the
+  // interaction's state always, :visited never (browsers keep it from scripts).
+  MatchState ScriptMatchState() const;
 
   // What the view shows now, in view coordinates (layout up to date first);
   // the caret only while the view has the focus; with an area, only what

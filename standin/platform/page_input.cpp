@@ -1,9 +1,11 @@
 // Input of one view, on the page's interaction model.
 #include "platform/page_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/charset.h"
+#include "core/form_controls.h"
 #include "platform/clipboard.h"
 #include "platform/context_menu.h"
 #include "platform/engine.h"
@@ -62,21 +64,89 @@ PageInput::~PageInput() { StopBlink(); }
 
 bool PageInput::Mouse(unsigned message, int x, int y, unsigned flags) {
   Interaction& interaction = Ready();
+  buttons_ = (flags & MK_LBUTTON ? 1 : 0) | (flags & MK_RBUTTON ? 2 : 0) | (flags & MK_MBUTTON ? 4 : 0);
   switch (message) {
     case WM_MOUSEMOVE: {
       Cursor before = cursor_;
-      Apply(interaction.MouseMove(x, y));
-      if (cursor_ != before && !host_.Gone()) ShowCursor();  // at once, not on the next move's WM_SETCURSOR
+      const Node* left = interaction.Hovered();
+      Apply(interaction.MouseMove(x, y), x, y);
+      if (host_.Gone()) return true;
+      if (cursor_ != before) ShowCursor();  // at once, not on the next move's WM_SETCURSOR
+      const Node* entered = Ready().Hovered();
+      if (entered != left) HoverChanged(left, entered, x, y);
+      if (entered && !host_.Gone()) host_.FireDomEvent(entered, MouseEvent("mousemove", x, y));
       return true;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      Apply(interaction.MouseDown(x, y, CountClick(message, x, y), (flags & MK_SHIFT) != 0));
+    case WM_LBUTTONDBLCLK: {
+      int clicks = CountClick(message, x, y);
+      // A cancelled mousedown keeps the press from the page (no focus, no selection).
+      if (HitResult hit = interaction.HitTest(x, y); hit.element) {
+        if (!host_.FireDomEvent(hit.element, MouseEvent("mousedown", x, y))) return true;
+        if (host_.Gone()) return true;
+      }
+      Apply(Ready().MouseDown(x, y, clicks, (flags & MK_SHIFT) != 0), x, y);
       return true;
-    case WM_LBUTTONUP: Apply(interaction.MouseUp(x, y)); return true;
-    case WM_MOUSELEAVE: Apply(interaction.MouseLeave()); return true;
+    }
+    case WM_LBUTTONUP: {
+      buttons_ &= ~1;
+      if (HitResult hit = interaction.HitTest(x, y); hit.element) {
+        host_.FireDomEvent(hit.element, MouseEvent("mouseup", x, y));
+        if (host_.Gone()) return true;
+      }
+      Apply(Ready().MouseUp(x, y), x, y);
+      if (clicks_ == 2 && !host_.Gone())
+        if (HitResult hit = Ready().HitTest(x, y); hit.element) host_.FireDomEvent(hit.element, MouseEvent("dblclick", x, y));
+      return true;
+    }
+    case WM_MOUSELEAVE: {
+      const Node* left = interaction.Hovered();
+      Apply(interaction.MouseLeave());
+      if (left && !host_.Gone()) HoverChanged(left, nullptr, x, y);
+      return true;
+    }
     default: return false;  // the page has no use for the other buttons
   }
+}
+
+void PageInput::HoverChanged(const Node* left, const Node* entered, int x, int y) {
+  std::vector<const Node*> from, to;
+  for (const Node* node = left; node && node->IsElement(); node = node->parent) from.push_back(node);
+  for (const Node* node = entered; node && node->IsElement(); node = node->parent) to.push_back(node);
+  auto in = [](const std::vector<const Node*>& chain, const Node* node) {
+    return std::find(chain.begin(), chain.end(), node) != chain.end();
+  };
+  if (left) host_.FireDomEvent(left, MouseEvent("mouseout", x, y, entered));
+  for (const Node* node : from)  // innermost first
+    if (!host_.Gone() && !in(to, node)) host_.FireDomEvent(node, MouseEvent("mouseleave", x, y, entered));
+  if (entered && !host_.Gone()) host_.FireDomEvent(entered, MouseEvent("mouseover", x, y, left));
+  for (auto node = to.rbegin(); node != to.rend(); ++node)  // outermost first
+    if (!host_.Gone() && !in(from, *node)) host_.FireDomEvent(*node, MouseEvent("mouseenter", x, y, left));
+}
+
+DomEvent PageInput::MouseEvent(const char* type, int x, int y, const Node* related) const {
+  DomEvent event;
+  event.type = type;
+  event.clientX = x;
+  event.clientY = y;
+  event.buttons = buttons_;
+  event.detail = clicks_ > 0 ? clicks_ : 1;
+  event.ctrlKey = Held(VK_CONTROL);
+  event.shiftKey = Held(VK_SHIFT);
+  event.altKey = Held(VK_MENU);
+  event.relatedTarget = related;
+  return event;
+}
+
+DomEvent PageInput::KeyEvent(const char* type, unsigned keyCode, unsigned charCode) const {
+  DomEvent event;
+  event.type = type;
+  event.keyCode = keyCode;
+  event.charCode = charCode;
+  event.ctrlKey = Held(VK_CONTROL);
+  event.shiftKey = Held(VK_SHIFT);
+  event.altKey = Held(VK_MENU);
+  return event;
 }
 
 // The clicks of one double or triple click: near the last one in place and
@@ -102,7 +172,7 @@ bool PageInput::Wheel(int delta) {
 bool PageInput::KeyDown(unsigned virtualKey) {
   if (Held(VK_MENU)) return false;  // Alt's keys belong to the program (its menu)
   bool ctrl = Held(VK_CONTROL), shift = Held(VK_SHIFT);
-  if (!host_.FireDomEvent(KeyTarget(), "keydown", virtualKey)) return true;  // the page took the key
+  if (!host_.FireDomEvent(KeyTarget(), KeyEvent("keydown", virtualKey, 0))) return true;  // the page took the key
   if (host_.Gone()) return false;
   for (const Shortcut& shortcut : kShortcuts)
     if (shortcut.key == virtualKey && shortcut.ctrl == ctrl && shortcut.shift == shift) {
@@ -112,6 +182,11 @@ bool PageInput::KeyDown(unsigned virtualKey) {
   Key key;
   if (!KeyOf(virtualKey, &key)) return false;
   return Apply(Ready().KeyDown(key, shift, ctrl));
+}
+
+bool PageInput::KeyUp(unsigned virtualKey) {
+  if (Held(VK_MENU)) return false;
+  return !host_.FireDomEvent(KeyTarget(), KeyEvent("keyup", virtualKey, 0));
 }
 
 bool PageInput::Character(unsigned charCode) {
@@ -129,6 +204,9 @@ bool PageInput::Character(unsigned charCode) {
   }
   highSurrogate_ = 0;
   if (unit < 0x20 || unit == 0x7F) return false;  // Enter, Tab and Backspace arrive as key downs
+  // keypress: a handler that cancels it keeps the character out.
+  if (!host_.FireDomEvent(KeyTarget(), KeyEvent("keypress", charCode, charCode))) return true;
+  if (host_.Gone()) return true;
   return Apply(Ready().InsertText(Utf8(text)));
 }
 
@@ -144,7 +222,7 @@ void PageInput::Run(EditorCommand command) {
     case EditorCommand::Cut: {
       bool cut = command == EditorCommand::Cut;
       if (!(cut ? interaction.CanCut() : interaction.CanCopy())) return;
-      if (!host_.FireDomEvent(CommandTarget(), cut ? "cut" : "copy", 0) || host_.Gone()) return;
+      if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = cut ? "cut" : "copy"}) || host_.Gone()) return;
       Interaction& now = Ready();  // the handler may have changed the page
       if (!WriteClipboardText(now.SelectedText()) || !cut) return;
       Apply(now.DeleteSelection());
@@ -152,7 +230,7 @@ void PageInput::Run(EditorCommand command) {
     }
     case EditorCommand::Paste: {
       if (!interaction.CanEdit()) return;
-      if (!host_.FireDomEvent(CommandTarget(), "paste", 0) || host_.Gone()) return;
+      if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = "paste"}) || host_.Gone()) return;
       if (std::optional<std::string> text = ReadClipboardText()) Apply(Ready().InsertText(*text, true));
       return;
     }
@@ -180,7 +258,7 @@ bool PageInput::ContextMenu(int x, int y) {
     if (!Apply(interaction.Focus(hit.control)) || host_.Gone()) return true;
   }
   const Node* target = keyboard || !hit.element ? KeyTarget() : hit.element;
-  if (!host_.FireDomEvent(target, "contextmenu", 0)) return true;  // the page shows its own
+  if (!host_.FireDomEvent(target, MouseEvent("contextmenu", at.x, at.y))) return true;  // the page shows its own
   HWND owner = host_.HostWindow();
   if (host_.Gone() || !owner) return false;
 
@@ -261,7 +339,7 @@ bool PageInput::PointerOverHost() const {
 int PageInput::CursorType() const { return cursor_ == Cursor::Hand ? 2 : cursor_ == Cursor::IBeam ? 3 : 0; }
 
 // Acts on what one input did; true when the page used it.
-bool PageInput::Apply(const Events& events) {
+bool PageInput::Apply(const Events& events, int x, int y) {
   bool documentChanged = page_.interaction().TakeDocumentChanged();  // text typed into the editable body
   if (documentChanged) page_.Restyle();
   if (documentChanged || page_.InteractionStyleChanged()) {
@@ -276,6 +354,7 @@ bool PageInput::Apply(const Events& events) {
   } else if (events.repaint) {
     host_.Repaint(events.dirty);
   }
+  if (events.scrolled) host_.PageScrolled();
   if (events.repaint && blinkTimer_) RestartBlink();  // the caret shows while it moves
   if (events.cursorChanged) cursor_ = events.cursor;
   if (events.hoverLinkChanged) {
@@ -285,15 +364,38 @@ bool PageInput::Apply(const Events& events) {
   }
   // The page's handlers first: a click handler may cancel the link or the submission.
   bool defaultAction = true;
-  if (events.blurred) host_.FireDomEvent(events.blurred, "blur", 0);
-  if (events.focused && !host_.Gone()) host_.FireDomEvent(events.focused, "focus", 0);
-  if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, "input", 0);
-  if (events.selected && !host_.Gone() && !host_.FireDomEvent(events.selected, "select", 0) && !host_.Gone())
+  if (events.blurred) host_.FireDomEvent(events.blurred, DomEvent{.type = "blur", .relatedTarget = events.focused});
+  if (events.focused && !host_.Gone())
+    host_.FireDomEvent(events.focused, DomEvent{.type = "focus", .relatedTarget = events.blurred});
+  if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, DomEvent{.type = "input"});
+  if (events.selected && !host_.Gone() && !host_.FireDomEvent(events.selected, DomEvent{.type = "select"}) &&
+      !host_.Gone())
     Apply(Ready().Unselect());  // the page refused the selection
-  if (events.clicked && !host_.Gone()) defaultAction = host_.FireDomEvent(events.clicked, "click", 0);
+  if (events.clicked && !host_.Gone()) {
+    // A check box has changed by now; a cancelled click puts it back, one
+    // that goes on is its input and change.
+    Node* clicked = const_cast<Node*>(events.clicked);
+    bool checkBox = clicked->IsElement("input") && InputType(*clicked) == "checkbox";
+    bool checked = clicked->Attribute("checked") != nullptr;
+    defaultAction = host_.FireDomEvent(clicked, MouseEvent("click", x, y));
+    if (checkBox && !host_.Gone() && !defaultAction &&
+        (clicked->Attribute("checked") != nullptr) == checked) {
+      if (checked)
+        clicked->RemoveAttribute("checked");
+      else
+        clicked->SetAttribute("checked", "");
+      host_.RepaintAll();
+    } else if (checkBox && !host_.Gone() && defaultAction) {
+      host_.FireDomEvent(clicked, DomEvent{.type = "input"});
+      if (!host_.Gone()) host_.FireDomEvent(clicked, DomEvent{.type = "change"});
+    }
+  }
   if (host_.Gone()) return true;
   if (events.navigate && defaultAction) FollowLink(*events.navigate);
-  if (events.submit && defaultAction) SubmitForm(*events.submit);
+  // The form's submit event, which may cancel the submission.
+  if (events.submit && defaultAction && host_.FireDomEvent(events.submit->form, DomEvent{.type = "submit"}) &&
+      !host_.Gone())
+    SubmitForm(*events.submit);
   return events.handled || events.repaint || events.scrolled || events.navigate || events.submit ||
          events.clicked;
 }
@@ -318,7 +420,7 @@ const Node* PageInput::CommandTarget() {
 
 void PageInput::FollowLink(const NavigationRequest& link) {
   Url target = ResolveUrl(page_.baseUrl(), link.href);
-  if (!target.valid || target.scheme == "javascript") return;  // script URLs belong to the page's scripts
+  if (!target.valid) return;  // a javascript: URL goes too: the view hands it to the page's scripts
   LoadRequest request;
   request.url = target;
   request.type = WKE_NAVIGATION_TYPE_LINKCLICK;
@@ -327,8 +429,6 @@ void PageInput::FollowLink(const NavigationRequest& link) {
   host_.FollowLink(std::move(request), link.target == "_blank");
 }
 
-// Sends a form's fields by GET (as the query) or POST (as the body), in the
-// page's own charset as browsers do.
 void PageInput::SubmitForm(const FormSubmission& form) {
   Url action = form.action.empty() ? page_.url() : ResolveUrl(page_.baseUrl(), form.action);
   if (!action.valid || action.scheme == "javascript") return;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/interaction.h"
+#include "platform/dom_event.h"
 #include "platform/page.h"
 #include "platform/request.h"
 
@@ -26,7 +27,9 @@ class InputHost {
   // The mouse-over-url callback: the link under the mouse ("" for none).
   virtual void HoverLinkChanged(const std::string& url) = 0;
   // A page event for the scripts; false when a handler cancelled its default action.
-  virtual bool FireDomEvent(const Node* target, std::string_view type, unsigned keyCode) = 0;
+  virtual bool FireDomEvent(const Node* target, const DomEvent& event) = 0;
+  // The page scrolled (the wheel, keys, the scroll bar): the scripts hear of it.
+  virtual void PageScrolled() = 0;
   // A link's navigation; newWindow when the link asks for a new window.
   virtual void FollowLink(LoadRequest request, bool newWindow) = 0;
   // A form's submission, in this view.
@@ -59,9 +62,14 @@ class PageInput {
   bool Mouse(unsigned message, int x, int y, unsigned flags);
   bool Wheel(int delta);                       // true only when the page scrolled
   bool KeyDown(unsigned virtualKey);           // the editing shortcuts with Ctrl; Alt's are the program's
+  bool KeyUp(unsigned virtualKey);             // true when a handler cancelled it
   bool Character(unsigned charCode);           // a UTF-16 unit; surrogate pairs come in two
   // The context menu at a view point; (-1, -1) asks for it from the keyboard.
   bool ContextMenu(int x, int y);
+
+  // Sends a form's fields by GET (as the query) or POST (as the body), in the
+  // page's own charset as browsers do.
+  void SubmitForm(const FormSubmission& form);
 
   // The editor commands, on the focused control or the page.
   void Run(EditorCommand command);
@@ -83,12 +91,16 @@ class PageInput {
   void LoadingChanged();
 
  private:
-  bool Apply(const Events& events);
+  bool Apply(const Events& events, int x = 0, int y = 0);
   Interaction& Ready();
   const Node* KeyTarget();
   const Node* CommandTarget();
   void FollowLink(const NavigationRequest& link);
-  void SubmitForm(const FormSubmission& form);
+  // The page events of the mouse and of the keys, with what their objects tell.
+  DomEvent MouseEvent(const char* type, int x, int y, const Node* related = nullptr) const;
+  DomEvent KeyEvent(const char* type, unsigned keyCode, unsigned charCode) const;
+  // mouseout, mouseleave, mouseover and mouseenter between two elements.
+  void HoverChanged(const Node* left, const Node* entered, int x, int y);
   int CountClick(unsigned message, int x, int y);
   void RestartBlink();
   void StopBlink();
@@ -102,6 +114,7 @@ class PageInput {
   // Double and triple clicks: where and when the last click was, and its count.
   DWORD lastClickTime_ = 0;
   int lastClickX_ = 0, lastClickY_ = 0, clicks_ = 0;
+  int buttons_ = 0;  // the mouse buttons held, as events tell them (1 left, 2 right, 4 middle)
   UINT_PTR blinkTimer_ = 0;
   bool blinkOn_ = true;
 };

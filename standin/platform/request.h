@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/url.h"
 #include "engine/engine_interface.h"
@@ -21,7 +23,12 @@ struct LoadRequest {
   std::string html;         // UTF-8
   int historyOffset = 0;    // 0: a new entry; else back (-1) / forward (+1) by this much
   bool reload = false;      // the current entry is loaded again
+  bool replace = false;     // the new page takes the current entry's place (location.replace)
   bool fromHttpPage = false;  // started by an http(s) page: file: URLs are refused
+  // Request headers a page's script added (XMLHttpRequest), and whether the
+  // engine's cookies go with the request and its response's are kept.
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool credentials = true;
 };
 
 struct FetchResult {
@@ -30,6 +37,8 @@ struct FetchResult {
   int status = 0;
   std::string contentType;
   std::string contentDisposition;
+  std::string statusText;
+  std::vector<std::pair<std::string, std::string>> headers;  // of the final response, in order
   std::string body;   // raw bytes
   std::string error;  // why it failed
 };

@@ -105,6 +105,7 @@ void wkeWebViewObject::Resize(int width, int height) {
   surface.Resize(width, height);
   page.SetViewportSize(surface.width(), surface.height());
   SchedulePaint();
+  scripts.ViewResized();
 }
 
 void wkeWebViewObject::SchedulePaint() {
@@ -180,6 +181,14 @@ void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) { reso
 
 void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
 
+void wkeWebViewObject::FragmentChanged(const std::string& oldUrl, const std::string& newUrl) {
+  scripts.FragmentChanged(oldUrl, newUrl);
+}
+
+void wkeWebViewObject::HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) {
+  scripts.HistoryTraversed(oldUrl, newUrl);
+}
+
 void wkeWebViewObject::ResourcesChanged(bool styles) {
   if (styles) page.Restyle();
   else page.Relayout();
@@ -191,6 +200,8 @@ void wkeWebViewObject::RepaintAll() {
   SchedulePaint();
 }
 
+void wkeWebViewObject::PageScrolled() { scripts.PageScrolled(); }
+
 std::unique_ptr<PendingFetch> wkeWebViewObject::Fetch(const LoadRequest& request,
                                                       std::function<void(FetchResult)> done) {
   return StartHttpFetch(request, userAgent, proxy, [id = id, done = std::move(done)](FetchResult result) {
@@ -200,6 +211,8 @@ std::unique_ptr<PendingFetch> wkeWebViewObject::Fetch(const LoadRequest& request
     done(std::move(result));
   });
 }
+
+FetchResult wkeWebViewObject::FetchNow(const LoadRequest& request) { return FetchHttpNow(request, userAgent, proxy); }
 
 FetchResult wkeWebViewObject::ReadFile(const Url& url) { return ReadFileUrl(url); }
 
@@ -214,9 +227,9 @@ void wkeWebViewObject::ScriptSetTitle(const std::string& title) {
   TitleChanged(title);
 }
 
-void wkeWebViewObject::Console(int level, std::string_view message, unsigned line) {
+void wkeWebViewObject::Console(int level, std::string_view message, std::string_view sourceUrl, unsigned line) {
   wkeStringObject text{Wide(message)};
-  wkeStringObject source{Wide(page.url().Serialize())};
+  wkeStringObject source{Wide(sourceUrl)};
   wkeStringObject stack;
   Notify(this, &Handlers::console, level, &text, &source, line, &stack);
 }
@@ -255,9 +268,9 @@ bool wkeWebViewObject::OpenWindow(const Url& target) {
   return into == this;
 }
 
-std::string wkeWebViewObject::Platform() const {
-  auto found = deviceParameters.find(std::string_view("navigator.platform"));
-  return found == deviceParameters.end() ? "Win32" : found->second.text;
+std::string wkeWebViewObject::DeviceText(std::string_view parameter, std::string_view otherwise) const {
+  auto found = deviceParameters.find(parameter);
+  return found == deviceParameters.end() ? std::string(otherwise) : found->second.text;
 }
 
 void wkeWebViewObject::ContextCreated(jsExecState es) {
@@ -266,6 +279,30 @@ void wkeWebViewObject::ContextCreated(jsExecState es) {
 
 void wkeWebViewObject::ContextReleasing(jsExecState es) {
   Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
+}
+
+void wkeWebViewObject::Navigate(LoadRequest request) { navigation.Navigate(std::move(request)); }
+
+bool wkeWebViewObject::NavigateToFragment(const Url& url, bool replace) {
+  ViewFrame frame(this);
+  return navigation.NavigateToFragment(url, replace, WKE_NAVIGATION_TYPE_OTHER);
+}
+
+void wkeWebViewObject::PushState(const Url& url, std::string state, bool replace) {
+  navigation.PushState(url, std::move(state), replace);
+}
+
+const std::string* wkeWebViewObject::HistoryState() const {
+  const HistoryEntry* entry = navigation.history().Current();
+  return entry && entry->hasState ? &entry->state : nullptr;
+}
+
+size_t wkeWebViewObject::HistoryLength() const { return navigation.history().Size(); }
+
+void wkeWebViewObject::SubmitForm(const FormSubmission& form) { input.SubmitForm(form); }
+
+StorageArea& wkeWebViewObject::Storage(bool local, const std::string& origin) {
+  return local ? LocalStorageArea(localStorageFolder, origin) : sessionStorage[origin];
 }
 
 // ---- What input asks -------------------------------------------------------
@@ -289,11 +326,20 @@ void wkeWebViewObject::HoverLinkChanged(const std::string& url) {
   Notify(this, &Handlers::mouseOverUrlChanged, &address);
 }
 
-bool wkeWebViewObject::FireDomEvent(const Node* target, std::string_view type, unsigned keyCode) {
-  return scripts.FireDomEvent(target, type, keyCode);
+bool wkeWebViewObject::FireDomEvent(const Node* target, const DomEvent& event) {
+  return scripts.FireDomEvent(target, event);
 }
 
 void wkeWebViewObject::FollowLink(LoadRequest request, bool newWindow) {
+  if (request.url.scheme == "javascript") {
+    scripts.RunJavascriptUrl(request.url);
+    return;
+  }
+  // A link to a fragment of the page shown keeps the page.
+  if (!newWindow && request.url.hasFragment && request.url.WithoutFragment() == page.url().WithoutFragment()) {
+    navigation.NavigateToFragment(request.url, false, WKE_NAVIGATION_TYPE_LINKCLICK);
+    return;
+  }
   wkeWebView into = this;
   if (newWindow && newWindowNavigation) {
     into = AskForWindow(WKE_NAVIGATION_TYPE_LINKCLICK, request.url.Serialize());

@@ -81,6 +81,10 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
     float real = 0;
   };
   std::map<std::string, DeviceParameter, std::less<>> deviceParameters;
+  // Storage: the folder of local storage ("" keeps it in memory), and this
+  // view's session storage by origin.
+  std::wstring localStorageFolder;
+  std::map<std::string, standin::StorageArea> sessionStorage;
 
   // The parts.
   standin::Surface surface;
@@ -123,7 +127,10 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void StartScripts(std::function<void()> done) override;
   void WhenSubresourcesLoaded(std::function<void()> done) override;
   void FireLoadEvent() override;
+  void FragmentChanged(const std::string& oldUrl, const std::string& newUrl) override;
+  void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) override;
   void RepaintAll() override;
+  void PageScrolled() override;
   std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,
                                                std::function<void(standin::FetchResult)> done) override;
   standin::FetchResult ReadFile(const standin::Url& url) override;
@@ -131,21 +138,30 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   bool Gone() const override { return destroyed; }
   void ResourcesChanged(bool styles) override;
 
+  standin::FetchResult FetchNow(const standin::LoadRequest& request) override;
+
   void ScriptSetTitle(const std::string& title) override;
-  void Console(int level, std::string_view message, unsigned line) override;
+  void Console(int level, std::string_view message, std::string_view source, unsigned line) override;
   void Alert(const std::string& message) override;
   bool Confirm(const std::string& message) override;
   bool Prompt(const std::string& message, const std::string& defaultText, std::string* answer) override;
   bool OpenWindow(const standin::Url& target) override;
   std::string UserAgent() const override { return userAgent; }
-  std::string Platform() const override;
+  std::string DeviceText(std::string_view parameter, std::string_view otherwise) const override;
   void ContextCreated(jsExecState es) override;
   void ContextReleasing(jsExecState es) override;
+  void Navigate(standin::LoadRequest request) override;
+  bool NavigateToFragment(const standin::Url& url, bool replace) override;
+  void PushState(const standin::Url& url, std::string state, bool replace) override;
+  const std::string* HistoryState() const override;
+  size_t HistoryLength() const override;
+  void SubmitForm(const standin::FormSubmission& form) override;
+  standin::StorageArea& Storage(bool local, const std::string& origin) override;
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;
   void HoverLinkChanged(const std::string& url) override;
-  bool FireDomEvent(const standin::Node* target, std::string_view type, unsigned keyCode) override;
+  bool FireDomEvent(const standin::Node* target, const standin::DomEvent& event) override;
   void FollowLink(standin::LoadRequest request, bool newWindow) override;
   void Submit(standin::LoadRequest request) override;
   bool Loading() const override { return navigation.state() == standin::Navigation::State::Loading; }

@@ -209,8 +209,8 @@ TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
   quick.receiveTimeoutMs = 500;
   Request injected = Get(ServerUrl("/echo"));
   injected.referer = "a\r\nX-Injected: yes";
-  Request put = Get(ServerUrl("/echo"));
-  put.method = "PUT";
+  Request connect = Get(ServerUrl("/echo"));
+  connect.method = "CONNECT";  // PUT, DELETE and the others of pages are sent
   const Case cases[] = {
       {"nothing listening", Get("http://127.0.0.1:1/"), {}, "refused the connection"},
       {"closed mid-body", Get(ServerUrl("/broken")), {}, "closed"},
@@ -219,7 +219,7 @@ TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
       {"file URL", Get("file:///C:/windows/win.ini"), {}, "not a valid http or https URL"},
       {"not a URL", Get("no scheme here"), {}, "not a valid http or https URL"},
       {"empty URL", Get(""), {}, "not a valid http or https URL"},
-      {"unsupported method", put, {}, "method is not supported"},
+      {"unsupported method", connect, {}, "method is not supported"},
       {"line break in a header", injected, {}, "line break"},
   };
   for (const Case& c : cases) {

@@ -9,52 +9,10 @@
 #include <fstream>
 
 #include "engine/script_bridge.h"
-#include "tests/integration/engine_fixture.h"
+#include "tests/integration/script_fixture.h"
 
 namespace integration {
 namespace {
-
-struct ConsoleMessage {
-  int level;
-  std::string message;
-  std::string source;
-  unsigned line;
-};
-
-class Scripts : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    api::wkeOnConsole(view, &OnConsole, this);
-  }
-
-  // Runs a script's body in the page and gives back the title it leaves.
-  std::string TitleAfter(const char* script) {
-    api::wkeRunJS(view, script);
-    return Title();
-  }
-
-  // A script value the page computed, as the page itself reads it back
-  // through a global: "type:value".
-  std::string Described(jsValue value) {
-    api::jsSetGlobal(api::wkeGlobalExec(view), "given", value);
-    return TitleAfter("document.title = typeof given + ':' + given;");
-  }
-
-  size_t CountPixels(uint32_t color) {
-    std::vector<uint32_t> pixels = Snapshot();
-    return size_t(std::count(pixels.begin(), pixels.end(), color));
-  }
-
-  std::vector<ConsoleMessage> console;
-
- private:
-  static void OnConsole(wkeWebView, void* param, int level, wkeString message, wkeString source, unsigned line,
-                        wkeString) {
-    static_cast<Scripts*>(param)->console.push_back(
-        {level, Narrow(api::wkeGetStringW(message)), Narrow(api::wkeGetStringW(source)), line});
-  }
-};
 
 TEST_F(Scripts, InlineScriptsRunInDocumentOrderAndSetTheTitle) {
   ASSERT_TRUE(LoadHtml(L"<title>first</title><script>var seen = document.title;</script>"
@@ -176,6 +134,17 @@ TEST_F(Scripts, ElementStyleReadsDeclarationsAsTheStylesDo) {
       {"var s = document.getElementById('marked').style; document.title = s.color + '|' + s.margin", "red|2px"},
       {"var p = document.getElementById('marked'); p.style.margin = ''; document.title = p.getAttribute('style')",
        "color: red !important;"},
+      // Numbers read back as a browser writes them; the known properties are members, others are not.
+      {"var p = document.getElementById('url'); p.style.cssText = 'opacity:.5; width: 1.50em; float: left';"
+       "document.title = [p.style.opacity, p.style.width, p.style.cssFloat, p.style.cssText].join('|')",
+       "0.5|1.5em|left|opacity: 0.5; width: 1.5em; float: left;"},
+      {"var s = document.getElementById('url').style; document.title = ('opacity' in s) + '' + ('fooBar' in s) + "
+       "typeof s.borderTopWidth + typeof s.getPropertyValue",
+       "truefalsestringfunction"},
+      {"var p = document.getElementById('url'); p.style.setProperty('margin-left', '3px', 'important');"
+       "document.title = p.style.marginLeft + p.style.getPropertyPriority('margin-left') + p.style.removeProperty('opacity') + "
+       "p.style.length",
+       "3pximportant0.53"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

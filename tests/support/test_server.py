@@ -13,7 +13,16 @@ Server endpoints (127.0.0.1:--port):
                       Cookie, User-Agent, Referer, Content-Type and the body
   /redirect?to=URL    302 to URL (code=301|302|303|307|308 picks another,
                       cookie=NAME=VALUE adds a Set-Cookie to the redirect)
-  /set-cookie?a=1&b=2 one Set-Cookie header per pair (Path=/)
+  /set-cookie?a=1&b=2 one Set-Cookie header per pair (Path=/; httponly=NAME
+                      makes that one HttpOnly)
+  /json-echo          what arrived as JSON: method, path, query, body and
+                      every request header by its lower-case name
+  /respond?status=N&reason=R&type=T&header=Name:Value&body=B
+                      an answer made to order (header may repeat)
+  /cors?allow=ORIGIN&credentials=true&methods=M&headers=H
+                      the JSON of /json-echo, with Access-Control-Allow-*
+                      headers only for what is given; answers a preflight
+                      (OPTIONS) the same way, with an empty body
   /slow?ms=N          answers after N ms (at most 10 s)
   /broken             promises a long body, sends a little and closes
                       (?at=head: closes before any response)
@@ -37,6 +46,7 @@ port answers that log as text, one URL a line.
 import argparse
 import html
 import http.client
+import json
 import os
 import re
 import signal
@@ -72,6 +82,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(413, "text/plain", b"request body too large")
         self.route(self.rfile.read(length))
 
+    do_PUT = do_POST
+    do_DELETE = do_POST
+    do_OPTIONS = do_POST
+
     def route(self, body):
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
@@ -84,6 +98,12 @@ class Handler(BaseHTTPRequestHandler):
             return self.redirect(query)
         if path == "/set-cookie":
             return self.set_cookie(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        if path == "/json-echo":
+            return self.reply(200, "application/json", self.json_echo(url, body))
+        if path == "/respond":
+            return self.respond(query)
+        if path == "/cors":
+            return self.cors(url, query, body)
         if path == "/slow":
             ms = min(max(int_param(query, "ms", 0), 0), MAX_SLOW_MS)
             time.sleep(ms / 1000)
@@ -181,8 +201,43 @@ class Handler(BaseHTTPRequestHandler):
         self.reply(code, "text/html", b"<title>moved</title>", headers)
 
     def set_cookie(self, pairs):
-        headers = [("Set-Cookie", "%s=%s; Path=/" % (name, value)) for name, value in pairs]
+        http_only = {value for name, value in pairs if name == "httponly"}
+        headers = [("Set-Cookie", "%s=%s; Path=/%s" % (name, value, "; HttpOnly" if name in http_only else ""))
+                   for name, value in pairs if name != "httponly"]
         self.reply(200, "text/html", b"<title>cookies set</title>", headers)
+
+    def json_echo(self, url, body):
+        fields = {"method": self.command, "path": url.path, "query": url.query,
+                  "body": body.decode("utf-8", "replace"),
+                  "headers": {name.lower(): value for name, value in self.headers.items()}}
+        return json.dumps(fields).encode("utf-8")
+
+    def respond(self, query):
+        code = int_param(query, "status", 200)
+        if not 200 <= code <= 599:
+            return self.reply(400, "text/plain", b"status must be 200..599")
+        self.send_response(code, query.get("reason", [None])[0])
+        self.send_header("Content-Type", query.get("type", ["text/plain"])[0])
+        for header in query.get("header", []):
+            name, _, value = header.partition(":")
+            self.send_header(name, value)
+        data = query.get("body", [""])[0].encode("utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def cors(self, url, query, body):
+        headers = []
+        if "allow" in query:
+            headers.append(("Access-Control-Allow-Origin", query["allow"][0]))
+        if query.get("credentials", [""])[0] == "true":
+            headers.append(("Access-Control-Allow-Credentials", "true"))
+        if "methods" in query:
+            headers.append(("Access-Control-Allow-Methods", query["methods"][0]))
+        if "headers" in query:
+            headers.append(("Access-Control-Allow-Headers", query["headers"][0]))
+        data = b"" if self.command == "OPTIONS" else self.json_echo(url, body)
+        self.reply(200, "application/json", data, headers)
 
     def broken(self, query):
         if query.get("at", [""])[0] == "head":

@@ -34,8 +34,11 @@ bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, boo
   return view->input.KeyDown(virtualKeyCode);
 }
 
-// The page acts on key downs and typed characters only.
-bool wkeFireKeyUpEvent(wkeWebView, unsigned, unsigned, bool) { return false; }
+bool wkeFireKeyUpEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
+  if (!view || view->destroyed || systemKey) return false;
+  ViewFrame frame(view);
+  return view->input.KeyUp(virtualKeyCode);
+}
 
 bool wkeFireKeyPressEvent(wkeWebView view, unsigned charCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
@@ -87,5 +90,8 @@ bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, 
   if (result) *result = TRUE;
   return true;
 }
+
+// True while a handler of the user's input (a click, a key) runs.
+bool wkeIsProcessingUserGesture(wkeWebView view) { return view && view->scripts.ProcessingUserGesture(); }
 
 int wkeGetCursorInfoType(wkeWebView view) { return view ? view->input.CursorType() : 0; }

@@ -12,13 +12,11 @@ void wkeSetHeadlessEnabled(wkeWebView view, bool enable) {}
 void wkeSetDragEnable(wkeWebView view, bool enable) {}
 void wkeSetDragDropEnable(wkeWebView view, bool enable) {}
 void wkeSetMemoryCacheEnable(wkeWebView view, bool enable) {}
-void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {}
 void wkeSetDragFiles(wkeWebView view, const POINT* clientPos, const POINT* screenPos, wkeString* files, int filesCount) {}
 void wkeSetCspCheckEnable(wkeWebView view, bool enable) {}
 void wkeSetViewNetInterface(wkeWebView view, const char* netInterface) {}
 void wkeGC(wkeWebView view, long intervalSec) {}
 void wkeAddPluginDirectory(wkeWebView view, const wchar_t* path) {}
 void wkeSetResourceGc(wkeWebView view, long intervalSec) {}
-bool wkeIsProcessingUserGesture(wkeWebView view) { return false; }
 void wkeShowDevtools(wkeWebView view, const wchar_t* path, wkeOnShowDevtoolsCallback callback, void* param) {}
 int wkeNetGetFavicon(wkeWebView view, wkeOnNetGetFaviconCallback callback, void* param) { return 0; }

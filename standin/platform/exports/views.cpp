@@ -10,6 +10,7 @@
 #include "platform/exports/exports.h"
 #include "platform/images.h"
 #include "platform/fetch.h"
+#include "platform/local_storage.h"
 #include "platform/proxy.h"
 #include "platform/script/script.h"
 #include "platform/text.h"
@@ -30,6 +31,7 @@ void wkeInitializeEx(const wkeSettings* settings) {
 void wkeFinalize() {
   if (!EngineInitialized()) return;
   SaveCookies();
+  SaveLocalStorage();
   ReleaseNet();
   ReleaseScripting();
   ReleaseImages();
@@ -129,6 +131,11 @@ void wkeOnMouseOverUrlChanged(wkeWebView view, wkeMouseOverUrlChangedCallback ca
 }
 void wkeOnWillMediaLoad(wkeWebView view, wkeWillMediaLoadCallback callback, void* param) {
   Register(view, &Handlers::willMediaLoad, callback, param);
+}
+
+// Local storage of the view's pages is kept in this folder from now on.
+void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {
+  if (view && path) view->localStorageFolder = path;
 }
 
 const char* wkeGetName(wkeWebView view) { return view ? view->name.c_str() : nullptr; }

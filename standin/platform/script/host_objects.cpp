@@ -2,18 +2,109 @@
 #include "platform/script/host_objects.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "platform/script/event_types.h"
 #include "platform/script/script_context.h"
+#include "platform/text.h"
 
 namespace standin {
+namespace {
+
+// Who asks a host object for itself (HostObject::From).
+constexpr IID kHostObjectIid = {0x2f4c8e31, 0x77a2, 0x4b0e, {0x93, 0x5d, 0x1c, 0x6e, 0x80, 0x2a, 0xf4, 0x17}};
+
+// Each member table's names, hashed once. A name may stand for several
+// members, each of other objects (a text's length, a select's length).
+using NameIndex = std::unordered_map<std::wstring_view, std::vector<size_t>>;
+
+const NameIndex& IndexOf(std::span<const Member> members) {
+  static std::unordered_map<const Member*, NameIndex> indexes;
+  auto found = indexes.find(members.data());
+  if (found != indexes.end()) return found->second;
+  NameIndex& index = indexes[members.data()];
+  for (size_t i = 0; i < members.size(); ++i) index[members[i].name].push_back(i);
+  return index;
+}
+
+// The value a property put gives: the argument named DISPID_PROPERTYPUT.
+const VARIANT* PutValue(const DISPPARAMS* params) {
+  if (!params || params->cArgs == 0) return nullptr;
+  for (UINT i = 0; i < params->cNamedArgs; ++i)
+    if (params->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) return &params->rgvarg[i];
+  return &params->rgvarg[0];
+}
+
+IDispatch* ThisOf(const DISPPARAMS* params) {
+  for (UINT i = 0; params && i < params->cNamedArgs; ++i)
+    if (params->rgdispidNamedArgs[i] == DISPID_THIS) return VariantObject(params->rgvarg[i]);
+  return nullptr;
+}
+
+// Calls a script value as a function, as `value(args)` does.
+HRESULT CallValue(ScriptContext* context, const VARIANT& value, const Args& args, VARIANT* result,
+                  EXCEPINFO* exception) {
+  IDispatch* function = VariantObject(value);
+  if (!function) return ThrowScriptError(exception, "The value is not a function.");
+  std::vector<Variant> values;
+  for (size_t i = 0; i < args.size(); ++i) values.emplace_back(*args[i]);
+  Variant out;
+  context->Call(function, nullptr, values, out.Out());
+  out.MoveTo(result);
+  return S_OK;
+}
+
+// What a method read as a value calls: the method of the object the
+// function is called on when that object has one of the name, else the
+// method of the object it was read from (while that object lives). Scripts
+// call it as invoke(this, arguments).
+class MethodInvoker : public HostObject {
+ public:
+  MethodInvoker(ScriptContext* context, std::shared_ptr<HostObject*> owner, size_t index, std::wstring name)
+      : HostObject(context), owner_(std::move(owner)), index_(index), name_(std::move(name)) {}
+
+ protected:
+  std::span<const Member> Members() const override { return {}; }
+  HRESULT CallSelf(const Args& args, IDispatch*, VARIANT* result, EXCEPINFO* exception) override {
+    ArgumentList list(ArrayLikeValues(args.Object(1)));
+    HRESULT status = S_OK;
+    HostObject* self = From(args.Object(0));
+    if (self && self != *owner_ && self->CallNamed(name_, list.args(), result, exception, &status)) return status;
+    if (!*owner_) return ThrowScriptError(exception, "The object of this method has gone.");
+    return (*owner_)->CallMember(index_, list.args(), result, exception);
+  }
+
+ private:
+  std::shared_ptr<HostObject*> owner_;
+  size_t index_;
+  std::wstring name_;
+};
+
+}  // namespace
 
 HostObject::HostObject(ScriptContext* context) : context_(context) {}
-HostObject::~HostObject() = default;
+
+HostObject::~HostObject() {
+  if (self_) *self_ = nullptr;
+}
+
+HostObject* HostObject::From(IDispatch* object) {
+  if (!object) return nullptr;
+  HostObject* host = nullptr;
+  if (FAILED(object->QueryInterface(kHostObjectIid, reinterpret_cast<void**>(&host)))) return nullptr;
+  host->Release();  // the caller's value keeps it
+  return host;
+}
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IDispatchEx)) {
     *object = static_cast<IDispatchEx*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (iid == kHostObjectIid) {
+    *object = this;
     AddRef();
     return S_OK;
   }
@@ -52,23 +143,36 @@ HRESULT HostObject::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS*
   return InvokeEx(id, lcid, flags, params, result, exception, nullptr);
 }
 
+bool HostObject::FindMember(std::wstring_view name, size_t* index) const {
+  const NameIndex& names = IndexOf(Members());
+  auto found = names.find(name);
+  if (found == names.end()) return false;
+  for (size_t candidate : found->second)
+    if (HasMember(candidate)) {
+      *index = candidate;
+      return true;
+    }
+  return false;
+}
+
 HRESULT HostObject::GetDispID(BSTR name, DWORD flags, DISPID* id) {
   if (!id) return E_POINTER;
   std::wstring_view wanted(name ? name : L"", name ? SysStringLen(name) : 0);
-  std::span<const Member> members = Members();
-  for (size_t i = 0; i < members.size(); ++i)
-    if (wanted == members[i].name) {
-      *id = static_cast<DISPID>(i + 1);
-      return S_OK;
-    }
-  if (FindDynamic(wanted, flags, id)) return S_OK;
+  size_t index;
+  if (FindMember(wanted, &index)) {
+    *id = static_cast<DISPID>(index + 1);
+    return S_OK;
+  }
   for (size_t i = 0; i < expandos_.size(); ++i)
-    if (expandos_[i].first == wanted) {
+    if (expandos_[i].name == wanted) {
+      if (!expandos_[i].present && !(flags & fdexNameEnsure)) break;
+      expandos_[i].present = true;
       *id = kExpandoBase + static_cast<DISPID>(i);
       return S_OK;
     }
+  if (FindDynamic(wanted, flags, id)) return S_OK;
   if (flags & fdexNameEnsure) {
-    expandos_.emplace_back(std::wstring(wanted), Variant());
+    expandos_.push_back({std::wstring(wanted), Variant()});
     *id = kExpandoBase + static_cast<DISPID>(expandos_.size() - 1);
     return S_OK;
   }
@@ -76,54 +180,34 @@ HRESULT HostObject::GetDispID(BSTR name, DWORD flags, DISPID* id) {
   return DISP_E_UNKNOWNNAME;
 }
 
-namespace {
-
-// A method read as a value (`var f = document.getElementById`): calling it
-// calls the method of its object.
-class MethodObject : public HostObject {
- public:
-  MethodObject(ScriptContext* context, HostObject* owner, size_t index)
-      : HostObject(context), owner_(owner), index_(index) {}
-
- protected:
-  std::span<const Member> Members() const override { return {}; }
-  HRESULT CallSelf(const Args& args, IDispatch*, VARIANT* result, EXCEPINFO* exception) override {
-    return owner_->CallMember(index_, args, result, exception);
-  }
-
- private:
-  Com<HostObject> owner_;
-  size_t index_;
-};
-
-// The value a property put gives: the argument named DISPID_PROPERTYPUT.
-const VARIANT* PutValue(const DISPPARAMS* params) {
-  if (!params || params->cArgs == 0) return nullptr;
-  for (UINT i = 0; i < params->cNamedArgs; ++i)
-    if (params->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) return &params->rgvarg[i];
-  return &params->rgvarg[0];
-}
-
-IDispatch* ThisOf(const DISPPARAMS* params) {
-  for (UINT i = 0; params && i < params->cNamedArgs; ++i)
-    if (params->rgdispidNamedArgs[i] == DISPID_THIS) return VariantObject(params->rgvarg[i]);
-  return nullptr;
-}
-
-// Calls a script value as a function, as `value(args)` does.
-HRESULT CallValue(ScriptContext* context, const VARIANT& value, const Args& args, VARIANT* result,
-                  EXCEPINFO* exception) {
-  IDispatch* function = VariantObject(value);
-  if (!function) return ThrowScriptError(exception, "The value is not a function.");
-  std::vector<Variant> values;
-  for (size_t i = 0; i < args.size(); ++i) values.emplace_back(*args[i]);
-  Variant out;
-  context->Call(function, nullptr, values, out.Out());
-  out.MoveTo(result);
+HRESULT HostObject::DeleteMemberByName(BSTR name, DWORD) {
+  std::wstring_view wanted(name ? name : L"", name ? SysStringLen(name) : 0);
+  for (Expando& expando : expandos_)
+    if (expando.name == wanted && expando.present) {
+      expando.present = false;
+      expando.value = Variant();
+    }
   return S_OK;
 }
 
-}  // namespace
+HRESULT HostObject::DeleteMemberByDispID(DISPID id) {
+  if (id < kExpandoBase || static_cast<size_t>(id - kExpandoBase) >= expandos_.size()) return S_FALSE;
+  Expando& expando = expandos_[id - kExpandoBase];
+  expando.present = false;
+  expando.value = Variant();
+  return S_OK;
+}
+
+Variant HostObject::MethodValue(size_t index) {
+  for (const auto& [member, value] : methodValues_)
+    if (member == index) return value;
+  if (!self_) self_ = std::make_shared<HostObject*>(this);
+  const wchar_t* name = Members()[index].name;
+  Com<HostObject> invoker = MakeCounted<MethodInvoker>(context_.get(), self_, index, name);
+  Variant function = context_->MethodFunction(invoker.get(), "function " + Utf8(name) + "() { [native code] }");
+  methodValues_.emplace_back(index, function);
+  return function;
+}
 
 HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                              EXCEPINFO* exception, IServiceProvider* caller) {
@@ -135,10 +219,10 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
   std::span<const Member> members = Members();
   const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
   if (id == DISPID_VALUE) {
-    if (flags & DISPATCH_METHOD)
+    if (flags & (DISPATCH_METHOD | DISPATCH_CONSTRUCT))
       status = CallSelf(args, ThisOf(params), out.Out(), exception);
     else if (flags & DISPATCH_PROPERTYGET) {
-      out = TextVariant("[object Object]");
+      out = TextVariant(Text());
       status = S_OK;
     }
   } else if (id >= 1 && static_cast<size_t>(id) <= members.size()) {
@@ -150,7 +234,7 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
       if (flags & DISPATCH_METHOD) {
         status = Call(index, args, out.Out(), exception);
       } else if (flags & DISPATCH_PROPERTYGET) {
-        out = DispatchVariant(MakeCounted<MethodObject>(context_.get(), this, index).get());
+        out = MethodValue(index);
         status = S_OK;
       }
     } else if (flags & DISPATCH_PROPERTYGET) {
@@ -160,16 +244,19 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
       status = Get(index, function.Out());
       if (SUCCEEDED(status)) status = CallValue(context_.get(), function.v, args, out.Out(), exception);
     }
-  } else if (id >= kExpandoBase && static_cast<size_t>(id - kExpandoBase) < expandos_.size()) {
-    Variant& slot = expandos_[id - kExpandoBase].second;
+  } else if (id >= kExpandoBase && id < kDynamicBase) {
+    size_t index = static_cast<size_t>(id - kExpandoBase);
+    if (index >= expandos_.size()) return DISP_E_MEMBERNOTFOUND;
+    Expando& slot = expandos_[index];
     if (put) {
-      if (const VARIANT* value = PutValue(params)) slot = Variant(*value);
+      if (const VARIANT* value = PutValue(params)) slot.value = Variant(*value);
+      slot.present = true;
       status = S_OK;
     } else if (flags & DISPATCH_PROPERTYGET) {
-      out = slot;
+      out = slot.value;
       status = S_OK;
     } else if (flags & DISPATCH_METHOD) {
-      Variant function = slot;
+      Variant function = slot.value;
       status = CallValue(context_.get(), function.v, args, out.Out(), exception);
     }
   } else {
@@ -181,6 +268,14 @@ HRESULT HostObject::InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* param
 
 HRESULT HostObject::CallMember(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) {
   return Call(index, args, result, exception);
+}
+
+bool HostObject::CallNamed(std::wstring_view name, const Args& args, VARIANT* result, EXCEPINFO* exception,
+                           HRESULT* status) {
+  size_t index;
+  if (!FindMember(name, &index) || !Members()[index].method) return false;
+  *status = Call(index, args, result, exception);
+  return true;
 }
 
 HRESULT HostObject::Get(size_t, VARIANT*) { return DISP_E_MEMBERNOTFOUND; }
@@ -196,66 +291,131 @@ HRESULT HostObject::InvokeDynamic(DISPID, LCID, WORD, DISPPARAMS*, VARIANT*, EXC
 
 // ---- EventTarget ---------------------------------------------------------
 
-IDispatch* EventTarget::PropertyHandler(std::string_view type) const {
-  auto found = handlers_.find(type);
-  return found == handlers_.end() ? nullptr : found->second.get();
-}
-
-void EventTarget::SetPropertyHandler(std::string_view type, const VARIANT& value) {
-  handlers_[std::string(type)] = Com<IDispatch>(VariantObject(value));
-}
-
-Variant EventTarget::PropertyHandlerValue(std::string_view type) const {
-  return DispatchVariant(PropertyHandler(type));
-}
-
-void EventTarget::AddListener(std::string_view type, IDispatch* listener) {
-  if (!listener) return;
-  for (const auto& [listenerType, existing] : listeners_)
-    if (listenerType == type && existing.get() == listener) return;  // added once, as the DOM does
-  listeners_.emplace_back(std::string(type), Com<IDispatch>(listener));
-}
-
-void EventTarget::RemoveListener(std::string_view type, IDispatch* listener) {
-  std::erase_if(listeners_, [&](const auto& entry) { return entry.first == type && entry.second.get() == listener; });
-}
-
-bool EventTarget::HasHandlers(std::string_view type) const {
-  return PropertyHandler(type) ||
-         std::any_of(listeners_.begin(), listeners_.end(), [&](const auto& entry) { return entry.first == type; });
-}
-
-std::vector<Com<IDispatch>> EventTarget::Listeners(std::string_view type) const {
-  std::vector<Com<IDispatch>> found;
-  for (const auto& [listenerType, listener] : listeners_)
-    if (listenerType == type) found.push_back(listener);
+std::vector<EventTarget::ListenerRef> EventTarget::Listeners(std::string_view type) const {
+  std::vector<ListenerRef> found;
+  for (const ListenerRef& listener : listeners_)
+    if (listener->type == type) found.push_back(listener);
   return found;
 }
 
-void EventTarget::DropHandlers() {
-  handlers_.clear();
+bool EventTarget::HasListeners(std::string_view type) const {
+  if (std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerRef& entry) { return entry->type == type; }))
+    return true;
+  return !HandlerSetByScript(type) && HandlerAttribute(type);
+}
+
+EventTarget::ListenerRef* EventTarget::FindHandler(std::string_view type) {
+  for (ListenerRef& listener : listeners_)
+    if (listener->handler && listener->type == type) return &listener;
+  return nullptr;
+}
+
+bool EventTarget::HandlerSetByScript(std::string_view type) const {
+  return std::find(setByScript_.begin(), setByScript_.end(), type) != setByScript_.end();
+}
+
+void EventTarget::SetHandler(std::string_view type, const VARIANT& value) {
+  if (!HandlerSetByScript(type)) setByScript_.emplace_back(type);
+  IDispatch* function = VariantObject(value);
+  ListenerRef* existing = FindHandler(type);
+  if (existing && function) {
+    (*existing)->function = Com<IDispatch>(function);
+    return;
+  }
+  if (existing) {
+    (*existing)->removed = true;
+    listeners_.erase(listeners_.begin() + (existing - listeners_.data()));
+  }
+  if (function) listeners_.push_back(std::make_shared<Listener>(Listener{std::string(type), function, false, true}));
+}
+
+// The handler attribute as a function, in the handler's place among the
+// listeners: before every listener added since the page was parsed.
+void EventTarget::CompileHandlerAttribute(std::string_view type) {
+  if (HandlerSetByScript(type) || FindHandler(type)) return;
+  const std::string* code = HandlerAttribute(type);
+  if (!code) return;
+  Variant compiled;
+  if (!context_->CompileHandler(*code, compiled.Out())) return;
+  IDispatch* function = VariantObject(compiled.v);
+  if (function)
+    listeners_.insert(listeners_.begin(), std::make_shared<Listener>(Listener{std::string(type), function, false, true}));
+}
+
+Variant EventTarget::HandlerValue(std::string_view type) {
+  CompileHandlerAttribute(type);
+  ListenerRef* handler = FindHandler(type);
+  return handler ? DispatchVariant((*handler)->function.get()) : NullVariant();
+}
+
+void EventTarget::HandlerAttributeChanged(std::string_view type) {
+  std::erase(setByScript_, type);
+  if (ListenerRef* handler = FindHandler(type)) {
+    (*handler)->removed = true;
+    listeners_.erase(listeners_.begin() + (handler - listeners_.data()));
+  }
+}
+
+void EventTarget::DropListeners() {
+  for (ListenerRef& listener : listeners_) listener->removed = true;
   listeners_.clear();
 }
 
-
 HRESULT EventTarget::ListenerCall(bool add, const Args& args) {
-  const VARIANT* listener = args[1];
-  if (!listener) return S_OK;
-  if (add)
-    AddListener(args.Text(0), VariantObject(*listener));
+  IDispatch* function = args.Object(1);
+  if (!function) return S_OK;
+  std::string type = args.Text(0);
+  // The third argument: a flag, or options with a capture field.
+  bool capture = false;
+  if (IDispatch* options = args.Object(2))
+    capture = VariantTruth(PropertyOf(options, L"capture").v);
   else
-    RemoveListener(args.Text(0), VariantObject(*listener));
+    capture = args.Truth(2);
+  auto same = [&](const ListenerRef& entry) {
+    return !entry->handler && entry->type == type && entry->capture == capture && entry->function.get() == function;
+  };
+  auto found = std::find_if(listeners_.begin(), listeners_.end(), same);
+  if (add) {
+    // Added once, as the DOM does.
+    if (found == listeners_.end())
+      listeners_.push_back(std::make_shared<Listener>(Listener{type, function, capture, false}));
+  } else if (found != listeners_.end()) {
+    (*found)->removed = true;
+    listeners_.erase(found);
+  }
   return S_OK;
 }
 
-std::string_view EventOfHandler(std::wstring_view name) {
-  if (name == L"onclick") return "click";
-  if (name == L"onfocus") return "focus";
-  if (name == L"onblur") return "blur";
-  if (name == L"oninput") return "input";
-  if (name == L"onkeydown") return "keydown";
-  if (name == L"onload") return "load";
-  return "";
+bool EventTarget::FindDynamic(std::wstring_view name, DWORD flags, DISPID* id) {
+  if (name.size() > 2 && name.substr(0, 2) == L"on") {
+    std::span<const EventType> types = EventTypes();
+    std::string type = Utf8(name.substr(2));
+    for (size_t i = 0; i < types.size(); ++i)
+      if (types[i].handlerProperty && type == types[i].name) {
+        *id = kHandlerBase + static_cast<DISPID>(i);
+        return true;
+      }
+  }
+  return FindOther(name, flags, id);
+}
+
+HRESULT EventTarget::InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* exception, IServiceProvider* caller) {
+  std::span<const EventType> types = EventTypes();
+  if (id < kHandlerBase || static_cast<size_t>(id - kHandlerBase) >= types.size())
+    return InvokeOther(id, lcid, flags, params, result, exception, caller);
+  std::string_view type = types[id - kHandlerBase].name;
+  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+    if (const VARIANT* value = PutValue(params)) SetHandler(type, *value);
+    return S_OK;
+  }
+  Variant value = HandlerValue(type);
+  if (flags & DISPATCH_PROPERTYGET) {
+    value.MoveTo(result);
+    return S_OK;
+  }
+  DISPPARAMS none{};
+  return CallValue(context_.get(), value.v, Args(params ? params : &none), result, exception);
 }
 
 }  // namespace standin

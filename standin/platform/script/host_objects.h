@@ -1,13 +1,13 @@
 // The base classes of the objects that scripts see from the host:
 // HostObject (IDispatchEx with a fixed member table, the expando properties
-// scripts add, and callable method objects for methods read as values) and
-// EventTarget (the handlers and listeners of window, document and elements).
+// scripts add, and script functions for methods read as values) and
+// EventTarget (the listeners of window, document, nodes and requests).
 #pragma once
 
 #include <windows.h>
 #include <dispex.h>
 
-#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,9 +23,11 @@ namespace standin {
 class ScriptContext;
 
 // Dispatch ids: members of the table are 1..n; expandos and dynamic names
-// (list indexes, window globals) have ranges of their own.
+// (list indexes, window globals, style properties) and the on<event>
+// handler properties have ranges of their own.
 inline constexpr DISPID kExpandoBase = 0x10000;
 inline constexpr DISPID kDynamicBase = 0x20000;
+inline constexpr DISPID kHandlerBase = 0x30000;
 
 // One member a host object shows to scripts.
 struct Member {
@@ -54,24 +56,38 @@ class HostObject : public IDispatchEx {
   HRESULT STDMETHODCALLTYPE GetDispID(BSTR name, DWORD flags, DISPID* id) override;
   HRESULT STDMETHODCALLTYPE InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* exception, IServiceProvider* caller) override;
-  HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR, DWORD) override { return S_FALSE; }
-  HRESULT STDMETHODCALLTYPE DeleteMemberByDispID(DISPID) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR name, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE DeleteMemberByDispID(DISPID id) override;
   HRESULT STDMETHODCALLTYPE GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMemberName(DISPID, BSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD, DISPID, DISPID*) override { return S_FALSE; }
   HRESULT STDMETHODCALLTYPE GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
 
+  // The host object behind a script value, when it is one of ours.
+  static HostObject* From(IDispatch* object);
+
   // Calls member `index` of the table as a method.
   HRESULT CallMember(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception);
+  // Calls this object's method of that name; false when it has none.
+  bool CallNamed(std::wstring_view name, const Args& args, VARIANT* result, EXCEPINFO* exception, HRESULT* status);
+
+  // Only one reference is held (the context's own, for a wrapper it keeps).
+  bool HeldOnce() const { return references_ == 1; }
 
  protected:
   virtual std::span<const Member> Members() const = 0;
+  // Whether this object has member `index` (a table shared by several kinds
+  // of object: an input's value is no member of a div).
+  virtual bool HasMember(size_t) const { return true; }
   // Property members: read and write. Writing a read-only one is ignored.
   virtual HRESULT Get(size_t index, VARIANT* result);
   virtual HRESULT Put(size_t index, const VARIANT& value);
-  // Method members, and the object itself when it is callable (DISPID_VALUE).
+  // Method members, the object itself when it is callable (DISPID_VALUE),
+  // and `new object(...)`.
   virtual HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception);
   virtual HRESULT CallSelf(const Args& args, IDispatch* self, VARIANT* result, EXCEPINFO* exception);
+  // What String(object) gives.
+  virtual std::string Text() { return "[object Object]"; }
   // Names beyond the table (indexes of a list, the window's script globals).
   virtual bool FindDynamic(std::wstring_view name, DWORD flags, DISPID* id);
   virtual HRESULT InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -80,41 +96,123 @@ class HostObject : public IDispatchEx {
   Com<ScriptContext> context_;  // the context lives as long as its objects
 
  private:
+  struct Expando {
+    std::wstring name;
+    Variant value;
+    bool present = true;  // false once deleted; the slot keeps its id
+  };
+  bool FindMember(std::wstring_view name, size_t* index) const;
+  // The script function a method read as a value gives, made once.
+  Variant MethodValue(size_t index);
+
   ULONG references_ = 1;
-  std::vector<std::pair<std::wstring, Variant>> expandos_;
+  std::vector<Expando> expandos_;
+  std::vector<std::pair<size_t, Variant>> methodValues_;
+  // Cleared when the object goes, so the functions made for its methods
+  // (which scripts may keep) find it gone.
+  std::shared_ptr<HostObject*> self_;
 };
 
-// An object that page events reach: window, document, elements.
+// An object that page events reach: window, document, nodes, requests.
 class EventTarget : public HostObject {
  public:
   using HostObject::HostObject;
-  // The on<type> property handler, if one is set.
-  IDispatch* PropertyHandler(std::string_view type) const;
-  // Whether a script set the property (null too): it then stands in for the
-  // handler attribute.
-  bool PropertyHandlerSet(std::string_view type) const { return handlers_.find(type) != handlers_.end(); }
-  void SetPropertyHandler(std::string_view type, const VARIANT& value);
-  Variant PropertyHandlerValue(std::string_view type) const;
-  void AddListener(std::string_view type, IDispatch* listener);
-  void RemoveListener(std::string_view type, IDispatch* listener);
-  std::vector<Com<IDispatch>> Listeners(std::string_view type) const;
-  // A property handler or a listener for the event.
-  bool HasHandlers(std::string_view type) const;
-  // Lets go of every handler (the context is closing).
-  void DropHandlers();
-  // The element behind this target; null for window and document.
-  virtual Node* node() const { return nullptr; }
 
- protected:
-  // addEventListener(type, listener) and removeEventListener, for every target.
+  struct Listener {
+    std::string type;
+    Com<IDispatch> function;
+    bool capture = false;
+    bool handler = false;  // the on<type> handler (property or attribute)
+    bool removed = false;  // taken away while an event was on its way
+  };
+  using ListenerRef = std::shared_ptr<Listener>;
+
+  // The listeners for the event, in the order they were added: a dispatch
+  // runs the ones still present when it reaches them.
+  std::vector<ListenerRef> Listeners(std::string_view type) const;
+  bool HasListeners(std::string_view type) const;
+  // on<type>: the handler, set (a function), read, or taken away (anything else).
+  void SetHandler(std::string_view type, const VARIANT& value);
+  Variant HandlerValue(std::string_view type);
+  // Whether a script set on<type> (null too): the property then stands in
+  // for the handler attribute.
+  bool HandlerSetByScript(std::string_view type) const;
+  // The handler attribute changed: it counts again.
+  void HandlerAttributeChanged(std::string_view type);
+  // Lets go of every listener (the context is closing).
+  void DropListeners();
+  // The node behind this target; null for window and requests.
+  virtual Node* node() const { return nullptr; }
+  // addEventListener(type, listener, capture) and removeEventListener.
   HRESULT ListenerCall(bool add, const Args& args);
 
+ protected:
+  // The handler attribute's code for an element, or null.
+  virtual const std::string* HandlerAttribute(std::string_view) const { return nullptr; }
+  // The on<event> properties, for every target.
+  bool FindDynamic(std::wstring_view name, DWORD flags, DISPID* id) override;
+  HRESULT InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, IServiceProvider* caller) override;
+  // Names beyond the table and the handlers, for the targets that have more.
+  virtual bool FindOther(std::wstring_view, DWORD, DISPID*) { return false; }
+  virtual HRESULT InvokeOther(DISPID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, IServiceProvider*) {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
  private:
-  std::map<std::string, Com<IDispatch>, std::less<>> handlers_;
-  std::vector<std::pair<std::string, Com<IDispatch>>> listeners_;
+  ListenerRef* FindHandler(std::string_view type);
+  void CompileHandlerAttribute(std::string_view type);
+
+  std::vector<ListenerRef> listeners_;
+  std::vector<std::string> setByScript_;
 };
 
-// The event of an on<type> property name ("onclick" -> "click"), "" for none.
-std::string_view EventOfHandler(std::wstring_view name);
+// A host object whose members are a table of entries with functions: a
+// property has get (and put when it can be written), a method has call.
+// Self gives the table as `static std::span<const TableEntry<Self>> Table()`.
+template <class Self>
+struct TableEntry {
+  const wchar_t* name;
+  Variant (*get)(Self& self) = nullptr;
+  void (*put)(Self& self, const VARIANT& value) = nullptr;
+  HRESULT (*call)(Self& self, const Args& args, Variant& result, EXCEPINFO* exception) = nullptr;
+};
+
+template <class Self, class Base = HostObject>
+class TableObject : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  std::span<const Member> Members() const override {
+    static const std::vector<Member> members = [] {
+      std::vector<Member> made;
+      for (const TableEntry<Self>& entry : Self::Table()) made.push_back({entry.name, entry.call != nullptr});
+      return made;
+    }();
+    return members;
+  }
+  HRESULT Get(size_t index, VARIANT* result) override {
+    const TableEntry<Self>& entry = Self::Table()[index];
+    if (!entry.get) return DISP_E_MEMBERNOTFOUND;
+    Variant value = entry.get(static_cast<Self&>(*this));
+    value.MoveTo(result);
+    return S_OK;
+  }
+  HRESULT Put(size_t index, const VARIANT& value) override {
+    const TableEntry<Self>& entry = Self::Table()[index];
+    if (entry.put) entry.put(static_cast<Self&>(*this), value);
+    return S_OK;
+  }
+  HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) override {
+    const TableEntry<Self>& entry = Self::Table()[index];
+    if (!entry.call) return DISP_E_MEMBERNOTFOUND;
+    Com<Self> keep(static_cast<Self*>(this));
+    Variant value;
+    HRESULT status = entry.call(static_cast<Self&>(*this), args, value, exception);
+    if (SUCCEEDED(status)) value.MoveTo(result);
+    return status;
+  }
+};
 
 }  // namespace standin

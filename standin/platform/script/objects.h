@@ -1,10 +1,12 @@
-// The host objects that make up the page's DOM as scripts see it, as the
-// context and the objects themselves make them: elements and lists of them,
-// window and document, navigator and console, events, and the functions the
-// program gives to scripts.
+// The host objects that make up the page's DOM as scripts see them, as the
+// context and the objects themselves make them: lists of nodes, styles,
+// window, navigator and console, events, requests, storage, and the
+// functions the program gives to scripts.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dom.h"
 #include "engine/engine_interface.h"
@@ -13,18 +15,45 @@
 
 namespace standin {
 
-// The wrapper of one element. The context keeps one per element that
-// scripts have met, so identity and handlers last as long as the element.
-Com<EventTarget> MakeElementObject(ScriptContext* context, Node* node);
-void DetachElementObject(EventTarget* element);  // the element has gone
+class NodeObject;
 
-// The elements named tag ("*": all) below root, in document order, as a list.
-Com<HostObject> ElementsByTag(ScriptContext* context, Node* root, std::string tag);
+// Node lists. A live one collects its items again whenever the tree has
+// changed since it last did (childNodes, getElementsByTagName); a static one
+// keeps what it was given (querySelectorAll). Named access (list.name) finds
+// an item by id or name, as HTMLCollection does.
+using CollectNodes = std::function<void(Node& root, std::vector<Node*>& items)>;
+Com<HostObject> MakeLiveList(ScriptContext* context, Node* root, CollectNodes collect);
+Com<HostObject> MakeStaticList(ScriptContext* context, const std::vector<Node*>& items);
+// A static list of any values (getClientRects).
+Com<HostObject> MakeValueList(ScriptContext* context, std::vector<Variant> items);
+// The elements below root (root not included) that `keep` accepts, in order.
+void CollectElements(Node& root, const std::function<bool(const Node&)>& keep, std::vector<Node*>& items);
+
+// element.style; getComputedStyle(element).
+Com<HostObject> MakeInlineStyle(ScriptContext* context, NodeObject* element);
+Com<HostObject> MakeComputedStyle(ScriptContext* context, NodeObject* element);
+// element.classList, element.dataset, element.attributes.
+Com<HostObject> MakeClassList(ScriptContext* context, NodeObject* element);
+Com<HostObject> MakeDataset(ScriptContext* context, NodeObject* element);
+Com<HostObject> MakeAttributeMap(ScriptContext* context, NodeObject* element);
 
 Com<EventTarget> MakeWindowObject(ScriptContext* context);
-Com<EventTarget> MakeDocumentObject(ScriptContext* context);
+// What the prelude gets: the constructors' names and construct(name, arguments).
+Com<HostObject> MakePreludeHost(ScriptContext* context);
 Com<HostObject> MakeNavigatorObject(ScriptContext* context);
+Com<HostObject> MakeScreenObject(ScriptContext* context);
 Com<HostObject> MakeConsoleObject(ScriptContext* context);
+Com<HostObject> MakeLocationObject(ScriptContext* context);
+// location = href, location.assign and location.replace: a navigation from
+// the document's URL (a fragment of this document stays in it).
+void NavigateTo(ScriptContext& context, const std::string& href, bool replace);
+Com<HostObject> MakeHistoryObject(ScriptContext* context);
+Com<HostObject> MakeStorageObject(ScriptContext* context, bool local);
+Com<HostObject> MakePerformanceObject(ScriptContext* context);
+
+// new XMLHttpRequest(); a request in flight is aborted when its context closes.
+Com<EventTarget> MakeRequestObject(ScriptContext* context);
+void AbortRequest(HostObject* request);
 
 // A global function bound by wkeJsBindFunction.
 Com<IDispatch> MakeNativeFunction(ScriptContext* context, jsNativeFunction function, void* param);
@@ -34,30 +63,5 @@ class RecordFunction;
 Com<IDispatch> MakeRecordFunction(ScriptContext* context, jsData* data);
 jsData* RecordOf(IDispatch* object);  // null for any other object
 void FinalizeRecord(RecordFunction* function);
-
-// The event object handed to the handlers of one dispatch.
-class EventObject : public HostObject {
- public:
-  EventObject(ScriptContext* context, std::string type, IDispatch* target, unsigned keyCode);
-
-  void SetCurrentTarget(IDispatch* target) { current_ = Com<IDispatch>(target); }
-  void PreventDefault() { prevented_ = true; }
-  bool prevented() const { return prevented_; }
-  bool stopped() const { return stopped_; }
-
- protected:
-  std::span<const Member> Members() const override;
-  HRESULT Get(size_t index, VARIANT* result) override;
-  HRESULT Put(size_t index, const VARIANT& value) override;
-  HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) override;
-
- private:
-  std::string type_;
-  Com<IDispatch> target_;
-  Com<IDispatch> current_;
-  unsigned keyCode_;
-  bool prevented_ = false;
-  bool stopped_ = false;
-};
 
 }  // namespace standin

@@ -15,8 +15,11 @@
 #include <string_view>
 
 #include "core/dom.h"
+#include "core/interaction.h"
 #include "core/url.h"
 #include "engine/engine_interface.h"
+#include "platform/dom_event.h"
+#include "platform/local_storage.h"
 #include "platform/owner.h"
 #include "platform/page.h"
 #include "platform/request.h"
@@ -31,8 +34,8 @@ class DocumentHost {
   virtual void RepaintAll() = 0;
   // A script gave the document another title (the page has it already).
   virtual void ScriptSetTitle(const std::string& title) = 0;
-  // A message to the console callback, from line `line` (0: none) of the page.
-  virtual void Console(int level, std::string_view message, unsigned line) = 0;
+  // A message to the console callback, from line `line` (0: none) of source.
+  virtual void Console(int level, std::string_view message, std::string_view source, unsigned line) = 0;
   // The alert, confirm and prompt callbacks; Prompt's answer is false when
   // the user cancelled.
   virtual void Alert(const std::string& message) = 0;
@@ -41,16 +44,45 @@ class DocumentHost {
   // window.open: the create-view callback says which view shows the page;
   // true when it is this one.
   virtual bool OpenWindow(const Url& target) = 0;
-  // What navigator tells: the user agent and the platform.
+  // What navigator and screen tell: the user agent, and the text of a
+  // device parameter ("navigator.platform"), or `otherwise` when it is not set.
   virtual std::string UserAgent() const = 0;
-  virtual std::string Platform() const = 0;
+  virtual std::string DeviceText(std::string_view name, std::string_view otherwise) const = 0;
   // The did-create and will-release script context callbacks.
   virtual void ContextCreated(jsExecState es) = 0;
   virtual void ContextReleasing(jsExecState es) = 0;
-  // External scripts: over http(s) (done runs from the message loop while the
-  // view lives), or from a local file.
+
+  // Requests of the page (external scripts, XMLHttpRequest) go through the
+  // loader as pages do: the load-url-begin callback may take one over (it
+  // is not sent then), the net-response callback may take its response
+  // over, and the load-url-end callback sees its bytes.
+  virtual bool TakeOverRequest(const std::string& url) = 0;
+  virtual bool TakeOverResponse(const std::string& url) = 0;
+  virtual void ResponseArrived(const std::string& url, std::string& body) = 0;
+  // Over http(s): done runs from the message loop while the view lives;
+  // FetchNow waits for the answer (a synchronous request).
   virtual std::unique_ptr<PendingFetch> Fetch(const LoadRequest& request, std::function<void(FetchResult)> done) = 0;
+  virtual FetchResult FetchNow(const LoadRequest& request) = 0;
+  // From a local file.
   virtual FetchResult ReadFile(const Url& url) = 0;
+
+  // Navigations a script starts: another document (asked of the navigation
+  // callback from the message loop), a fragment of this one (asked at once;
+  // false when refused), a new or replaced history entry of this document
+  // (pushState, replaceState), back and forward, a reload, a form's submission.
+  virtual void Navigate(LoadRequest request) = 0;
+  virtual bool NavigateToFragment(const Url& url, bool replace) = 0;
+  virtual void PushState(const Url& url, std::string state, bool replace) = 0;
+  // The state of the current history entry (its JSON text), or null.
+  virtual const std::string* HistoryState() const = 0;
+  virtual void GoInHistory(int offset) = 0;
+  virtual size_t HistoryLength() const = 0;
+  virtual void Reload() = 0;
+  virtual void SubmitForm(const FormSubmission& form) = 0;
+
+  // The storage area of an origin: local (shared by the views of the
+  // storage folder) or this view's session storage.
+  virtual StorageArea& Storage(bool local, const std::string& origin) = 0;
   virtual bool Gone() const = 0;
 
  protected:
@@ -76,22 +108,34 @@ class Scripting {
   Scripting& operator=(const Scripting&) = delete;
 
   // Opens the context of the page's current document and runs its <script>
-  // elements in document order, then calls done: at once when every script
-  // is inline or local (file:), later when one comes over http (the scripts
-  // after it wait for it). done never runs when the document is replaced or
-  // the view goes first.
+  // elements in document order, then raises DOMContentLoaded and calls
+  // done: at once when every script is inline or local (file:), later when
+  // one comes over http (the scripts after it wait for it). done never runs
+  // when the document is replaced or the view goes first.
   void Start(std::function<void()> done);
 
-  // Raises the load event of the window (and the body's onload attribute).
+  // The document has loaded: its readyState is complete and the window's
+  // load event (with the body's onload attribute) is raised.
   void FireLoadEvent();
 
-  // Raises a DOM event of the page at target and its ancestors (the events
-  // that bubble do). False when a handler cancelled the event's default
-  // action. A target no longer in the document is ignored.
-  bool FireDomEvent(const Node* target, std::string_view type, unsigned keyCode);
+  // Raises a page event at target (and along its path). False when a
+  // handler cancelled the event's default action. A target no longer in the
+  // document is ignored.
+  bool FireDomEvent(const Node* target, const DomEvent& event);
 
-  // Closes the context, if any: the will-release callback first, then the
-  // script engine goes (after the script running now returns).
+  // The page scrolled, or the view was resized: the window hears it soon.
+  void PageScrolled();
+  void ViewResized();
+  // The document's fragment changed (hashchange); the view went back or
+  // forward to another entry of this document (popstate, and hashchange
+  // when the fragment differs). The page's URL is the new one already.
+  void FragmentChanged(const std::string& oldUrl, const std::string& newUrl);
+  void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl);
+  // A javascript: URL followed from a link: its code runs in the document.
+  void RunJavascriptUrl(const Url& url);
+
+  // Closes the context, if any: beforeunload and unload, the will-release
+  // callback, then the script engine goes (after the script running now returns).
   void Close();
 
   // The execution state of the document's context (opened when missing);
@@ -101,12 +145,16 @@ class Scripting {
   // Runs code in the document's context: its value, or undefined.
   jsValue Run(std::wstring_view code, CodeKind kind);
 
+  // Whether a handler of the user's input runs now (wkeIsProcessingUserGesture).
+  bool ProcessingUserGesture() const { return userGesture_ > 0; }
+
  private:
   ScriptContext* Open();
 
   DocumentHost& host_;
   Page& page_;
   Com<ScriptContext> context_;
+  int userGesture_ = 0;
 };
 
 // The engine's script functions that no view names.

@@ -1,15 +1,17 @@
 // Script contexts: one JScript engine per document, the site it reports to,
-// the value table behind script values, the running of the document's
-// scripts, and the dispatch of page events along their path.
+// the prelude, the value table behind script values, running code and
+// calling functions, and uncaught errors.
 #include "platform/script/script_context.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
-#include "core/charset.h"
 #include "platform/engine.h"
+#include "platform/script/node_object.h"
 #include "platform/script/objects.h"
+#include "platform/script/prelude.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -53,6 +55,7 @@ struct ScriptState {
   std::vector<Binding> bindings;
   std::vector<IdleEngine> idleEngines;
   bool comInitialized = false;  // ours to undo at wkeFinalize
+  int running = 0;              // scripts running now, in every context
 };
 
 ScriptState& State() {
@@ -114,7 +117,7 @@ HRESULT ScriptContext::Site::GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown** 
   return S_OK;
 }
 
-// A syntax or run-time error: to the console, and the page goes on.
+// A syntax or run-time error: reported, and the page goes on.
 HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
   if (!error) return S_OK;
   EXCEPINFO exception{};
@@ -124,17 +127,21 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
   LONG column = 0;
   error->GetSourcePosition(&sourceContext, &line, &column);
   std::string message = Utf8(exception.bstrDescription);
-  context_->Console(WKE_CONSOLE_ERROR, message.empty() ? std::string("Script error") : message, line + 1);
   ClearException(exception);
   context_->errorReported_ = true;
+  context_->ReportError(message.empty() ? std::string("Script error") : message, line + 1);
   return S_OK;
 }
 
 // ---- The context ---------------------------------------------------------
 
-ScriptContext::Running::Running(ScriptContext* context) : context_(context) { ++context_->running_; }
+ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
+  ++context_->running_;
+  ++State().running;
+}
 
 ScriptContext::Running::~Running() {
+  --State().running;
   if (--context_->running_ != 0) return;
   if (!context_->host_) {
     context_->Shutdown();  // it closed while the script ran
@@ -144,11 +151,16 @@ ScriptContext::Running::~Running() {
     context_->layoutChanged_ = false;
     context_->page_->EnsureLayout();
   }
+  if (context_->detached_.size() > 2 * context_->detachedAfterSweep_ + 64) context_->SweepDetached();
   context_->ReportTitle();  // it reaches the program, which may close the context
   context_->CollectValuesSoon();
 }
 
+bool ScriptContext::AnyRunning() { return State().running > 0; }
+
 ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}
+
+ScriptContext::~ScriptContext() = default;
 
 Com<ScriptContext> ScriptContext::Open(DocumentHost& host, Page& page) {
   ScriptState& state = State();
@@ -202,7 +214,7 @@ bool ScriptContext::Start() {
   }
   engine_->QueryInterface(__uuidof(IActiveScriptParseProcedure2_32), reinterpret_cast<void**>(procedureParser_.Out()));
   window_ = MakeWindowObject(this);
-  document_ = MakeDocumentObject(this);
+  documentObject_ = Wrap(page_->document());
   if (FAILED(engine_->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS)) ||
       FAILED(engine_->SetScriptState(SCRIPTSTATE_CONNECTED)))
     return false;
@@ -210,10 +222,32 @@ bool ScriptContext::Start() {
   if (FAILED(engine_->GetScriptDispatch(nullptr, global.Out())) || !global ||
       FAILED(global->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(global_.Out()))))
     return false;
-  return true;
+  return RunPrelude();
+}
+
+bool ScriptContext::RunPrelude() {
+  // A reset engine has run the prelude it keeps with this document's globals
+  // already; a new one is given it first.
+  Variant prelude = PropertyOf(global_.get(), kPreludeName);
+  if (!VariantObject(prelude.v)) {
+    EXCEPINFO exception{};
+    HRESULT status = parser_->ParseScriptText(kPrelude, nullptr, nullptr, nullptr, 0, 0,
+                                              SCRIPTTEXT_ISVISIBLE | SCRIPTTEXT_ISPERSISTENT, nullptr, &exception);
+    ClearException(exception);
+    if (FAILED(status)) return false;
+    prelude = PropertyOf(global_.get(), kPreludeName);
+  }
+  Com<HostObject> helper = MakePreludeHost(this);
+  Variant helpers;
+  const Variant argument = DispatchVariant(helper.get());
+  if (!Call(VariantObject(prelude.v), nullptr, std::span(&argument, 1), helpers.Out())) return false;
+  SetGlobal(kPreludeName, Variant().v);  // the page does not see it
+  methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
+  return static_cast<bool>(methodFactory_);
 }
 
 void ScriptContext::Shutdown() {
+  timers_.Clear();
   // The engine is reset for the next document (its site, named items and
   // global object go), or closed when it cannot be or enough wait already.
   if (engine_) {
@@ -223,21 +257,29 @@ void ScriptContext::Shutdown() {
     else
       engine_->Close();
   }
-  for (auto& [node, element] : elements_) DetachElementObject(element.get());
-  elements_.clear();
-  if (window_) window_->DropHandlers();
-  if (document_) document_->DropHandlers();
+  for (auto& [node, wrapper] : wrappers_) wrapper->Detach();
+  wrappers_.clear();
+  detached_.clear();
+  if (window_) window_->DropListeners();
   values_.clear();
   procedures_.clear();
   procedureParser_ = {};
+  methodFactory_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
   window_ = {};
-  document_ = {};
+  documentObject_ = {};
   // What is left of the jsFunction objects is finalized now, each once.
   std::vector<RecordFunction*> functions = recordFunctions_;
   for (RecordFunction* function : functions) FinalizeRecord(function);
+}
+
+void ScriptContext::Unload() {
+  if (!host_ || closing_) return;
+  Com<ScriptContext> keep(this);
+  FireSimple(window_.get(), "beforeunload", false, true);
+  if (host_) FireSimple(window_.get(), "unload");
 }
 
 void ScriptContext::Close() {
@@ -247,11 +289,17 @@ void ScriptContext::Close() {
   host_->ContextReleasing(es());
   State().contexts.erase(id_);
   host_ = nullptr;
+  timers_.Clear();
   scripts_.clear();
   scriptFetch_.reset();
+  insertedFetches_.clear();
   afterScripts_ = nullptr;
-  for (auto& [node, element] : elements_) DetachElementObject(element.get());
-  elements_.clear();
+  std::set<HostObject*> requests;
+  requests.swap(requests_);
+  for (HostObject* request : requests) AbortRequest(request);
+  currentScript_ = writeAfter_ = nullptr;
+  for (auto& [node, wrapper] : wrappers_) wrapper->Detach();
+  wrappers_.clear();
   if (running_ == 0) Shutdown();
 }
 
@@ -372,6 +420,14 @@ bool ScriptContext::Call(IDispatch* function, IDispatch* self, std::span<const V
   return succeeded;
 }
 
+bool ScriptContext::CallBuiltIn(std::wstring_view object, std::wstring_view name, std::span<const Variant> args,
+                                VARIANT* result) {
+  if (!global_) return false;
+  Variant owner = PropertyOf(global_.get(), object);
+  Variant function = PropertyOf(VariantObject(owner.v), name);
+  return Call(VariantObject(function.v), VariantObject(owner.v), args, result);
+}
+
 bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result) {
   if (SUCCEEDED(status)) {
     value.MoveTo(result);
@@ -384,10 +440,30 @@ bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value,
       std::snprintf(code, sizeof code, "Script error 0x%08lX", static_cast<unsigned long>(status));
       message = code;
     }
-    Console(WKE_CONSOLE_ERROR, message);
+    errorReported_ = true;
+    ReportError(message, 0);
   }
   ClearException(exception);
   return false;
+}
+
+void ScriptContext::ReportError(const std::string& message, unsigned line) {
+  if (!host_) return;
+  // window.onerror(message, source, line, column, error); true keeps it
+  // from the console. An error inside it is only reported.
+  Variant handler = window_->HandlerValue("error");
+  if (IDispatch* function = VariantObject(handler.v); function && !inErrorHandler_) {
+    inErrorHandler_ = true;
+    const Variant args[] = {TextVariant(message), TextVariant(currentSource_.empty() ? page_->url().Serialize() : currentSource_),
+                            IntVariant(static_cast<int>(line)), IntVariant(0), NullVariant()};
+    Variant answer;
+    const bool outerReported = std::exchange(errorReported_, false);
+    bool called = Call(function, window_.get(), args, answer.Out());
+    errorReported_ = outerReported;
+    inErrorHandler_ = false;
+    if (called && answer.v.vt == VT_BOOL && answer.v.boolVal) return;
+  }
+  Console(WKE_CONSOLE_ERROR, message, line);
 }
 
 jsValue ScriptContext::ToJs(const VARIANT& value) {
@@ -463,34 +539,18 @@ HRESULT ScriptContext::SetGlobal(std::wstring_view name, const VARIANT& value) {
   return status;
 }
 
-Com<EventTarget> ScriptContext::Wrap(Node* node) {
-  if (!node || !host_) return {};
-  auto found = elements_.find(node);
-  if (found != elements_.end()) return found->second;
-  return elements_.emplace(node, MakeElementObject(this, node)).first->second;
+Variant ScriptContext::MethodFunction(IDispatch* invoker, const std::string& text) {
+  Variant function;
+  const Variant args[] = {DispatchVariant(invoker), TextVariant(text)};
+  if (methodFactory_) Call(methodFactory_.get(), nullptr, args, function.Out());
+  return function;
 }
 
-EventTarget* ScriptContext::Wrapped(const Node* node) const {
-  auto found = elements_.find(node);
-  return found == elements_.end() ? nullptr : found->second.get();
-}
-
-void ScriptContext::RemovingSubtree(Node& root) {
-  if (host_) page_->interaction().NodeRemoved(&root);
-  ForEachNode(root, [&](Node& node) {
-    if (auto found = elements_.find(&node); found != elements_.end()) {
-      DetachElementObject(found->second.get());
-      elements_.erase(found);
-    }
-    return true;
-  });
-}
-
-void ScriptContext::DocumentChanged() {
-  if (!host_) return;
-  page_->Restyle();
-  host_->RepaintAll();
-  layoutChanged_ = true;
+bool ScriptContext::CompileHandler(const std::string& code, VARIANT* function) {
+  Com<IDispatch> compiled = Procedure(Wide(code), L"event", 1);
+  if (!compiled) return false;
+  DispatchVariant(compiled.get()).MoveTo(function);
+  return true;
 }
 
 void ScriptContext::TitleChanged(std::string title) {
@@ -507,121 +567,9 @@ void ScriptContext::ReportTitle() {
 }
 
 void ScriptContext::Console(int level, std::string_view message, unsigned line) {
-  if (host_) host_->Console(level, message, line);
+  if (host_) host_->Console(level, message, currentSource_.empty() ? page_->url().Serialize() : currentSource_, line);
 }
 
 void ScriptContext::RemoveRecordFunction(RecordFunction* function) { std::erase(recordFunctions_, function); }
-
-void ScriptContext::RunScripts(std::vector<Script> scripts, std::function<void()> done) {
-  scripts_ = std::move(scripts);
-  nextScript_ = 0;
-  afterScripts_ = std::move(done);
-  ContinueScripts();
-}
-
-void ScriptContext::ContinueScripts() {
-  Com<ScriptContext> keep(this);
-  while (host_ && nextScript_ < scripts_.size()) {
-    Script& script = scripts_[nextScript_];
-    if (script.waiting) {
-      Fetch(script);
-      if (script.waiting) return;  // ScriptFetched goes on
-    }
-    std::wstring code = Wide(script.text);
-    ++nextScript_;
-    Run(code, CodeKind::Program);
-  }
-  if (!host_) return;
-  scripts_.clear();
-  std::function<void()> done = std::move(afterScripts_);
-  afterScripts_ = nullptr;
-  if (done) done();
-}
-
-// Starts loading an external script; a local one (or one that cannot be
-// loaded) is done at once.
-void ScriptContext::Fetch(Script& script) {
-  const Url& source = script.source;
-  const bool fromHttpPage = page_->url().IsHttp();
-  if (source.IsHttp()) {
-    LoadRequest request;
-    request.url = source;
-    request.referrer = fromHttpPage ? page_->url().WithoutFragment() : std::string();
-    // The fetch is this context's: closing the context cancels it.
-    scriptFetch_ = host_->Fetch(request, [this](FetchResult result) { ScriptFetched(std::move(result)); });
-    return;
-  }
-  script.waiting = false;
-  if (source.scheme == "file" && !fromHttpPage) {
-    FetchResult file = host_->ReadFile(source);
-    if (file.ok) {
-      script.text = DecodeWithCharset(file.body, DetectCharset(file.body, ""));
-      return;
-    }
-  }
-  Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + (source.valid ? source.Serialize() : "(no address)"));
-}
-
-void ScriptContext::ScriptFetched(FetchResult result) {
-  if (nextScript_ >= scripts_.size() || !scripts_[nextScript_].waiting) return;
-  Script& script = scripts_[nextScript_];
-  script.waiting = false;
-  if (result.ok && result.status >= 200 && result.status < 300)
-    script.text = DecodeWithCharset(result.body, DetectCharset(result.body, result.contentType));
-  else
-    Console(WKE_CONSOLE_ERROR, "The script could not be loaded: " + script.source.Serialize());
-  ContinueScripts();
-}
-
-// ---- Events --------------------------------------------------------------
-
-bool ScriptContext::Dispatch(Node* target, std::string_view type, unsigned keyCode) {
-  if (!host_) return true;
-  Running running(this);
-  const bool load = type == "load";
-  const bool bubbles = !load && type != "focus" && type != "blur";
-  const std::string attribute = "on" + std::string(type);
-
-  // The path, fixed before any handler runs (handlers may change the tree):
-  // the targets with something to run, so that most input costs no more.
-  Node* body = load ? FirstElement("body") : nullptr;
-  std::vector<Com<EventTarget>> path;
-  if (load) {
-    if (window_->HasHandlers(type) || (body && body->Attribute(attribute))) path.push_back(window_);
-  } else {
-    for (Node* node = target; node && node->IsElement(); node = bubbles ? node->parent : nullptr) {
-      EventTarget* wrapped = Wrapped(node);
-      if ((wrapped && wrapped->HasHandlers(type)) || node->Attribute(attribute)) path.push_back(Wrap(node));
-    }
-    if (bubbles && document_->HasHandlers(type)) path.push_back(document_);
-    if (bubbles && window_->HasHandlers(type)) path.push_back(window_);
-  }
-  if (path.empty()) return true;
-
-  Com<EventTarget> targetObject = Wrap(target);
-  IDispatch* targetValue = target ? static_cast<IDispatch*>(targetObject.get()) : window_.get();
-  Com<EventObject> event = MakeCounted<EventObject>(this, std::string(type), targetValue, keyCode);
-  const Variant eventValue = DispatchVariant(event.get());
-
-  for (const Com<EventTarget>& current : path) {
-    if (!host_ || event->stopped()) break;
-    event->SetCurrentTarget(current.get());
-    Com<IDispatch> handler(current->PropertyHandler(type));
-    // The handler attribute: on the element itself; the window's load handler is the body's onload.
-    Node* holder = load ? body : current->node();
-    const std::string* source = holder ? holder->Attribute(attribute) : nullptr;
-    if (!handler && source && !current->PropertyHandlerSet(type)) handler = Procedure(Wide(*source), L"event", 1);
-    if (handler) {
-      Variant answer;
-      Call(handler.get(), current.get(), std::span(&eventValue, 1), answer.Out());
-      if (answer.v.vt == VT_BOOL && !answer.v.boolVal) event->PreventDefault();
-    }
-    for (const Com<IDispatch>& listener : current->Listeners(type)) {
-      if (!host_) break;
-      Call(listener.get(), current.get(), std::span(&eventValue, 1), nullptr);
-    }
-  }
-  return !event->prevented();
-}
 
 }  // namespace standin

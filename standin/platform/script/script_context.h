@@ -1,7 +1,7 @@
 // Inside the stand-in's scripting: one ScriptContext per document, holding
 // its JScript engine (IActiveScript), the site that engine reports to, the
 // script values handed to the program, and the IDispatch objects (window,
-// document, elements...) that make up the page's DOM as scripts see it.
+// document, nodes...) that make up the page's DOM as scripts see it.
 //
 // Script values (jsValue) handed to the program are 64-bit tagged words:
 //   0                          undefined (jsUndefined)
@@ -22,6 +22,11 @@
 //                              another context, reads as undefined.
 // An execution state (jsExecState) is the context's number, never reused, so
 // a stale one finds nothing.
+//
+// Nodes: the document's tree belongs to the page; nodes that scripts make or
+// take out of it belong to the context (each detached subtree by its root)
+// until they go back into a tree, or until no script can reach them any
+// more (no wrapper in the subtree is held by anyone but the context).
 #pragma once
 
 #include <windows.h>
@@ -31,9 +36,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/dom.h"
@@ -45,9 +52,12 @@
 #include "platform/script/host_objects.h"
 #include "platform/script/script.h"
 #include "platform/script/script_values.h"
+#include "platform/script/timers.h"
 
 namespace standin {
 
+class EventObject;
+class NodeObject;
 class RecordFunction;
 
 class ScriptContext {
@@ -64,6 +74,8 @@ class ScriptContext {
   static void Bind(std::wstring name, jsNativeFunction function, void* param);
   // The engine is finalized: COM goes, if scripting initialized it.
   static void ReleaseThread();
+  // Whether a script runs now in any context.
+  static bool AnyRunning();
 
   void AddRef() { ++references_; }
   void Release() {
@@ -76,14 +88,19 @@ class ScriptContext {
   // The page and its document while the context is open, else null.
   Page* page() const { return host_ ? page_ : nullptr; }
   Node* document() const;
+  // The page's vertical scroll offset (0 once the context has closed).
+  int PageScrollY() const { return host_ ? page_->interaction().ScrollY() : 0; }
   // The document's first element named tag; null when there is none or the
   // context has closed.
   Node* FirstElement(std::string_view tag) const;
 
-  // Runs code; errors go to the console callback. False on an error.
+  // Runs code; errors go to the console callback (and window.onerror).
+  // False on an error.
   bool Run(std::wstring_view code, CodeKind kind, VARIANT* result = nullptr, unsigned line = 1);
   // Calls a script function with `self` as this; errors go to the console.
   bool Call(IDispatch* function, IDispatch* self, std::span<const Variant> args, VARIANT* result);
+  // A function of the language's globals (JSON.parse): object's member name.
+  bool CallBuiltIn(std::wstring_view object, std::wstring_view name, std::span<const Variant> args, VARIANT* result);
 
   jsValue ToJs(const VARIANT& value);
   Variant FromJs(jsValue value) const;
@@ -106,14 +123,27 @@ class ScriptContext {
   IDispatchEx* global() const { return global_.get(); }
   HRESULT SetGlobal(std::wstring_view name, const VARIANT& value);
   EventTarget* window() const { return window_.get(); }
-  EventTarget* documentObject() const { return document_.get(); }
+  NodeObject* documentObject() const { return documentObject_.get(); }
 
-  // The wrapper of an element (made on first use); null for null.
-  Com<EventTarget> Wrap(Node* node);
-  // The wrapper if scripts have met the element.
-  EventTarget* Wrapped(const Node* node) const;
-  // Before script code takes a subtree out of the document.
-  void RemovingSubtree(Node& root);
+  // A script function for a host method read as a value: calling it calls
+  // invoker(this, arguments); its text is `text`.
+  Variant MethodFunction(IDispatch* invoker, const std::string& text);
+  // The code of a handler attribute as a function of `event`.
+  bool CompileHandler(const std::string& code, VARIANT* function);
+
+  // ---- Nodes (nodes.cpp) ----
+  // The wrapper of a node (made on first use); null for null.
+  Com<NodeObject> Wrap(Node* node);
+  // The wrapper if scripts have met the node.
+  NodeObject* Wrapped(const Node* node) const;
+  // A new subtree that belongs to no tree yet: kept while scripts can reach it.
+  Node* Adopt(std::unique_ptr<Node> root);
+  // Takes node out of wherever it is (its parent, or the detached roots) for
+  // insertion elsewhere; what was in the document is forgotten by the
+  // interaction model first. Null for the document node.
+  std::unique_ptr<Node> Take(Node& node);
+  // The node is in the page's document.
+  bool InDocument(const Node* node) const;
   // After script code changed the document: restyle, relayout, repaint.
   void DocumentChanged();
   // After script code changed the title: the page has it at once; the view
@@ -122,25 +152,82 @@ class ScriptContext {
   // window system each time would hold the page up.
   void TitleChanged(std::string title);
   void ReportTitle();
+  // The document changed in a way live node lists see.
+  void TreeChanged() { ++treeVersion_; }
+  unsigned treeVersion() const { return treeVersion_; }
 
-  // A message to the console callback, from the page's URL.
+  // A message to the console callback, from the running script's source.
   void Console(int level, std::string_view message, unsigned line = 0);
 
-  // Raises an event along the path; false when its default was cancelled.
-  bool Dispatch(Node* target, std::string_view type, unsigned keyCode);
+  // ---- Events (events.cpp) ----
+  // Dispatches event at target along its path (capture, target, bubble);
+  // false when its default was cancelled.
+  bool Dispatch(EventTarget* target, EventObject& event);
+  // Raises an event of the view or of the engine at a node (null: the
+  // window), unless nothing listens anywhere on its path.
+  bool Fire(Node* target, const DomEvent& event);
+  // Raises a plain event at a target.
+  bool FireSimple(EventTarget* target, std::string_view type, bool bubbles = false, bool cancelable = false);
+  // Moves the focus to element (null: nowhere) as element.focus() does, with
+  // the events it raises.
+  void MoveFocus(const Node* element);
+  // The events of a focus move: change (a text control's value changed while
+  // it had the focus), blur and focusout, then focus and focusin.
+  void FocusMoved(const Node* blurred, const Node* focused, bool userGesture);
+  // The event being dispatched now (window.event), or null.
+  EventObject* currentEvent() const { return currentEvent_; }
+  // Whether a handler of user input runs now.
+  bool userGesture() const { return userGesture_ > 0; }
 
-  // The document's scripts, to be run in order; then done.
-  struct Script {
-    std::string text;  // an inline script's, or an external one's once it has come
-    Url source;        // an external script's address
-    bool waiting;      // an external script that has not come yet
-  };
-  void RunScripts(std::vector<Script> scripts, std::function<void()> done);
+  // ---- The document's scripts (document_scripts.cpp) ----
+  enum class ReadyState { Loading, Interactive, Complete };
+  ReadyState readyState() const { return readyState_; }
+  void SetReadyState(ReadyState state);
+  // Runs the parser's <script> elements in order, then DOMContentLoaded, then done.
+  void RunScripts(std::function<void()> done);
+  // A script element went into the document: it runs now (inline) or once
+  // it has come (src), unless it ran before or is of another type.
+  void ScriptInserted(Node& script);
+  // Scripts that come with innerHTML never run; a copy of a script that ran
+  // does not either.
+  void MarkScriptsStarted(const Node& root);
+  void ScriptsCloned(const Node& original, const Node& copy);
+  // The <script> element running now, or null.
+  Node* currentScript() const { return currentScript_; }
+  // document.write: while the parser's scripts run, after the running
+  // script; later, the body's content.
+  void DocumentWrite(const std::string& html);
+
+  Timers& timers() { return timers_; }
+
+  // A javascript: URL followed (a link, location): its code runs.
+  void RunJavascriptUrl(const Url& url);
+  // history.state: the current entry's state, parsed again (null when none).
+  Variant HistoryStateValue();
+
+  // A request of the page through the loader as pages go: the load-url-begin
+  // callback may take it over (it fails then), the net-response callback may
+  // take its response over (it fails too), the load-url-end callback sees
+  // its bytes. done runs from the message loop unless the fetch goes first.
+  std::unique_ptr<PendingFetch> Request(const LoadRequest& request, std::function<void(FetchResult)> done);
+  // The same, waiting for the answer (synchronous XMLHttpRequest).
+  FetchResult RequestNow(const LoadRequest& request);
+
+  // The page scrolled; the view was resized: the window hears it soon (once
+  // for any number before it does).
+  void PageScrolled();
+  void ViewResized();
 
   // Functions made by jsFunction, for their finalize when the context closes.
   void AddRecordFunction(RecordFunction* function) { recordFunctions_.push_back(function); }
   void RemoveRecordFunction(RecordFunction* function);
 
+  // Requests in flight (aborted when the context closes).
+  void AddRequest(HostObject* request) { requests_.insert(request); }
+  void RemoveRequest(HostObject* request) { requests_.erase(request); }
+
+  // beforeunload and unload, then Close.
+  void Unload();
   void Close();
 
  private:
@@ -176,17 +263,33 @@ class ScriptContext {
     Com<ScriptContext> context_;
   };
 
-  // Runs the scripts from nextScript_ on, until one must be fetched first.
+  // The document's scripts, to be run in order.
+  struct Script {
+    Node* element;     // the <script>, while it is in a tree
+    std::string text;  // an inline script's, or an external one's once it has come
+    Url source;        // an external script's address
+    bool waiting;      // an external script that has not come yet
+  };
   void ContinueScripts();
-  void Fetch(Script& script);
+  void FetchScript(Script& script);
   void ScriptFetched(FetchResult result);
+  void RunScript(Node* element, const std::string& text, const std::string& source);
+  void FetchInsertedScript(Node& script, const Url& source);
+  // Loaded or failed external script: its text, or why not.
+  bool ScriptText(const FetchResult& result, const Url& source, std::string* text);
 
-  ~ScriptContext() = default;
+  ~ScriptContext();
   bool Start();
+  bool RunPrelude();
   void Shutdown();
   // The end of a call into the engine: a failure to the console (unless the
   // site reported it), the value to the caller.
   bool Finish(HRESULT status, EXCEPINFO& exception, Variant& value, VARIANT* result);
+  // An uncaught error: window.onerror first, then the console unless it
+  // returned true.
+  void ReportError(const std::string& message, unsigned line);
+  // Frees detached subtrees that no script can reach any more.
+  void SweepDetached();
 
   unsigned id_;
   DocumentHost* host_;
@@ -196,6 +299,7 @@ class ScriptContext {
   bool closing_ = false;  // Close has begun
   bool layoutChanged_ = false;
   bool errorReported_ = false;  // the site reported the last error itself
+  bool inErrorHandler_ = false;
   bool titleChanged_ = false;   // a script changed the title since it was last reported
   Site site_{this};
   Com<IActiveScript> engine_;
@@ -215,7 +319,8 @@ class ScriptContext {
   std::vector<CachedProcedure> procedures_;  // least recently used first
   Com<IDispatchEx> global_;
   Com<EventTarget> window_;
-  Com<EventTarget> document_;
+  Com<NodeObject> documentObject_;
+  Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
   // Lets go of the values held for the program once it is back in the
   // message loop (posted when the first is made).
   void CollectValuesSoon();
@@ -227,12 +332,35 @@ class ScriptContext {
   std::vector<HeldValue> values_;  // the values behind handles, serials rising
   uint32_t nextSerial_ = 0;
   bool collectPosted_ = false;
-  std::map<const Node*, Com<EventTarget>> elements_;
+  std::unordered_map<const Node*, Com<NodeObject>> wrappers_;
+  std::unordered_map<const Node*, std::unique_ptr<Node>> detached_;
+  size_t detachedAfterSweep_ = 0;
+  unsigned treeVersion_ = 0;
   std::vector<RecordFunction*> recordFunctions_;
+  std::set<HostObject*> requests_;
+  Timers timers_{*this};
+
+  // Loading.
+  ReadyState readyState_ = ReadyState::Loading;
   std::vector<Script> scripts_;
   size_t nextScript_ = 0;
-  std::unique_ptr<PendingFetch> scriptFetch_;  // the external script on its way
+  std::unique_ptr<PendingFetch> scriptFetch_;  // the parser's external script on its way
+  std::map<unsigned, std::unique_ptr<PendingFetch>> insertedFetches_;  // scripts inserted by scripts
+  unsigned nextFetch_ = 1;
+  bool scrollPosted_ = false;
+  bool resizePosted_ = false;
   std::function<void()> afterScripts_;
+  std::set<const Node*> startedScripts_;  // scripts that ran or will: none runs twice
+  Node* currentScript_ = nullptr;
+  Node* writeAfter_ = nullptr;  // where document.write goes on inserting
+  std::string currentSource_;   // the running script's address, for the console
+
+  // Events.
+  EventObject* currentEvent_ = nullptr;
+  Com<NodeObject> focusedControl_;  // the text control focused, and its value then
+  std::string focusedValue_;
+  int userGesture_ = 0;
+  friend class EventDispatch;
 };
 
 }  // namespace standin

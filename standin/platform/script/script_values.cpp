@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
+#include "core/ascii.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -117,6 +119,84 @@ int Args::Int(size_t i, int otherwise) const {
   if (!value || FAILED(VariantChangeType(number.Out(), const_cast<VARIANT*>(value), 0, VT_R8)) || std::isnan(number.v.dblVal))
     return otherwise;
   return static_cast<int>(std::clamp(number.v.dblVal, -2147483648.0, 2147483647.0));
+}
+
+bool Args::Truth(size_t i) const {
+  const VARIANT* value = (*this)[i];
+  return value && VariantTruth(*value);
+}
+
+IDispatch* Args::Object(size_t i) const {
+  const VARIANT* value = (*this)[i];
+  return value ? VariantObject(*value) : nullptr;
+}
+
+ArgumentList::ArgumentList(std::vector<Variant> values)
+    : words_(values.rbegin(), values.rend()),
+      params_{words_.empty() ? nullptr : &words_[0].v, nullptr, static_cast<UINT>(words_.size()), 0},
+      args_(&params_) {}
+
+Variant PropertyOf(IDispatch* object, std::wstring_view name) {
+  Variant value;
+  if (!object) return value;
+  OwnedBstr text = MakeBstr(name);
+  LPOLESTR names[] = {text.get()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return value;
+  DISPPARAMS none{};
+  if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, value.Out(), nullptr,
+                            nullptr)))
+    return Variant();
+  return value;
+}
+
+std::vector<Variant> ArrayLikeValues(IDispatch* object) {
+  std::vector<Variant> values;
+  double length = VariantNumber(PropertyOf(object, L"length").v);
+  if (!(length > 0)) return values;
+  size_t count = static_cast<size_t>(std::min(length, 1e7));
+  values.reserve(count);
+  for (size_t i = 0; i < count; ++i) values.push_back(PropertyOf(object, std::to_wstring(i)));
+  return values;
+}
+
+double VariantNumber(const VARIANT& value) {
+  if (value.vt == VT_EMPTY) return std::nan("");
+  if (value.vt == VT_NULL) return 0;
+  if (value.vt == VT_BSTR) {
+    std::string text(TrimAscii(VariantText(value)));
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    double number = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' ? number : std::nan("");
+  }
+  Variant number;
+  if (FAILED(VariantChangeType(number.Out(), const_cast<VARIANT*>(&value), 0, VT_R8))) return std::nan("");
+  return number.v.dblVal;
+}
+
+bool VariantTruth(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return false;
+    case VT_BOOL: return value.boolVal != VARIANT_FALSE;
+    case VT_BSTR: return SysStringLen(value.bstrVal) > 0;
+    case VT_DISPATCH: return value.pdispVal != nullptr;
+    default: {
+      double number = VariantNumber(value);
+      return number == number && number != 0;
+    }
+  }
+}
+
+Variant NumberVariant(double number) {
+  if (number >= -2147483648.0 && number <= 2147483647.0 && number == std::trunc(number) &&
+      !(number == 0 && std::signbit(number)))
+    return IntVariant(static_cast<int>(number));
+  Variant value;
+  value.v.vt = VT_R8;
+  value.v.dblVal = number;
+  return value;
 }
 
 HRESULT ThrowScriptError(EXCEPINFO* exception, std::string_view message) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/owner.h"
 
@@ -73,11 +74,40 @@ class Args {
   const VARIANT* operator[](size_t i) const;  // null beyond the last
   std::string Text(size_t i) const;           // "undefined" when absent
   int Int(size_t i, int otherwise = 0) const;
+  bool Truth(size_t i) const;  // false when absent
+  IDispatch* Object(size_t i) const;  // null when absent or not an object
 
  private:
   const DISPPARAMS* params_;
   size_t count_;
 };
+
+// Arguments made on the host side, for calls that take Args.
+class ArgumentList {
+ public:
+  explicit ArgumentList(std::vector<Variant> values);
+  ArgumentList(const ArgumentList&) = delete;
+  ArgumentList& operator=(const ArgumentList&) = delete;
+  const Args& args() const { return args_; }
+
+ private:
+  std::vector<Variant> words_;  // last argument first, as DISPPARAMS has them
+  DISPPARAMS params_;
+  Args args_;
+};
+
+// The elements of an array-like script value (an array, a function's
+// arguments): length, then 0..length-1; empty for anything else.
+std::vector<Variant> ArrayLikeValues(IDispatch* object);
+// A property of a script object, read by name; undefined when it has none.
+Variant PropertyOf(IDispatch* object, std::wstring_view name);
+
+// The value as a number (NaN when it is none); as a script's Number(value) for
+// numbers, booleans and numeric text.
+double VariantNumber(const VARIANT& value);
+// The value as a script's Boolean(value) gives it.
+bool VariantTruth(const VARIANT& value);
+Variant NumberVariant(double value);
 
 // An exception thrown into the calling script.
 HRESULT ThrowScriptError(EXCEPINFO* exception, std::string_view message);

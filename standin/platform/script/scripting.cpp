@@ -1,21 +1,14 @@
 // A view's scripting, and the engine's script functions that no view names.
 #include "platform/script/script.h"
 
-#include "core/ascii.h"
+#include "platform/script/event_object.h"
+#include "platform/script/node_object.h"
 #include "platform/script/objects.h"
 #include "platform/script/script_context.h"
 #include "platform/text.h"
 
 namespace standin {
 namespace {
-
-bool IsScriptType(const Node& script) {
-  const std::string* type = script.Attribute("type");
-  if (!type) return true;
-  std::string kind = AsciiLower(TrimAscii(*type));
-  return kind.empty() || kind == "text/javascript" || kind == "application/javascript" ||
-         kind == "text/jscript" || kind == "application/x-javascript";
-}
 
 bool Contains(Node& root, const Node* wanted) {
   return !ForEachNode(root, [&](Node& node) { return &node != wanted; });
@@ -43,33 +36,74 @@ void Scripting::Start(std::function<void()> done) {
     if (!host_.Gone()) done();
     return;
   }
-  // The scripts as the parser left them: what they do to the tree does not
-  // change which of them run.
-  std::vector<ScriptContext::Script> scripts;
-  ForEachNode(*page_.document(), [&](Node& node) {
-    if (!node.IsElement("script") || !IsScriptType(node)) return true;
-    if (const std::string* src = node.Attribute("src"))
-      scripts.push_back({"", ResolveUrl(page_.baseUrl(), *src), true});
-    else
-      scripts.push_back({node.TextContent(), Url{}, false});
-    return true;
-  });
-  Com<ScriptContext>(context)->RunScripts(std::move(scripts), std::move(done));
+  Com<ScriptContext>(context)->RunScripts(std::move(done));
 }
 
 void Scripting::FireLoadEvent() {
-  if (context_) Com<ScriptContext>(context_)->Dispatch(nullptr, "load", 0);
+  if (!context_) return;
+  Com<ScriptContext> keep = context_;
+  keep->SetReadyState(ScriptContext::ReadyState::Complete);
+  DomEvent load{.type = "load", .userGesture = false};
+  if (keep->host()) keep->Fire(nullptr, load);
 }
 
-bool Scripting::FireDomEvent(const Node* target, std::string_view type, unsigned keyCode) {
+bool Scripting::FireDomEvent(const Node* target, const DomEvent& event) {
   if (!context_ || !target || !Contains(*page_.document(), target)) return true;
   Com<ScriptContext> keep = context_;
-  return keep->Dispatch(const_cast<Node*>(target), type, keyCode);
+  DomEvent checked = event;
+  if (checked.relatedTarget && !Contains(*page_.document(), checked.relatedTarget)) checked.relatedTarget = nullptr;
+  if (event.userGesture) ++userGesture_;
+  bool result;
+  if (event.type == "focus" || event.type == "blur") {
+    keep->FocusMoved(event.type == "blur" ? target : nullptr, event.type == "focus" ? target : nullptr, event.userGesture);
+    result = true;
+  } else {
+    result = keep->Fire(const_cast<Node*>(target), checked);
+  }
+  if (event.userGesture) --userGesture_;
+  return result;
+}
+
+void Scripting::PageScrolled() {
+  if (context_) context_->PageScrolled();
+}
+
+void Scripting::ViewResized() {
+  if (context_) context_->ViewResized();
+}
+
+void Scripting::FragmentChanged(const std::string& oldUrl, const std::string& newUrl) {
+  if (!context_) return;
+  Com<ScriptContext> keep = context_;
+  Com<EventObject> hashchange = MakeCounted<EventObject>(keep.get(), "hashchange", false, false);
+  hashchange->oldUrl = oldUrl;
+  hashchange->newUrl = newUrl;
+  hashchange->SetInfo(DomEvent{.type = "hashchange", .userGesture = false}, nullptr);
+  keep->Dispatch(keep->window(), *hashchange);
+}
+
+void Scripting::HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) {
+  if (!context_) return;
+  Com<ScriptContext> keep = context_;
+  Com<EventObject> popstate = MakeCounted<EventObject>(keep.get(), "popstate", false, false);
+  popstate->state = keep->HistoryStateValue();
+  popstate->SetInfo(DomEvent{.type = "popstate", .userGesture = false}, nullptr);
+  keep->Dispatch(keep->window(), *popstate);
+  // hashchange too when only the fragment differs.
+  Url before = ParseUrl(oldUrl), after = ParseUrl(newUrl);
+  if (keep->host() && before.WithoutFragment() == after.WithoutFragment() && before.fragment != after.fragment)
+    FragmentChanged(oldUrl, newUrl);
+}
+
+void Scripting::RunJavascriptUrl(const Url& url) {
+  ScriptContext* context = Open();
+  if (context) Com<ScriptContext>(context)->RunJavascriptUrl(url);
 }
 
 void Scripting::Close() {
   Com<ScriptContext> context = context_;
   if (!context) return;
+  context->Unload();
   context->Close();
   if (context_.get() == context.get()) context_ = {};
 }

@@ -1,0 +1,72 @@
+// The prelude of every document's scripts.
+#include "platform/script/prelude.h"
+
+namespace standin {
+
+// Host objects are not objects of the language: `x instanceof Object` is
+// false for them, and the language's array functions refuse them. Those
+// functions are wrapped to take a host list as the array of its items.
+const wchar_t kPreludeName[] = L"qlookupPrelude";
+
+const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
+  var isHost = function (value) {
+    return value !== null && typeof value === 'object' && !(value instanceof Object);
+  };
+  var toArray = function (list) {
+    var items = [], count = list.length >>> 0;
+    for (var i = 0; i < count; i++) items[i] = list[i];
+    return items;
+  };
+  var generic = ['slice', 'forEach', 'map', 'filter', 'some', 'every', 'indexOf', 'lastIndexOf',
+                 'reduce', 'reduceRight', 'join'];
+  // Once per language environment: an engine reset for the next document
+  // may keep its built-in objects.
+  var replace = function (owner, name, f) {
+    Object.defineProperty(f, 'takesHostLists', {value: true});
+    Object.defineProperty(owner, name, {value: f, writable: true, configurable: true, enumerable: false});
+  };
+  var wrap = function (name) {
+    var original = Array.prototype[name];
+    if (typeof original !== 'function' || original.takesHostLists) return;
+    replace(Array.prototype, name, function () {
+      return original.apply(isHost(this) ? toArray(this) : this, arguments);
+    });
+  };
+  for (var i = 0; i < generic.length; i++) wrap(generic[i]);
+  var apply = Function.prototype.apply;
+  if (!apply.takesHostLists)
+    replace(Function.prototype, 'apply', function (self, args) {
+      return apply.call(this, self, isHost(args) ? toArray(args) : args);
+    });
+
+  var native = function (name, f) {
+    f.toString = function () { return 'function ' + name + '() { [native code] }'; };
+    return f;
+  };
+  var constructor = function (name) {
+    return native(name, function () { return host.construct(name, arguments); });
+  };
+  var names = host.constructors.split(',');
+  for (var j = 0; j < names.length; j++) window[names[j]] = constructor(names[j]);
+
+  var constants = {
+    Node: {ELEMENT_NODE: 1, ATTRIBUTE_NODE: 2, TEXT_NODE: 3, CDATA_SECTION_NODE: 4,
+           PROCESSING_INSTRUCTION_NODE: 7, COMMENT_NODE: 8, DOCUMENT_NODE: 9, DOCUMENT_TYPE_NODE: 10,
+           DOCUMENT_FRAGMENT_NODE: 11, DOCUMENT_POSITION_DISCONNECTED: 1, DOCUMENT_POSITION_PRECEDING: 2,
+           DOCUMENT_POSITION_FOLLOWING: 4, DOCUMENT_POSITION_CONTAINS: 8, DOCUMENT_POSITION_CONTAINED_BY: 16},
+    Event: {NONE: 0, CAPTURING_PHASE: 1, AT_TARGET: 2, BUBBLING_PHASE: 3},
+    XMLHttpRequest: {UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4}
+  };
+  for (var owner in constants)
+    for (var key in constants[owner]) window[owner][key] = constants[owner][key];
+
+  return {
+    method: function (invoke, text) {
+      var method = function () { return invoke(this, arguments); };
+      method.toString = function () { return text; };
+      return method;
+    }
+  };
+})js";
+
+}  // namespace standin
