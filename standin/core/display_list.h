@@ -42,14 +42,16 @@ inline Rect Rect::Union(const Rect& other) const {
 
 struct DisplayItem {
   enum class Kind {
-    FillRect,   // fill `rect` with `color` (backgrounds, the canvas)
+    FillRect,   // fill `rect` with `color` (backgrounds, the canvas), its corners
+                // rounded by `radius` when that is not 0
     Text,       // draw `text` with `font` in `color`; its left edge at rect.x, its
                 // baseline at `baseline` (rect is the line cell: top, width, height);
                 // if hasClip, clip to `clip`. Do not underline from the font.
     Underline,  // fill `rect` with `color` (a text decoration line: under, over or through a run)
     Border,     // one edge of a box's border: `rect` is the edge's strip, `side` which
                 // edge (0 top, 1 right, 2 bottom, 3 left), `borderStyle` how it is drawn
-                // (solid, dashed, dotted, double), `lineWidth` its width, in `color`
+                // (solid, dashed, dotted, double), `lineWidth` its width, in `color`;
+                // or (side 4) a solid border all round `rect` with corners rounded by `radius`
     Image,      // an <img> at `rect`: the decoded image `image` scaled to the rect, or
                 // (image 0) a placeholder frame whose alt text follows as a clipped Text
                 // item; if hasClip, clip to `clip`
@@ -72,6 +74,8 @@ struct DisplayItem {
   int baseline = 0;
   bool hasClip = false;
   Rect clip;
+  // FillRect, Border
+  int radius = 0;
   // Border
   int lineWidth = 1;
   int side = 0;

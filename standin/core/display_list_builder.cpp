@@ -117,11 +117,37 @@ class DisplayListBuilder {
   void PaintBlock(const LayoutBlock& block) {
     const bool fixed = layout_.Fixed(block.layer);
     const Rect* clip = ClipOf(block.clip);
-    if (block.background.a) Fill(Cut(block.rect, clip), block.background, DisplayItem::Kind::FillRect, fixed);
-    if (block.borders < 0) return;
-    const BlockBorders& borders = layout_.borders[size_t(block.borders)];
+    const BlockBorders* borders = block.borders >= 0 ? &layout_.borders[size_t(block.borders)] : nullptr;
+    const int radius = borders ? std::min({borders->radius, block.rect.width / 2, block.rect.height / 2}) : 0;
+    if (block.background.a) {
+      DisplayItem item;
+      item.kind = DisplayItem::Kind::FillRect;
+      item.rect = Cut(block.rect, clip);
+      item.color = block.background;
+      if (item.rect == block.rect) item.radius = radius;  // a cut box keeps square corners
+      Add(std::move(item), fixed);
+    }
+    if (!borders) return;
     const Rect& r = block.rect;
-    const int* w = borders.width;
+    const int* w = borders->width;
+    // Rounded: one solid border all round, when its sides are alike.
+    if (radius > 0 && w[0] > 0) {
+      bool alike = true;
+      for (int side = 0; side < 4; ++side)
+        alike = alike && w[side] == w[0] && borders->style[side] == BorderStyle::Solid &&
+                borders->color[side] == borders->color[0];
+      if (alike && Cut(r, clip) == r) {
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::Border;
+        item.rect = r;
+        item.side = 4;
+        item.radius = radius;
+        item.lineWidth = w[0];
+        item.color = borders->color[0];
+        Add(std::move(item), fixed);
+        return;
+      }
+    }
     // The top and bottom edges run the whole width; the sides fit between them.
     const Rect edges[4] = {
         Rect{r.x, r.y, r.width, w[0]},
@@ -138,10 +164,10 @@ class DisplayListBuilder {
       item.rect = edge;
       item.side = side;
       item.lineWidth = w[side];
-      item.color = borders.color[side];
-      item.borderStyle = borders.style[side];
-      BorderStyle style = borders.style[side];
-      if (borders.rule) {
+      item.color = borders->color[side];
+      item.borderStyle = borders->style[side];
+      BorderStyle style = borders->style[side];
+      if (borders->rule) {
         item.color = side == 0 || side == 3 ? Color{154, 154, 154, 255} : Color{238, 238, 238, 255};
         item.borderStyle = BorderStyle::Solid;
       } else if (style == BorderStyle::Inset || style == BorderStyle::Outset || style == BorderStyle::Groove ||
@@ -172,7 +198,11 @@ class DisplayListBuilder {
           if (!clip || f.rect.Intersects(*clip)) Add(std::move(it), fixed);
           break;
         }
-        if (f.background.a) Fill(Cut(f.rect, clip), f.background, DisplayItem::Kind::FillRect, fixed);
+        if (f.background.a) {
+          Rect area{f.rect.x, f.rect.y - f.backgroundAbove, f.rect.width,
+                    f.rect.height + f.backgroundAbove + f.backgroundBelow};
+          Fill(Cut(area, clip), f.background, DisplayItem::Kind::FillRect, fixed);
+        }
         DisplayItem it;
         it.kind = DisplayItem::Kind::Text;
         it.rect = f.rect;

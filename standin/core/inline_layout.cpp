@@ -58,6 +58,8 @@ LayoutFragment LayoutBuilder::Fragment(LayoutFragment::Kind kind, Rect rect, int
   fragment.link = item.link;
   fragment.overline = item.overline;
   fragment.lineThrough = item.lineThrough;
+  fragment.backgroundAbove = int16_t(std::clamp(item.backgroundAbove, 0, 1000));
+  fragment.backgroundBelow = int16_t(std::clamp(item.backgroundBelow, 0, 1000));
   fragment.layer = item.layer;
   fragment.clip = item.clip;
   return fragment;
@@ -156,9 +158,8 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   bool useStrut = !(styles_.quirks() && onlyAtomics && !flow.items.empty());
   int above = useStrut ? strutAbove : 0, below = useStrut ? strutBelow : 0;
   const int halfXHeight = std::max(1, blockStyle.fontSizePx / 4);
-  std::vector<int> itemAbove(flow.items.size());
   for (size_t i = 0; i < flow.items.size(); ++i) {
-    const Item& item = flow.items[i];
+    Item& item = flow.items[i];
     int a, d;
     if (item.kind == Item::Atomic) {
       a = item.ascent;
@@ -184,7 +185,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     a += item.raise;
     d -= item.raise;
-    itemAbove[i] = a;
+    item.above = a;
     if (item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) continue;
     above = std::max(above, a);
     below = std::max(below, d);
@@ -205,7 +206,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     if (item.kind == Item::Atomic) {
       int itemTop = item.verticalAlign == VerticalAlign::Top      ? top
                     : item.verticalAlign == VerticalAlign::Bottom ? top + above + below - item.height
-                                                                  : baseline - itemAbove[i];
+                                                                  : baseline - item.above;
       if (item.box) {
         Splice(*item.box, x + item.dx, itemTop + item.dy);
       } else if (item.visible) {
@@ -225,6 +226,20 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
         fragment.control = item.control;
         fragment.image = item.image;
         result_.fragments.push_back(std::move(fragment));
+      }
+    } else if (item.edge) {
+      // The padding part of an inline element's edge shows its background.
+      if (item.visible && item.background.a && item.edgePadding > 0) {
+        const FontMetrics& metrics = MetricsOf(item.font);
+        LayoutBlock frame;
+        frame.node = item.node;
+        frame.rect = Rect{x + item.dx + (item.edgeStart ? item.width - item.edgePadding : 0),
+                          baseline - item.raise + item.dy - metrics.ascent - item.backgroundAbove, item.edgePadding,
+                          metrics.lineHeight + item.backgroundAbove + item.backgroundBelow};
+        frame.background = item.background;
+        frame.layer = item.layer;
+        frame.clip = item.clip;
+        result_.blocks.push_back(frame);
       }
     } else if (item.marker) {
       const FontMetrics& metrics = MetricsOf(item.font);
@@ -421,6 +436,8 @@ LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::strin
   item.overline = style.overline;
   item.lineThrough = style.lineThrough;
   item.raise = state.raise;
+  item.backgroundAbove = state.backgroundAbove;
+  item.backgroundBelow = state.backgroundBelow;
   item.lineHeight = LineHeightPx(style);
   item.dx = state.dx;
   item.dy = state.dy;
@@ -673,6 +690,23 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
   item->borders = element.IsElement("img") ? AddBorders(style, element, state.opacity * style.opacity) : -1;
   item->background = element.IsElement("img") && style.visible ? WithOpacity(style.background, state.opacity * style.opacity)
                                                                : Color{0, 0, 0, 0};
+}
+
+// The room an inline element's margin, border and padding take on the line
+// at its start or end: it goes with the text next to it, never a line of its own.
+void LayoutBuilder::AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start) {
+  Item item = TextItem(state, std::string());
+  item.edge = true;
+  item.edgeStart = start;
+  item.edgePadding = std::min(padding, room);
+  item.width = room;
+  item.breakable = false;
+  const bool nowrap = state.style->whiteSpace == WhiteSpace::Pre || state.style->whiteSpace == WhiteSpace::NoWrap;
+  if (start) {
+    Commit(flow, std::move(item), nowrap, false);
+  } else {
+    Push(flow, std::move(item), true);  // no break before the end: it stays with the text it closes
+  }
 }
 
 // An inline-block: laid out as a block of its own, as wide as its content

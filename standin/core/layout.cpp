@@ -29,17 +29,6 @@ bool IsBlockLevel(Display display) {
   }
 }
 
-// A non-negative integer attribute ("3"); -1 if absent or not a number.
-int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
-  const std::string* attribute = element.Attribute(name);
-  if (!attribute) return -1;
-  std::string_view text = TrimAscii(*attribute);
-  long value = 0;
-  size_t i = 0;
-  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
-  return i == 0 ? -1 : int(value);
-}
-
 // Whether the box holds its own floats and margins.
 bool StartsFormattingContext(const ComputedStyle& style, const Node& element) {
   if (style.display == Display::InlineBlock || style.display == Display::TableCell ||
@@ -125,6 +114,16 @@ Color WithOpacity(Color color, float opacity) {
 
 }  // namespace
 
+int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
+  const std::string* attribute = element.Attribute(name);
+  if (!attribute) return -1;
+  std::string_view text = TrimAscii(*attribute);
+  long value = 0;
+  size_t i = 0;
+  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
+  return i == 0 ? -1 : int(value);
+}
+
 // ---- Marks, margins, clips, layers -------------------------------------------
 
 Marks LayoutBuilder::Mark() const {
@@ -199,7 +198,8 @@ int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, f
     borders.color[side] = WithOpacity(style.borderColor[side], opacity);
     any = any || borders.width[side] > 0;
   }
-  if (!any || !style.visible) return -1;
+  borders.radius = std::max(0, style.borderRadius);
+  if ((!any && borders.radius == 0) || !style.visible) return -1;
   // The rule's own two tones, as browsers draw an unstyled <hr>.
   borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&
                  style.borderColor[0] == Color{128, 128, 128, 255};
@@ -302,6 +302,11 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
       inner.dy += style.offset[0].IsAuto() ? -style.offset[2].Resolve(0) : style.offset[0].Resolve(0);
       inner.layer = AddLayer(LayoutLayer::Kind::Positioned, &child, style, false, state.layer);
     }
+    // Its own padding and background reach above and below its text.
+    if (style.background.a && style.visible) {
+      inner.backgroundAbove = std::max(0, style.padding[0].Resolve(flow.width)) + style.borderWidth[0];
+      inner.backgroundBelow = std::max(0, style.padding[2].Resolve(flow.width)) + style.borderWidth[2];
+    }
     // sub, super and the lengths move the whole inline box and what it holds.
     const int parentPx = state.style->fontSizePx;
     switch (style.verticalAlign) {
@@ -317,7 +322,16 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
       }
       default: break;
     }
+    // Its margin, border and padding on the left and the right are room on the line.
+    const int startRoom = style.margin[3].Resolve(flow.width) + style.borderWidth[3] +
+                          std::max(0, style.padding[3].Resolve(flow.width));
+    const int endRoom = style.margin[1].Resolve(flow.width) + style.borderWidth[1] +
+                        std::max(0, style.padding[1].Resolve(flow.width));
+    const int startPadding = std::max(0, style.padding[3].Resolve(flow.width)) + style.borderWidth[3];
+    const int endPadding = std::max(0, style.padding[1].Resolve(flow.width)) + style.borderWidth[1];
+    if (startRoom > 0) AddInlineEdge(flow, inner, startRoom, startPadding, true);
     LayOutChildren(flow, child, inner, depth + 1);
+    if (endRoom > 0) AddInlineEdge(flow, inner, endRoom, endPadding, false);
   }
   if (const ComputedStyle* after = styles_.After(&parent)) LayOutGenerated(flow, parent, *after, state, depth);
 }

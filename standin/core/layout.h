@@ -100,11 +100,12 @@ class ImageSource {
   ~ImageSource() = default;
 };
 
-// The borders of a block, for the few blocks that have any.
+// The borders and rounded corners of a block, for the few blocks that have any.
 struct BlockBorders {
   int width[4] = {0, 0, 0, 0};  // top, right, bottom, left
   BorderStyle style[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color color[4];
+  int radius = 0;     // border-radius: the corners' (background and border alike)
   bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
 };
 
@@ -145,6 +146,7 @@ struct LayoutFragment {
   ControlKind control = ControlKind::TextField;  // Control only
   ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
   bool overline = false, lineThrough = false;  // decorations besides font.underline
+  int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
   uint16_t layer = 0;
   uint16_t clip = 0;

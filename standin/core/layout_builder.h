@@ -16,6 +16,10 @@
 namespace standin {
 
 // The font measurements layout needs, taken once per font.
+// A non-negative integer attribute ("3"), at most maxValue; -1 if absent or
+// not a number.
+int IntegerAttr(const Node& element, std::string_view name, int maxValue);
+
 struct FontMetrics {
   FontSpec font;
   int ascent, lineHeight, space;
@@ -84,6 +88,10 @@ class LayoutBuilder {
     int dx = 0, dy = 0;      // relative positioning of the inline elements around it
     uint16_t layer = 0, clip = 0;
     bool marker = false;                 // an inside list marker
+    bool edge = false;                   // an inline element's left or right edge: room, and its padding's background
+    int edgePadding = 0;                 // ... of which this much is padding and border (the rest margin)
+    bool edgeStart = false;              // ... the left one
+    int backgroundAbove = 0, backgroundBelow = 0;
     ListStyle bullet = ListStyle::None;  // ... drawn as this shape
     // Atomic: the margin box is width x height; the border box starts at
     // (marginLeft, marginTop) in it and is boxWidth x boxHeight; the content
@@ -91,6 +99,7 @@ class LayoutBuilder {
     LayoutFragment::Kind fragmentKind = LayoutFragment::Kind::Image;
     ControlKind control = ControlKind::TextField;
     int height = 0, ascent = 0;  // ascent: the baseline, from the margin box's top
+    int above = 0;               // how far it reaches above the line's baseline (FinishLine's)
     int marginLeft = 0, marginTop = 0, boxWidth = 0, boxHeight = 0;
     int contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
     int borders = -1;  // an image's borders
@@ -140,6 +149,7 @@ class LayoutBuilder {
     int raise = 0;        // their vertical alignment, px up
     uint16_t layer = 0;
     float opacity = 1;    // of the boxes around it, multiplied
+    int backgroundAbove = 0, backgroundBelow = 0;  // the vertical padding of the one whose background it has
   };
 
   // The marker of the list item being laid out, placed with its first line.
@@ -246,6 +256,7 @@ class LayoutBuilder {
                  Item* item, int depth);
   void AddInlineBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
                       int depth);
+  void AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start);
 
   // table_layout.cpp: tables and intrinsic widths.
   void IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth);

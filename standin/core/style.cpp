@@ -107,6 +107,7 @@ class RuleIndex {
                        [&](int index) { return MediaMatches(sheet.media[size_t(index)], media_); }))
         continue;
       for (const Selector& sel : rule.selectors) {
+        if (SubjectDependsOnSiblings(sel)) siblingsShare_ = false;
         IndexedSelector is{&sel, &rule, &sheet, level, order};
         if (sel.pseudoElement != PseudoElement::None) {
           pseudo_.push_back(is);
@@ -183,8 +184,38 @@ class RuleIndex {
     }
   }
   bool HasPseudoRules() const { return !pseudo_.empty(); }
+  // Two elements of one parent with the same name and attributes match the
+  // same rules (no rule looks at an element's place among its siblings, its
+  // children or its state), so the later can take the earlier's style.
+  bool SiblingsShare() const { return siblingsShare_; }
 
  private:
+  static bool SubjectDependsOnSiblings(const Selector& selector) {
+    const CompoundSelector& subject = selector.compounds.back();
+    if (subject.combinator == Combinator::NextSibling || subject.combinator == Combinator::SubsequentSibling)
+      return true;
+    for (const PseudoClassSelector& pseudo : subject.pseudoClasses) {
+      switch (pseudo.kind) {
+        case PseudoClass::Link:
+        case PseudoClass::Visited:
+        case PseudoClass::AnyLink:
+        case PseudoClass::Checked:
+        case PseudoClass::Disabled:
+        case PseudoClass::Enabled:
+          break;  // of the element's own attributes
+        case PseudoClass::Not:
+        case PseudoClass::Is:
+          for (const Selector& inner : pseudo.argument)
+            if (SubjectDependsOnSiblings(inner)) return true;
+          break;
+        default:
+          return true;  // its place, its children or its state
+      }
+    }
+    return false;
+  }
+
+  bool siblingsShare_ = true;
   const MediaContext& media_;
   int nextOrder_ = 0;
   bool quirks_ = false;
@@ -365,21 +396,33 @@ std::string_view UaStyleSheetText() { return kUaSheet; }
 
 const ComputedStyle& StyleMap::Of(const Node* element) const {
   auto it = styles_.find(element);
-  return it == styles_.end() ? default_ : it->second;
+  return it == styles_.end() ? default_ : *it->second;
 }
 
 const ComputedStyle* StyleMap::Before(const Node* element) const {
   auto it = before_.find(element);
-  return it == before_.end() ? nullptr : &it->second;
+  return it == before_.end() ? nullptr : it->second;
 }
 
 const ComputedStyle* StyleMap::After(const Node* element) const {
   auto it = after_.find(element);
-  return it == after_.end() ? nullptr : &it->second;
+  return it == after_.end() ? nullptr : it->second;
+}
+
+void StyleMap::Set(const Node* element, const ComputedStyle& style) {
+  pool_.push_back(style);
+  styles_[element] = &pool_.back();
 }
 
 void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
-  (which == PseudoElement::Before ? before_ : after_)[element] = style;
+  pool_.push_back(style);
+  (which == PseudoElement::Before ? before_ : after_)[element] = &pool_.back();
+}
+
+void StyleMap::Share(const Node* element, const Node* from) {
+  if (auto it = styles_.find(from); it != styles_.end()) styles_[element] = it->second;
+  if (auto it = before_.find(from); it != before_.end()) before_[element] = it->second;
+  if (auto it = after_.find(from); it != after_.end()) after_[element] = it->second;
 }
 
 bool IsQuirksDocument(const Node& root) {
@@ -445,9 +488,19 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
   // Styles are kept in the map, whose references are stable (node-based
   // unordered_map), so each element finds its parent's style there; the
   // root's parent, and any node that is not an element, has the initial one.
+  std::unordered_map<const Node*, const Node*> lastChildElement;  // parent -> its last element child styled
   ForEachNode(root, [&](const Node& node) {
     if (!node.IsElement()) return true;
     const bool isRoot = &node == &root || !node.parent->IsElement();
+    if (!isRoot && index.SiblingsShare()) {
+      const Node*& previous = lastChildElement[node.parent];
+      const Node* sibling = previous;
+      previous = &node;
+      if (sibling && sibling->name == node.name && sibling->attributes == node.attributes) {
+        map.Share(&node, sibling);
+        return true;
+      }
+    }
     const ComputedStyle& parent = isRoot ? initial : map.Of(node.parent);
     ComputedStyle style = Inherit(parent);
 

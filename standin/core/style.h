@@ -27,6 +27,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,13 +63,13 @@ enum class TextTransform : uint8_t { None, Uppercase, Lowercase, Capitalize };
 struct Length {
   enum class Unit : uint8_t { Auto, Px, Percent, None, Em, Rem };  // Em, Rem only during the cascade
   float value = 0;
+  int16_t calcPx = 0;  // Percent: px added to it (calc(100% - 20px))
   Unit unit = Unit::Auto;
-  float calcPx = 0;  // Percent: px added to it (calc(100% - 20px))
 
-  static Length Px(float px) { return Length{px, Unit::Px}; }
-  static Length Percent(float percent) { return Length{percent, Unit::Percent}; }
-  static Length Auto() { return Length{0, Unit::Auto}; }
-  static Length None() { return Length{0, Unit::None}; }
+  static Length Px(float px) { return Length{px, 0, Unit::Px}; }
+  static Length Percent(float percent) { return Length{percent, 0, Unit::Percent}; }
+  static Length Auto() { return Length{0, 0, Unit::Auto}; }
+  static Length None() { return Length{0, 0, Unit::None}; }
   bool IsAuto() const { return unit == Unit::Auto; }
   bool IsNone() const { return unit == Unit::None; }
   bool IsPercent() const { return unit == Unit::Percent; }
@@ -157,16 +158,19 @@ class StyleMap {
   // The style of the element's ::before or ::after box, or null when it has none.
   const ComputedStyle* Before(const Node* element) const;
   const ComputedStyle* After(const Node* element) const;
-  void Set(const Node* element, const ComputedStyle& style) { styles_[element] = style; }
+  void Set(const Node* element, const ComputedStyle& style);
   void SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style);
+  // The element takes another's styles (its ::before and ::after ones too):
+  // one copy for both.
+  void Share(const Node* element, const Node* from);
   size_t size() const { return styles_.size(); }
   // The document is in quirks mode (layout differs a little).
   bool quirks() const { return quirks_; }
   void SetQuirks(bool quirks) { quirks_ = quirks; }
 
  private:
-  std::unordered_map<const Node*, ComputedStyle> styles_;
-  std::unordered_map<const Node*, ComputedStyle> before_, after_;
+  std::deque<ComputedStyle> pool_;  // every style once; addresses stay as it grows
+  std::unordered_map<const Node*, const ComputedStyle*> styles_, before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 
 #include "ascii.h"
 #include "css_syntax.h"
@@ -631,9 +632,13 @@ constexpr Property kProperties[] = {
 };
 
 const Property* FindProperty(std::string_view name) {
-  for (const Property& property : kProperties)
-    if (property.name == name) return &property;
-  return nullptr;
+  static const std::unordered_map<std::string_view, const Property*> byName = [] {
+    std::unordered_map<std::string_view, const Property*> table;
+    for (const Property& property : kProperties) table.emplace(property.name, &property);
+    return table;
+  }();
+  auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second;
 }
 
 Length ResolveEm(Length length, int fontPx, int rootPx) {

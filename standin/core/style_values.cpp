@@ -210,13 +210,13 @@ bool ReadLength(std::string_view text, const CascadeContext& context, unsigned f
     switch (unit) {
       case Length::Unit::Percent: result = Length::Percent(Clamp(value.percent)); break;
       // em and rem stay as factors until the font size is final.
-      case Length::Unit::Em: result = Length{Clamp(value.px / std::max(1, context.style.fontSizePx)), Length::Unit::Em}; break;
-      case Length::Unit::Rem: result = Length{Clamp(value.px / std::max(1, context.rootFontPx)), Length::Unit::Rem}; break;
+      case Length::Unit::Em: result = Length{Clamp(value.px / std::max(1, context.style.fontSizePx)), 0, Length::Unit::Em}; break;
+      case Length::Unit::Rem: result = Length{Clamp(value.px / std::max(1, context.rootFontPx)), 0, Length::Unit::Rem}; break;
       default: result = Length::Px(Clamp(value.px)); break;
     }
   } else if (ReadCalc(t, context, &value)) {
     if (!value.hasPercent || value.percent == 0) result = Length::Px(Clamp(value.px));
-    else result = Length{Clamp(value.percent), Length::Unit::Percent, Clamp(value.px)};
+    else result = Length{Clamp(value.percent), int16_t(std::clamp(value.px, -32000.0, 32000.0)), Length::Unit::Percent};
   } else {
     return false;
   }

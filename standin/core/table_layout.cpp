@@ -11,22 +11,16 @@ namespace standin {
 
 namespace {
 
-int IntegerAttr(const Node& element, std::string_view name, int maxValue) {
-  const std::string* attribute = element.Attribute(name);
-  if (!attribute) return -1;
-  std::string_view text = TrimAscii(*attribute);
-  long value = 0;
-  size_t i = 0;
-  while (i < text.size() && IsAsciiDigit(text[i])) value = std::min<long>(value * 10 + (text[i++] - '0'), maxValue);
-  return i == 0 ? -1 : int(value);
+// The margin, border and padding of one side in px (percentages count 0 here).
+int SideExtras(const ComputedStyle& style, int side, bool margins) {
+  int extra = style.borderWidth[side] + std::max(0, style.padding[side].Resolve(0));
+  if (margins) extra += std::max(0, style.margin[side].Resolve(0));
+  return extra;
 }
 
-// Horizontal margins, borders and padding in px (percentages count 0 here).
+// Horizontal margins, borders and padding in px.
 int HorizontalExtras(const ComputedStyle& style, bool margins) {
-  int extra = style.borderWidth[1] + style.borderWidth[3] + std::max(0, style.padding[1].Resolve(0)) +
-              std::max(0, style.padding[3].Resolve(0));
-  if (margins) extra += std::max(0, style.margin[1].Resolve(0)) + std::max(0, style.margin[3].Resolve(0));
-  return extra;
+  return SideExtras(style, 1, margins) + SideExtras(style, 3, margins);
 }
 
 bool IsRowGroup(Display display) { return display == Display::TableRowGroup; }
@@ -88,32 +82,37 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
       walk.word += WidthOf(collapsed, font);
       return;
     }
-    // The words, and every CJK character on its own.
+    // The words, and every CJK character on its own; a text no wider than
+    // the widest piece so far adds no wider one.
     if (leading) walk.EndWord();
-    std::string piece;
-    auto flush = [&] {
-      if (!piece.empty()) walk.word += WidthOf(piece, font);
-      piece.clear();
+    const std::string_view all = collapsed;
+    if (!trailing && !leading && walk.word == 0 && WidthOf(all, font) <= walk.narrowest) {
+      size_t lastSpace = all.rfind(' ');
+      walk.word = lastSpace == std::string_view::npos ? WidthOf(all, font) : WidthOf(all.substr(lastSpace + 1), font);
+      return;
+    }
+    size_t pieceStart = 0, i = 0;
+    auto flush = [&](size_t end) {
+      if (end > pieceStart) walk.word += WidthOf(all.substr(pieceStart, end - pieceStart), font);
     };
-    for (size_t i = 0; i < collapsed.size();) {
-      if (collapsed[i] == ' ') {
-        flush();
+    while (i < all.size()) {
+      if (all[i] == ' ') {
+        flush(i);
         walk.EndWord();
-        ++i;
+        pieceStart = ++i;
         continue;
       }
       size_t start = i;
-      char32_t codePoint = Utf8Next(collapsed, i);
+      char32_t codePoint = Utf8Next(all, i);
       if (IsCjkBreakable(codePoint)) {
-        flush();
+        flush(start);
         walk.EndWord();
-        walk.word = WidthOf(std::string_view(collapsed).substr(start, i - start), font);
+        walk.word = WidthOf(all.substr(start, i - start), font);
         walk.EndWord();
-      } else {
-        piece.append(collapsed, start, i - start);
+        pieceStart = i;
       }
     }
-    flush();
+    flush(all.size());
     if (trailing) walk.EndWord();
   };
 
@@ -129,7 +128,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next == frame.node->children.size()) {
-      if (frame.node != &element) walk.line += HorizontalExtras(*frame.style, true);
+      if (frame.node != &element) walk.line += SideExtras(*frame.style, 1, true);  // an inline's right edge
       stack.pop_back();
       continue;
     }
@@ -161,7 +160,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     }
     bool blockLevel = childStyle.display != Display::Inline;
     if (!blockLevel) {
-      walk.line += HorizontalExtras(childStyle, true);
+      walk.line += SideExtras(childStyle, 3, true);  // its left edge
       stack.push_back({&child, 0, &childStyle});
       continue;
     }

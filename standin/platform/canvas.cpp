@@ -70,48 +70,60 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
 
 void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& font, Color color, const RECT* within) {
   if (utf8.empty() || color.a == 0) return;
-  fonts_.Shape(utf8, font, &wide_, &runs_);
+  fonts_.Shape(utf8, font, &wide_, &runs_, false);
   if (runs_.size() < 2) return;
   int ascent = 0, descent = 0;
-  fonts_.TextExtents(utf8, font, &ascent, &descent);
-  // The runs' widths bound the text on the right; a little room is left for
-  // glyphs that reach past their advance (italics).
-  RECT box{x - 2, baseline - ascent - 1, x + runs_.back().x + font.sizePx / 2 + 2, baseline + descent + 1};
+  for (size_t i = 0; i + 1 < runs_.size(); ++i) {
+    ascent = std::max(ascent, runs_[i].ascent);
+    descent = std::max(descent, runs_[i].descent);
+  }
+  // The clip bounds the text on the right (its width is not measured again).
+  RECT box{x - 2, baseline - ascent - 1, std::max<LONG>(x, clip_.right), baseline + descent + 1};
   RECT area;
   if (!IntersectRect(&area, &box, &clip_)) return;
   if (within && !IntersectRect(&area, &area, within)) return;
   HDC dc = surface_.dc();
-  for (size_t i = 0; i + 1 < runs_.size(); ++i) {
-    const Fonts::Run& run = runs_[i];
-    const wchar_t* text = wide_.data() + run.begin;
-    int length = int(run.end - run.begin);
-    const INT* advances = nullptr;
-    if (run.advances) {
-      // Placed by the regular font's widths (a made-up bold is wider).
-      advances_.resize(size_t(length));
-      SelectGuard select(dc, run.advances);
-      SetTextCharacterExtra(dc, font.letterSpacing);
-      std::vector<INT> ends(static_cast<size_t>(length), 0);
-      SIZE size;
-      if (GetTextExtentExPointW(dc, text, length, 0, nullptr, ends.data(), &size))
-        for (int k = 0; k < length; ++k) advances_[size_t(k)] = ends[size_t(k)] - (k ? ends[size_t(k - 1)] : 0);
-      SetTextCharacterExtra(dc, 0);
-      advances = advances_.data();
-    }
-    if (transparent_ || color.a != 255) {
-      MaskedText(area, x + run.x, baseline, run.font, text, length, advances ? 0 : font.letterSpacing, advances, color);
-      continue;
-    }
-    SelectGuard select(dc, run.font);
+  if (!transparent_ && color.a == 255) {
+    // Drawn on the baseline, without a box, in the colour.
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(color.r, color.g, color.b));
     SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-    SetTextCharacterExtra(dc, advances ? 0 : font.letterSpacing);
-    ExtTextOutW(dc, x + run.x, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), advances);
-    SetTextCharacterExtra(dc, 0);
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
   }
+  // A bold the face has none of is its regular glyphs drawn twice, the
+  // second a little to the right (GDI's own made-up bold leaves the small,
+  // pre-drawn sizes of CJK faces as thin as they were). The runs of each
+  // font are drawn together: a font is selected once, whatever the runs.
+  const int offset = 1 + font.sizePx / 36;
+  HGDIOBJ original = nullptr;
+  for (size_t first = 0; first + 1 < runs_.size(); ++first) {
+    HFONT drawn = runs_[first].advances ? runs_[first].advances : runs_[first].font;
+    bool seen = false;
+    for (size_t k = 0; k < first && !seen; ++k) seen = (runs_[k].advances ? runs_[k].advances : runs_[k].font) == drawn;
+    if (seen) continue;
+    if (!transparent_ && color.a == 255) {
+      HGDIOBJ previous = SelectObject(dc, drawn);
+      if (!original) original = previous;
+    }
+    for (size_t i = first; i + 1 < runs_.size(); ++i) {
+      const Fonts::Run& run = runs_[i];
+      if ((run.advances ? run.advances : run.font) != drawn) continue;
+      const wchar_t* text = wide_.data() + run.begin;
+      const int length = int(run.end - run.begin);
+      for (int pass = 0; pass < (run.advances ? 2 : 1); ++pass) {
+        const int at = x + run.x + pass * offset;
+        if (transparent_ || color.a != 255) {
+          MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, color);
+          continue;
+        }
+        if (font.letterSpacing) SetTextCharacterExtra(dc, font.letterSpacing);
+        ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), nullptr);
+        if (font.letterSpacing) SetTextCharacterExtra(dc, 0);
+      }
+    }
+  }
+  if (original) SelectObject(dc, original);
   if (!transparent_ && color.a == 255) {
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     // GDI leaves alpha 0 where it draws: the text's box is made opaque again
     // (everything else is written with its alpha already).
     GdiFlush();
@@ -122,7 +134,7 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
 void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length,
-                        int spacing, const INT* advances, Color color) {
+                        int spacing, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};
@@ -144,7 +156,7 @@ void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const
     SetTextAlign(maskDc.get(), TA_LEFT | TA_BASELINE);
     SetTextCharacterExtra(maskDc.get(), spacing);
     ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length),
-                advances);
+                nullptr);
     GdiFlush();
   }
   GdiFlush();
@@ -231,6 +243,54 @@ void Canvas::Circle(const Rect& rect, Color color, bool outline) {
           if (distance <= radius && (!outline || distance >= radius - 1)) ++inside;
         }
       if (inside) line[column] = Over(Pixel(color, 255u * inside / (kSamples * kSamples)), line[column]);
+    }
+  }
+}
+
+// How much of the pixel at (px, py) lies inside the rect rounded by radius
+// (0..16, sampled 4 x 4).
+int RoundedCoverage(const Rect& rect, double radius, int px, int py) {
+  int inside = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx) {
+      double x = px + (sx + 0.5) / 4, y = py + (sy + 0.5) / 4;
+      if (x < rect.x || y < rect.y || x >= rect.Right() || y >= rect.Bottom()) continue;
+      double cx = std::clamp(x, rect.x + radius, rect.Right() - radius);
+      double cy = std::clamp(y, rect.y + radius, rect.Bottom() - radius);
+      double dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy <= radius * radius) ++inside;
+    }
+  return inside;
+}
+
+void Canvas::RoundRect(const Rect& rect, int radius, Color color, int lineWidth) {
+  if (rect.Empty() || color.a == 0) return;
+  RECT box{rect.x, rect.y, rect.Right(), rect.Bottom()};
+  RECT area;
+  if (!IntersectRect(&area, &box, &clip_)) return;
+  GdiFlush();
+  const double outer = std::max(0, radius);
+  const Rect inner{rect.x + lineWidth, rect.y + lineWidth, rect.width - 2 * lineWidth, rect.height - 2 * lineWidth};
+  const double innerRadius = std::max(0.0, outer - lineWidth);
+  const uint32_t solid = Pixel(color, 255);
+  for (LONG row = area.top; row < area.bottom; ++row) {
+    uint32_t* line = surface_.bits() + size_t(row) * surface_.width();
+    // Away from the corners a row is plain: the inside of a border is left alone.
+    bool nearCorner = row < rect.y + outer || row >= rect.Bottom() - outer;
+    for (LONG column = area.left; column < area.right; ++column) {
+      bool cornerColumn = column < rect.x + outer || column >= rect.Right() - outer;
+      int coverage;
+      if (!(nearCorner && cornerColumn)) {
+        bool inBorder = lineWidth <= 0 || row < inner.y || row >= inner.Bottom() || column < inner.x ||
+                        column >= inner.Right();
+        if (!inBorder) continue;
+        coverage = 16;
+      } else {
+        coverage = RoundedCoverage(rect, outer, column, row);
+        if (lineWidth > 0 && !inner.Empty()) coverage -= std::min(coverage, RoundedCoverage(inner, innerRadius, column, row));
+      }
+      if (coverage <= 0) continue;
+      line[column] = coverage == 16 && color.a == 255 ? solid : Over(Pixel(color, 255u * coverage / 16), line[column]);
     }
   }
 }

@@ -38,12 +38,15 @@ class Canvas {
   void Image(const DecodedImage& image, const Rect& rect, const RECT* within, unsigned opacity);
   // A filled circle (or its 1 px outline) inside the square rect, smooth edged.
   void Circle(const Rect& rect, Color color, bool outline);
+  // The rect with its corners rounded by radius, filled, or (lineWidth > 0)
+  // only its border that wide; smooth edged.
+  void RoundRect(const Rect& rect, int radius, Color color, int lineWidth = 0);
 
   const RECT& clip() const { return clip_; }
 
  private:
   void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, int spacing,
-                  const INT* advances, Color color);
+                  Color color);
 
   Surface& surface_;
   Fonts& fonts_;
@@ -51,7 +54,6 @@ class Canvas {
   bool transparent_;
   std::wstring wide_;
   std::vector<Fonts::Run> runs_;
-  std::vector<INT> advances_;
 };
 
 }  // namespace standin

@@ -110,6 +110,10 @@ void PaintDisplayList(const DisplayList& list, Canvas& canvas) {
   for (const DisplayItem& item : list.items) {
     switch (item.kind) {
       case DisplayItem::Kind::FillRect:
+        if (!Visible(item.rect, clip)) break;
+        if (item.radius > 0) canvas.RoundRect(item.rect, item.radius, item.color);
+        else canvas.FillRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color);
+        break;
       case DisplayItem::Kind::Underline:
       case DisplayItem::Kind::Caret:
         if (Visible(item.rect, clip)) canvas.FillRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color);
@@ -125,7 +129,9 @@ void PaintDisplayList(const DisplayList& list, Canvas& canvas) {
         break;
       }
       case DisplayItem::Kind::Border:
-        if (Visible(item.rect, clip)) PaintBorderEdge(item, canvas);
+        if (!Visible(item.rect, clip)) break;
+        if (item.side == 4) canvas.RoundRect(item.rect, item.radius, item.color, item.lineWidth);
+        else PaintBorderEdge(item, canvas);
         break;
       case DisplayItem::Kind::Image:
         if (!Visible(item.rect, clip)) break;

@@ -103,6 +103,10 @@ std::vector<std::wstring> FamilyNames(const std::string& list) {
 
 constexpr int kProbeSize = 16;  // coverage does not depend on the size
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // A line's ascent and descent from the face's own horizontal header, each
 // rounded on its own, with the line gap shared out above and below: what
 // browsers lay lines out with (GDI's text metrics round their sum instead,
@@ -187,9 +191,8 @@ int Fonts::PrimaryFaceIndex(uint16_t family) {
 
 Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
   const int size = std::clamp(font.sizePx, 1, 2000);
-  for (Entry& entry : entries_)
-    if (entry.face == face && entry.sizePx == size && entry.bold == font.bold && entry.italic == font.italic)
-      return entry;
+  const uint64_t key = uint64_t(face) << 32 | uint64_t(size) << 2 | uint64_t(font.bold) << 1 | uint64_t(font.italic);
+  if (auto found = entryOf_.find(key); found != entryOf_.end()) return *found->second;
   LOGFONTW logFont{};
   logFont.lfHeight = -size;
   logFont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
@@ -231,6 +234,7 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
   }
   if (entry.ascent + entry.descent <= 0) entry.descent = 1;
   entries_.push_back(std::move(entry));
+  entryOf_.emplace(key, &entries_.back());
   return entries_.back();
 }
 
@@ -288,14 +292,16 @@ void Fonts::FacesOf(const std::wstring& wide, int primary, std::vector<int>* fac
   }
 }
 
-void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs) {
+void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs,
+                  bool measureLast) {
   wide->clear();
   runs->clear();
   AppendWide(*wide, utf8);
   for (wchar_t& unit : *wide)
     if (unit == 0x00A0) unit = L' ';
   const int primary = PrimaryFaceIndex(font.family);
-  FacesOf(*wide, primary, &unitFaces_);
+  if (IsAscii(utf8)) unitFaces_.assign(wide->size(), primary);  // the face's own, all of it
+  else FacesOf(*wide, primary, &unitFaces_);
   int x = 0;
   for (size_t begin = 0; begin < wide->size();) {
     size_t end = begin + 1;
@@ -303,18 +309,45 @@ void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wid
     Entry& entry = EntryFor(unitFaces_[begin], font);
     HFONT measured = entry.regular ? entry.regular.get() : entry.font.get();
     SIZE size{};
-    {
-      SelectGuard select(measureDc_.get(), measured);
-      SetTextCharacterExtra(measureDc_.get(), font.letterSpacing);
-      GetTextExtentPoint32W(measureDc_.get(), wide->data() + begin, int(end - begin), &size);
-      SetTextCharacterExtra(measureDc_.get(), 0);
+    if (measureLast || end < wide->size()) {
+      // Runs come again and again (words of one script between another's):
+      // their widths are kept, up to a bound, when no spacing is added.
+      constexpr size_t kLongestRun = 256, kCachedUnits = 1 << 18;
+      const std::wstring_view piece(wide->data() + begin, end - begin);
+      const bool keep = font.letterSpacing == 0 && piece.size() <= kLongestRun;
+      auto found = keep ? entry.runWidths.find(piece) : entry.runWidths.end();
+      if (found != entry.runWidths.end()) {
+        size.cx = found->second;
+      } else {
+        SelectGuard select(measureDc_.get(), measured);
+        if (font.letterSpacing) SetTextCharacterExtra(measureDc_.get(), font.letterSpacing);
+        GetTextExtentPoint32W(measureDc_.get(), piece.data(), int(piece.size()), &size);
+        if (font.letterSpacing) SetTextCharacterExtra(measureDc_.get(), 0);
+        if (keep) {
+          if (entry.cachedRuns + piece.size() > kCachedUnits) {
+            entry.runWidths.clear();
+            entry.cachedRuns = 0;
+          }
+          entry.runWidths.emplace(piece, size.cx);
+          entry.cachedRuns += piece.size();
+        }
+      }
     }
-    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent, entry.regular.get()});
+    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent, entry.descent, entry.regular.get()});
     x += size.cx;
     begin = end;
   }
   // The end of the last run, for Width.
-  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, nullptr});
+  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, 0, nullptr});
+}
+
+Fonts::Entry& Fonts::PrimaryEntry(const FontSpec& font) {
+  // Layout measures word after word in one font: the last one is kept at hand.
+  if (!lastPrimary_ || !(font == lastSpec_)) {
+    lastPrimary_ = &EntryFor(PrimaryFaceIndex(font.family), font);
+    lastSpec_ = font;
+  }
+  return *lastPrimary_;
 }
 
 int Fonts::Width(std::string_view utf8, const FontSpec& font) {
@@ -324,13 +357,13 @@ int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   constexpr size_t kCacheBytes = 1 << 20;
   const bool cached = font.letterSpacing == 0 && utf8.size() <= kLongestRun;
   if (cached) {
-    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    Entry& entry = PrimaryEntry(font);
     if (auto found = entry.widths.find(utf8); found != entry.widths.end()) return found->second;
   }
   Shape(utf8, font, &scratch_, &runs_);
   int width = runs_.back().x;
   if (cached) {
-    Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+    Entry& entry = PrimaryEntry(font);
     if (entry.cachedBytes + utf8.size() > kCacheBytes) {
       entry.widths.clear();
       entry.cachedBytes = 0;
@@ -341,29 +374,58 @@ int Fonts::Width(std::string_view utf8, const FontSpec& font) {
   return width;
 }
 
-int Fonts::Ascent(const FontSpec& font) { return EntryFor(PrimaryFaceIndex(font.family), font).ascent; }
+int Fonts::Ascent(const FontSpec& font) { return PrimaryEntry(font).ascent; }
 
 int Fonts::LineHeight(const FontSpec& font) {
-  Entry& entry = EntryFor(PrimaryFaceIndex(font.family), font);
+  Entry& entry = PrimaryEntry(font);
   return std::max(1, entry.ascent + entry.descent);
 }
 
 void Fonts::TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) {
-  const int primary = PrimaryFaceIndex(font.family);
-  scratch_.clear();
-  AppendWide(scratch_, utf8);
-  FacesOf(scratch_, primary, &unitFaces_);
-  const Entry& own = EntryFor(primary, font);
+  const Entry& own = PrimaryEntry(font);
   *ascent = own.ascent;
   *descent = own.descent;
-  int seen = primary;
-  for (int face : unitFaces_) {
-    if (face == seen || face == primary) continue;
-    seen = face;
+  if (IsAscii(utf8)) return;  // all of it in the face's own
+  const int primary = own.face;
+  auto include = [&](int face) {
+    if (face == primary) return;
     const Entry& other = EntryFor(face, font);
     *ascent = std::max(*ascent, other.ascent);
     *descent = std::max(*descent, other.descent);
+  };
+  // From what is known of the faces already: nothing to ask GDI, nothing made.
+  auto known = [&](int face, char32_t unit) {
+    return (faces_[size_t(face)].known[unit / 8] & (1 << (unit % 8))) != 0;
+  };
+  bool unknown = false;
+  int last = primary;
+  for (size_t i = 0; i < utf8.size() && !unknown;) {
+    char32_t codePoint = Utf8Next(utf8, i);
+    if (codePoint < 0x80 || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) continue;
+    if (codePoint == 0x00A0) continue;  // drawn as a space
+    if (!known(primary, codePoint)) {
+      unknown = true;
+    } else if (!FaceHas(primary, wchar_t(codePoint))) {
+      int face = primary;
+      for (int fallback : fallbacks_) {
+        if (fallback == primary) continue;
+        if (!known(fallback, codePoint)) {
+          unknown = true;
+          break;
+        }
+        if (FaceHas(fallback, wchar_t(codePoint))) {
+          face = fallback;
+          break;
+        }
+      }
+      if (face != last) include(last = face);
+    }
   }
+  if (!unknown) return;
+  scratch_.clear();
+  AppendWide(scratch_, utf8);
+  FacesOf(scratch_, primary, &unitFaces_);
+  for (int face : unitFaces_) include(face);
 }
 
 std::wstring Fonts::PrimaryFace(const FontSpec& font) { return faces_[size_t(PrimaryFaceIndex(font.family))].name; }

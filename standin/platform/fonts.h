@@ -31,24 +31,33 @@ class Fonts : public TextMeasurer {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
+  struct WideHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+  };
 
  public:
   Fonts();
 
   // One piece of a text drawn in one font: wide[begin, end) at x from the
   // text's start, with that font's ascent. A bold the face has no bold of
-  // is made thicker by GDI, which also widens every character; browsers keep
-  // the characters' own widths, and so does the text here: advances is then
-  // the font whose widths the characters are placed by.
+  // is made up: browsers keep the characters' own widths and thicken their
+  // strokes, and so does the text here: advances is then the regular font,
+  // whose widths the characters are placed by and whose glyphs are drawn
+  // thicker.
   struct Run {
     HFONT font;
     size_t begin, end;
     int x;
-    int ascent;
+    int ascent, descent;
     HFONT advances = nullptr;
   };
-  // The text's UTF-16 form (no-break spaces as spaces) and its runs.
-  void Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs);
+  // The text's UTF-16 form (no-break spaces as spaces) and its runs, the
+  // last one ending where the text does (unless !measureLast: drawing needs
+  // no width past the last run's start, and a text of one run is then not
+  // measured at all).
+  void Shape(std::string_view utf8, const FontSpec& font, std::wstring* wide, std::vector<Run>* runs,
+             bool measureLast = true);
 
   int Width(std::string_view utf8, const FontSpec& font) override;
   int Ascent(const FontSpec& font) override;
@@ -72,6 +81,9 @@ class Fonts : public TextMeasurer {
     // made for the lookup.
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
     size_t cachedBytes = 0;  // of the texts in widths
+    // The widths of runs drawn in this font (pieces of texts that mix faces).
+    std::unordered_map<std::wstring, int, WideHash, std::equal_to<>> runWidths;
+    size_t cachedRuns = 0;  // of the runs in runWidths, in units
   };
   // An installed face and what it is known to hold.
   struct Face {
@@ -82,6 +94,7 @@ class Fonts : public TextMeasurer {
   int FaceIndex(const std::wstring& requested);
   int PrimaryFaceIndex(uint16_t family);
   Entry& EntryFor(int face, const FontSpec& font);
+  Entry& PrimaryEntry(const FontSpec& font);
   bool FaceHas(int face, wchar_t unit);
   // The face each UTF-16 unit of wide is drawn from.
   void FacesOf(const std::wstring& wide, int primary, std::vector<int>* faces);
@@ -92,6 +105,9 @@ class Fonts : public TextMeasurer {
   std::vector<int> fallbacks_;  // face indices, in the order they are tried
   std::unordered_map<uint16_t, int> primaryOf_;  // font family id -> face index
   std::deque<Entry> entries_;  // references stay valid as it grows
+  std::unordered_map<uint64_t, Entry*> entryOf_;  // by face, size, bold and italic
+  FontSpec lastSpec_;
+  Entry* lastPrimary_ = nullptr;  // PrimaryEntry(lastSpec_)
   std::wstring scratch_;
   std::vector<Run> runs_;
   std::vector<int> unitFaces_;

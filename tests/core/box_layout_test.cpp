@@ -417,3 +417,46 @@ TEST(BoxLayout, GeneratedContentAndOpacity) {
 
 }  // namespace
 }  // namespace standin
+
+namespace standin {
+namespace {
+
+// An inline element's margin, border and padding take room on its line;
+// its padding shows its background, reaching above and below its text too.
+TEST(BoxLayout, InlineBoxesTakeTheirPaddingAndMargins) {
+  Laid page(std::string(kStandards) +
+            "ab<span id=s style='padding:3px 10px;margin:0 5px;background:#ffcc00'>cd</span>ef");
+  EXPECT_EQ(page.TextRect("cd").x, 16 + 5 + 10);
+  EXPECT_EQ(page.TextRect("ef").x, 31 + 16 + 10 + 5);
+  EXPECT_EQ(page.Text("cd")->backgroundAbove, 3);
+  EXPECT_EQ(page.Text("cd")->backgroundBelow, 3);
+  std::vector<Rect> edges;
+  for (const auto& block : page.layout.blocks)
+    if (block.node == page.ById("s")) edges.push_back(block.rect);
+  EXPECT_EQ(edges, (std::vector<Rect>{{21, -3, 10, 26}, {47, -3, 10, 26}}));
+  // An inline-block's width counts an inline's edges once each.
+  Laid fitted(std::string(kStandards) +
+              "<div style='float:left'>x<span style='padding:0 4px'>yy</span></div>");
+  EXPECT_EQ(fitted.layout.blocks.back().rect.width, 8 + 4 + 16 + 4);
+}
+
+TEST(BoxLayout, RoundedCorners) {
+  Laid page(std::string(kStandards) +
+            "<div style='background:#cde;border-radius:10px;height:40px'></div>"
+            "<div style='border:2px solid #369;border-radius:8px;height:30px'></div>"
+            "<div style='border:2px solid #369;border-left-color:red;border-radius:8px;height:30px'></div>");
+  DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
+  std::vector<int> fillRadii, ringRadii;
+  int straightEdges = 0;
+  for (const auto& item : list.items) {
+    if (item.kind == DisplayItem::Kind::FillRect && item.radius) fillRadii.push_back(item.radius);
+    if (item.kind == DisplayItem::Kind::Border && item.side == 4) ringRadii.push_back(item.radius);
+    if (item.kind == DisplayItem::Kind::Border && item.side < 4) ++straightEdges;
+  }
+  EXPECT_EQ(fillRadii, (std::vector<int>{10}));
+  EXPECT_EQ(ringRadii, (std::vector<int>{8}));
+  EXPECT_EQ(straightEdges, 4);  // sides that differ are drawn straight
+}
+
+}  // namespace
+}  // namespace standin

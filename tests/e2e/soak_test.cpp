@@ -41,7 +41,8 @@ TEST(Soak, ManyTitlesAndWindowOpensKeepTheProgramResponsiveWithOneWindow) {
   const std::wstring done = L"opened by  Velmora  Quastrelin";
   DWORD start = ::GetTickCount(), slowest = 0;
   int mostWindows = 0;
-  while (e2e::WindowText(window) != done && ::GetTickCount() - start < 120000) {
+  // Polled at least once: a fast run may have finished before the first look.
+  do {
     DWORD asked = ::GetTickCount();
     DWORD_PTR answer = 0;
     ASSERT_TRUE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer))
@@ -49,7 +50,7 @@ TEST(Soak, ManyTitlesAndWindowOpensKeepTheProgramResponsiveWithOneWindow) {
     slowest = std::max(slowest, ::GetTickCount() - asked);
     mostWindows = std::max(mostWindows, VisibleWindows(program.ProcessId()));
     ::Sleep(50);
-  }
+  } while (e2e::WindowText(window) != done && ::GetTickCount() - start < 120000);
   EXPECT_EQ(e2e::WindowText(window), done);
   EXPECT_EQ(mostWindows, 1) << "new-window requests are shown in the one view";
   EXPECT_EQ(VisibleWindows(program.ProcessId()), 1);
