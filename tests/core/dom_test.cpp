@@ -130,5 +130,45 @@ TEST(Dom, DeepTreesAreWalkedAndFreedWithoutRecursion) {
   root.reset();
 }
 
+// A copy has the node's name, attributes, text and live value, and (deep)
+// copies of its descendants in order; a tree of any depth, without recursion.
+TEST(Dom, ClonesAreCopiesAtAnyDepth) {
+  auto form = MakeElement("form");
+  form->SetAttribute("id", "f");
+  Node* input = form->AppendChild(MakeElement("input"));
+  input->value = "typed";
+  input->valueInitialized = true;
+  form->AppendChild(MakeText("a"));
+  form->AppendChild(MakeComment("c"));
+  std::unique_ptr<Node> shallow = CloneNode(*form, false);
+  EXPECT_EQ(shallow->name, "form");
+  EXPECT_EQ(*shallow->Attribute("id"), "f");
+  EXPECT_TRUE(shallow->children.empty());
+  std::unique_ptr<Node> deep = CloneNode(*form, true);
+  ASSERT_EQ(deep->children.size(), 3u);
+  EXPECT_EQ(deep->children[0]->value, "typed");
+  EXPECT_TRUE(deep->children[0]->valueInitialized);
+  EXPECT_EQ(deep->children[0]->parent, deep.get());
+  EXPECT_EQ(deep->children[1]->text, "a");
+  EXPECT_EQ(deep->children[2]->type, Node::Type::Comment);
+  EXPECT_NE(deep->children[0].get(), input);
+  EXPECT_EQ(deep->parent, nullptr);
+
+  auto root = MakeElement("div");
+  Node* deepest = root.get();
+  for (int i = 0; i < 200000; ++i) deepest = deepest->AppendChild(MakeElement("b"));
+  deepest->AppendChild(MakeText("end"));
+  std::unique_ptr<Node> copy = CloneNode(*root, true);
+  EXPECT_EQ(copy->TextContent(), "end");
+}
+
+TEST(Dom, AFragmentHoldsChildrenOfNoDocument) {
+  auto fragment = MakeFragment();
+  EXPECT_EQ(fragment->type, Node::Type::Fragment);
+  fragment->AppendChild(MakeElement("p"))->AppendChild(MakeText("x"));
+  EXPECT_EQ(fragment->TextContent(), "x");
+  EXPECT_EQ(CloneNode(*fragment, true)->type, Node::Type::Fragment);
+}
+
 }  // namespace
 }  // namespace standin

@@ -526,6 +526,12 @@ TEST(HtmlSerialize, OuterAndInner) {
   });
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(InnerHtml(*p), "x &amp; &lt;y&gt;&nbsp;<br><script>a<b</script><!--c-->");
+  // A fragment is written as its children.
+  auto fragment = MakeFragment();
+  fragment->AppendChild(MakeElement("i"))->AppendChild(MakeText("<"));
+  fragment->AppendChild(MakeText("&"));
+  EXPECT_EQ(OuterHtml(*fragment), "<i>&lt;</i>&amp;");
+  EXPECT_EQ(DumpTree(*fragment), "#document-fragment(i(\"<\"), \"&\")");
 }
 
 // Deep nesting, huge and truncated input: bounded, run under the sanitizers.

@@ -339,10 +339,7 @@ bool ScriptContext::Fire(Node* target, const DomEvent& info) {
   Com<NodeObject> related = Wrap(const_cast<Node*>(info.relatedTarget));
   event->SetInfo(info, related.get());
   Com<EventTarget> targetObject = target ? Com<EventTarget>(Wrap(target)) : Com<EventTarget>(window_);
-  if (info.userGesture) ++userGesture_;
-  bool result = Dispatch(targetObject.get(), *event);
-  if (info.userGesture) --userGesture_;
-  return result;
+  return Dispatch(targetObject.get(), *event);
 }
 
 void ScriptContext::MoveFocus(const Node* element) {

@@ -176,8 +176,6 @@ class ScriptContext {
   void FocusMoved(const Node* blurred, const Node* focused, bool userGesture);
   // The event being dispatched now (window.event), or null.
   EventObject* currentEvent() const { return currentEvent_; }
-  // Whether a handler of user input runs now.
-  bool userGesture() const { return userGesture_ > 0; }
 
   // ---- The document's scripts (document_scripts.cpp) ----
   enum class ReadyState { Loading, Interactive, Complete };
@@ -359,8 +357,6 @@ class ScriptContext {
   EventObject* currentEvent_ = nullptr;
   Com<NodeObject> focusedControl_;  // the text control focused, and its value then
   std::string focusedValue_;
-  int userGesture_ = 0;
-  friend class EventDispatch;
 };
 
 }  // namespace standin

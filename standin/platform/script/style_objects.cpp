@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "core/ascii.h"
@@ -113,10 +114,13 @@ std::vector<Declaration> DeclarationsOf(const Node* node) {
   return attribute ? ParseDeclarations(*attribute) : std::vector<Declaration>{};
 }
 
-const Declaration* Find(const std::vector<Declaration>& declarations, std::string_view property) {
+// The element's own (style attribute) declaration of a property, the last
+// one; none when it has none.
+std::optional<Declaration> Declared(const Node* node, std::string_view property) {
+  std::vector<Declaration> declarations = DeclarationsOf(node);
   for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
-    if (it->property == property) return &*it;
-  return nullptr;
+    if (it->property == property) return std::move(*it);
+  return std::nullopt;
 }
 
 // A declaration block's camel-case and dashed property names as members.
@@ -161,7 +165,7 @@ class InlineStyle : public DeclarationObject<InlineStyle> {
 
  protected:
   std::string Value(const std::string& property) override {
-    const Declaration* found = Find(DeclarationsOf(element_->node()), property);
+    std::optional<Declaration> found = Declared(element_->node(), property);
     return found ? Canonical(found->value) : std::string();
   }
   // An empty value removes the declaration.
@@ -213,7 +217,7 @@ std::span<const TableEntry<InlineStyle>> InlineStyle::Table() {
       {.name = L"getPropertyPriority",
        .call =
            [](InlineStyle& s, const Args& args, Variant& result, EXCEPINFO*) {
-             const Declaration* found = Find(DeclarationsOf(s.element_->node()), AsciiLower(args.Text(0)));
+             std::optional<Declaration> found = Declared(s.element_->node(), AsciiLower(args.Text(0)));
              result = TextVariant(found && found->important ? "important" : "");
              return S_OK;
            }},
@@ -384,7 +388,7 @@ std::string ComputedStyleObject::Value(const std::string& property) {
                             style.borderWidth[0] - style.borderWidth[2];
     return Px(std::max(0, inner));
   }
-  if (const Declaration* declared = Find(DeclarationsOf(node), property)) return Canonical(declared->value);
+  if (std::optional<Declaration> declared = Declared(node, property)) return Canonical(declared->value);
   for (const auto& [name, value] : kInitialValues)
     if (name == property) return std::string(value);
   return "";

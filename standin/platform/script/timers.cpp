@@ -120,12 +120,12 @@ void Timers::Fire() {
     } else {
       timers_.erase(found);
     }
-    RunOne(id, timer);
+    RunOne(timer);
   }
   if (context_.host()) Arm();
 }
 
-void Timers::RunOne(int, Timer& timer) {
+void Timers::RunOne(Timer& timer) {
   if (IDispatch* function = VariantObject(timer.callback.v)) {
     if (timer.frame) {
       const Variant time = NumberVariant(Now());

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include <windows.h>
+
 #include "platform/script/script_values.h"
 
 namespace standin {
@@ -50,14 +52,14 @@ class Timers {
   void Schedule(int id, Timer timer);
   void Arm();
   void Fire();
-  void RunOne(int id, Timer& timer);
+  void RunOne(Timer& timer);
 
   ScriptContext& context_;
   std::map<int, Timer> timers_;
   std::set<Key> queue_;
   int nextId_ = 1;
   uint64_t nextOrder_ = 0;
-  unsigned engineTimer_ = 0;
+  UINT_PTR engineTimer_ = 0;
   double armedFor_ = 0;
   int64_t start_ = 0;  // ticks of the first use
 };

@@ -130,7 +130,7 @@ class RequestObject : public TableObject<RequestObject, EventTarget> {
   std::wstring text_;
   bool textDecoded_ = false;
   std::unique_ptr<PendingFetch> fetch_;
-  unsigned timer_ = 0;
+  UINT_PTR timer_ = 0;
   unsigned generation_ = 0;  // bumped by every open and abort: late results are dropped
 };
 
