@@ -110,6 +110,9 @@ bool PageInput::Mouse(unsigned message, int x, int y, unsigned flags) {
 }
 
 void PageInput::HoverChanged(const Node* left, const Node* entered, int x, int y) {
+  // A callback of the program may have changed the page meanwhile.
+  if (!InPage(left)) left = nullptr;
+  if (!InPage(entered)) entered = nullptr;
   std::vector<const Node*> from, to;
   for (const Node* node = left; node && node->IsElement(); node = node->parent) from.push_back(node);
   for (const Node* node = entered; node && node->IsElement(); node = node->parent) to.push_back(node);
@@ -378,14 +381,15 @@ bool PageInput::Apply(const Events& events, int x, int y) {
     bool checkBox = clicked->IsElement("input") && InputType(*clicked) == "checkbox";
     bool checked = clicked->Attribute("checked") != nullptr;
     defaultAction = host_.FireDomEvent(clicked, MouseEvent("click", x, y));
-    if (checkBox && !host_.Gone() && !defaultAction &&
+    checkBox = checkBox && !host_.Gone() && InPage(clicked);  // its handler may have taken it away
+    if (checkBox && !defaultAction &&
         (clicked->Attribute("checked") != nullptr) == checked) {
       if (checked)
         clicked->RemoveAttribute("checked");
       else
         clicked->SetAttribute("checked", "");
       host_.RepaintAll();
-    } else if (checkBox && !host_.Gone() && defaultAction) {
+    } else if (checkBox && defaultAction) {
       host_.FireDomEvent(clicked, DomEvent{.type = "input"});
       if (!host_.Gone()) host_.FireDomEvent(clicked, DomEvent{.type = "change"});
     }
@@ -398,6 +402,10 @@ bool PageInput::Apply(const Events& events, int x, int y) {
     SubmitForm(*events.submit);
   return events.handled || events.repaint || events.scrolled || events.navigate || events.submit ||
          events.clicked;
+}
+
+bool PageInput::InPage(const Node* node) const {
+  return node && !ForEachNode(*page_.document(), [&](const Node& each) { return &each != node; });
 }
 
 // Brings the layout up to date so that input meets what is shown.

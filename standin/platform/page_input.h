@@ -99,6 +99,8 @@ class PageInput {
   // The page events of the mouse and of the keys, with what their objects tell.
   DomEvent MouseEvent(const char* type, int x, int y, const Node* related = nullptr) const;
   DomEvent KeyEvent(const char* type, unsigned keyCode, unsigned charCode) const;
+  // Whether node is in the page's document (a handler may have taken it away).
+  bool InPage(const Node* node) const;
   // mouseout, mouseleave, mouseover and mouseenter between two elements.
   void HoverChanged(const Node* left, const Node* entered, int x, int y);
   int CountClick(unsigned message, int x, int y);

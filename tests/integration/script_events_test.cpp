@@ -180,6 +180,18 @@ TEST_F(Scripts, CancelledInputDoesNothingOfItsOwn) {
       << "a cancelled click leaves a check box as it was";
 }
 
+// A click handler may take its element away: what the click would do after
+// it finds the element gone, and the page goes on.
+TEST_F(Scripts, AClickHandlerMayTakeItsElementAway) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><input type=checkbox id=c style='margin:0'>"
+                       L"<script>var c = document.getElementById('c');"
+                       L"c.onclick = function() { c.parentNode.removeChild(c); c = null; };"
+                       L"document.onchange = function() { document.title = 'changed'; };</script></body>"));
+  Click(5, 5);
+  for (int i = 0; i < 200; ++i) api::wkeRunJS(view, "document.body.appendChild(document.createElement('p')).remove();");
+  EXPECT_EQ(TitleAfter("document.title = document.getElementsByTagName('input').length + ':' + document.title"), "0:");
+}
+
 TEST_F(Scripts, MouseInputRaisesTheMouseEventsWithTheirFields) {
   // Three lines of the box above one of the paragraph.
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='background:#eee'>"
