@@ -6,30 +6,12 @@
 #include <cmath>
 
 #include "ascii.h"
+#include "charset.h"
 #include "css_syntax.h"
 
 namespace standin {
 
 namespace css {
-
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
-  if (codePoint < 0x80) {
-    out += char(codePoint);
-  } else if (codePoint < 0x800) {
-    out += char(0xC0 | (codePoint >> 6));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += char(0xE0 | (codePoint >> 12));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else {
-    out += char(0xF0 | (codePoint >> 18));
-    out += char(0x80 | ((codePoint >> 12) & 0x3F));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  }
-}
 
 size_t ConsumeEscape(std::string_view text, size_t i, std::string& out) {
   if (i + 1 >= text.size() || text[i + 1] == '\n' || text[i + 1] == '\r' || text[i + 1] == '\f') return i;
@@ -39,7 +21,7 @@ size_t ConsumeEscape(std::string_view text, size_t i, std::string& out) {
     size_t end = std::min(text.size(), j + 6);
     while (j < end && AsciiHexValue(text[j]) >= 0) value = value * 16 + char32_t(AsciiHexValue(text[j++]));
     if (j < text.size() && IsAsciiSpace(text[j])) ++j;  // one white space ends the escape
-    AppendUtf8(out, value);
+    AppendUtf8(out, value == 0 ? char32_t(0xFFFD) : value);  // \0 stands for U+FFFD
     return j;
   }
   out += text[j];

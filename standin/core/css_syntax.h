@@ -14,10 +14,6 @@ inline bool IsNameStart(char ch) {
 }
 inline bool IsNameChar(char ch) { return IsNameStart(ch) || (ch >= '0' && ch <= '9') || ch == '-'; }
 
-// Appends the code point as UTF-8 (U+FFFD for zero, surrogates and values
-// past U+10FFFF, as CSS escapes say).
-void AppendUtf8(std::string& out, char32_t codePoint);
-
 // The escape at text[i] (a backslash): appends what it stands for and
 // returns the index after it. A backslash before a line break or at the end
 // is not an escape: returns i.
