@@ -55,6 +55,14 @@ bool MatchesAny(NodeObject& self, const std::vector<Selector>& selectors, const 
   return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, node, state); });
 }
 
+// element.matches(selectors) and its old name webkitMatchesSelector.
+HRESULT MatchesSelectors(NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
+  std::vector<Selector> selectors;
+  HRESULT status = ParseSelectors(args, &selectors, exception);
+  if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(self, selectors, node));
+  return status;
+}
+
 // Parsed markup for insertion next to or inside node, with no script of it to run.
 std::vector<std::unique_ptr<Node>> Fragment(ScriptContext& context, const std::string& html, const Node& parent) {
   std::vector<std::unique_ptr<Node>> nodes = ParseHtmlFragment(html, parent);
@@ -271,24 +279,8 @@ constexpr NodeMember kElementMembers[] = {
            return status;
          },
      .has = IsElementNode},
-    {.name = L"matches",
-     .call =
-         [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
-           std::vector<Selector> selectors;
-           HRESULT status = ParseSelectors(args, &selectors, exception);
-           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(self, selectors, node));
-           return status;
-         },
-     .has = IsElementNode},
-    {.name = L"webkitMatchesSelector",
-     .call =
-         [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
-           std::vector<Selector> selectors;
-           HRESULT status = ParseSelectors(args, &selectors, exception);
-           if (SUCCEEDED(status)) result = BoolVariant(MatchesAny(self, selectors, node));
-           return status;
-         },
-     .has = IsElementNode},
+    {.name = L"matches", .call = MatchesSelectors, .has = IsElementNode},
+    {.name = L"webkitMatchesSelector", .call = MatchesSelectors, .has = IsElementNode},
     {.name = L"closest",
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant& result, EXCEPINFO* exception) {
