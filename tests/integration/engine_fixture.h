@@ -14,6 +14,7 @@
 
 #include "engine/engine_api.h"
 #include "engine/owned.h"
+#include "view/bmp_headers.h"
 
 namespace integration {
 
@@ -113,16 +114,8 @@ class EngineTest : public ::testing::Test {
   void SaveBmp(const char* name) {
     std::vector<uint32_t> pixels = Snapshot();
     int w = api::wkeGetWidth(view), h = api::wkeGetHeight(view);
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + DWORD(pixels.size() * 4);
-    info.biSize = sizeof(info);
-    info.biWidth = w;
-    info.biHeight = -h;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
+    std::optional<view::BmpHeaders> headers = view::MakeBmpHeaders(w, h);
+    if (!headers) return;
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring target(path);
@@ -133,8 +126,7 @@ class EngineTest : public ::testing::Test {
     if (created == INVALID_HANDLE_VALUE) return;
     engine::Owned<HANDLE, CloseHandle> out(created);
     DWORD written;
-    WriteFile(out.get(), &file, sizeof(file), &written, nullptr);
-    WriteFile(out.get(), &info, sizeof(info), &written, nullptr);
+    WriteFile(out.get(), headers->bytes.data(), DWORD(headers->bytes.size()), &written, nullptr);
     WriteFile(out.get(), pixels.data(), DWORD(pixels.size() * 4), &written, nullptr);
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine_api.h"
+#include "view/bmp_headers.h"
 
 namespace {
 
@@ -36,19 +37,11 @@ void Pump(DWORD ms, Done done) {
 }
 
 bool SaveBmp(const char* path, const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = file.bfOffBits + DWORD(pixels.size() * 4);
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = -height;
-  info.biPlanes = 1;
-  info.biBitCount = 32;
+  std::optional<view::BmpHeaders> headers = view::MakeBmpHeaders(width, height);
+  if (!headers) return false;
   FILE* out = std::fopen(path, "wb");
   if (!out) return false;
-  bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 && std::fwrite(&info, sizeof(info), 1, out) == 1 &&
+  bool written = std::fwrite(headers->bytes.data(), headers->bytes.size(), 1, out) == 1 &&
                  std::fwrite(pixels.data(), pixels.size() * 4, 1, out) == 1;
   return std::fclose(out) == 0 && written;
 }
