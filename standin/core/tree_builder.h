@@ -248,7 +248,6 @@ class TreeBuilder {
 
   void OptionPopped(Node* option);
   void Discard(std::unique_ptr<Node> node);
-  static std::unique_ptr<Node> Clone(const Node& source);
 
   HtmlTokenizer tokenizer_;
   const bool scripting_;

@@ -486,7 +486,7 @@ void TreeBuilder::OptionPopped(Node* option) {
   if (!selected) selected = firstOption;
   if (selected != option || !selectedContent) return;
   std::vector<std::unique_ptr<Node>> copies;
-  for (const auto& child : option->children) copies.push_back(Clone(*child));
+  for (const auto& child : option->children) copies.push_back(CloneNode(*child, true));
   // What the copies replace may be open still (even the option itself):
   // it is kept, out of the tree, until the parse ends.
   for (auto& old : selectedContent->children) Discard(std::move(old));
@@ -499,27 +499,6 @@ void TreeBuilder::OptionPopped(Node* option) {
 void TreeBuilder::Discard(std::unique_ptr<Node> node) {
   node->parent = nullptr;
   removed_.push_back(std::move(node));
-}
-
-std::unique_ptr<Node> TreeBuilder::Clone(const Node& source) {
-  auto root = std::make_unique<Node>();
-  struct Frame {
-    const Node* from;
-    Node* to;
-  };
-  std::vector<Frame> work{{&source, root.get()}};
-  while (!work.empty()) {
-    Frame f = work.back();
-    work.pop_back();
-    f.to->type = f.from->type;
-    f.to->ns = f.from->ns;
-    f.to->name = f.from->name;
-    f.to->attributes = f.from->attributes;
-    f.to->text = f.from->text;
-    for (const auto& child : f.from->children)
-      work.push_back({child.get(), f.to->AppendChild(std::make_unique<Node>())});
-  }
-  return root;
 }
 
 }  // namespace standin
