@@ -136,6 +136,14 @@ QuirksMode QuirksModeFor(const HtmlToken& doctype) {
   return QuirksMode::NoQuirks;
 }
 
+// The white space of text, all else dropped.
+std::string SpaceOf(std::string_view text) {
+  std::string space;
+  for (char c : text)
+    if (IsAsciiSpace(c)) space += c;
+  return space;
+}
+
 }  // namespace
 
 void AdjustSvgAttributes(HtmlToken& token) {
@@ -331,11 +339,10 @@ void TreeBuilder::AfterBody(HtmlToken& token) {
   Reprocess(Mode::InBody, token);
 }
 
-// Frameset documents keep only frames and the white space between them.
+// Inserts the white space of a character token and drops the rest: frameset
+// documents keep only frames and the white space between them.
 void TreeBuilder::InsertSpaceOnly(const HtmlToken& token) {
-  std::string space;
-  for (char c : token.data)
-    if (IsAsciiSpace(c)) space += c;
+  std::string space = SpaceOf(token.data);
   if (!space.empty()) InsertCharacters(space);
 }
 
@@ -383,9 +390,7 @@ void TreeBuilder::AfterAfterFrameset(HtmlToken& token) {
   if (token.kind == Kind::Comment) return InsertComment(token, document_.get());
   if (token.kind == Kind::Doctype || IsStart(token, {"html"})) return InBody(token);
   if (token.kind == Kind::Character) {
-    std::string space;
-    for (char c : token.data)
-      if (IsAsciiSpace(c)) space += c;
+    std::string space = SpaceOf(token.data);
     if (space.empty()) return;
     HtmlToken spaceToken;
     spaceToken.kind = Kind::Character;

@@ -122,12 +122,7 @@ void TreeBuilder::InColumnGroup(HtmlToken& token) {
   if (token.kind == Kind::EndOfFile) return InBody(token);
   if (!IsHtml(Current(), "colgroup")) {
     // Text here is dropped, all but its white space.
-    if (token.kind == Kind::Character) {
-      std::string space;
-      for (char c : token.data)
-        if (IsAsciiSpace(c)) space += c;
-      if (!space.empty()) InsertCharacters(space);
-    }
+    if (token.kind == Kind::Character) InsertSpaceOnly(token);
     return;
   }
   Pop();
