@@ -77,6 +77,8 @@ char32_t NextUtf8(std::string_view text, size_t& pos) {
 
 }  // namespace
 
+char32_t Windows1252C1(unsigned char byte) { return kWin1252High[byte - 0x80]; }
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {
@@ -285,7 +287,7 @@ std::string DecodeWindows1252(std::string_view text) {
   for (char ch : text) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (b < 0x80) out += ch;
-    else if (b < 0xA0) AppendUtf8(out, kWin1252High[b - 0x80]);
+    else if (b < 0xA0) AppendUtf8(out, Windows1252C1(b));
     else AppendUtf8(out, b);
   }
   return out;

@@ -53,6 +53,10 @@ std::string DecodeWindows1252(std::string_view bytes);
 // lacks become "&#N;" as browsers do in forms.
 std::string EncodeGbk(std::string_view utf8);
 
+// The code point windows-1252 gives a byte 0x80..0x9F, the range where it is
+// not Latin-1 (HTML reads numeric character references there the same way).
+char32_t Windows1252C1(unsigned char byte);
+
 // Appends the UTF-8 form of a code point (invalid ones -> U+FFFD).
 void AppendUtf8(std::string& out, char32_t codePoint);
 

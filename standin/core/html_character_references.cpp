@@ -29,16 +29,10 @@ const NamedReference* FindNamed(std::string_view name) {
   return it != end && std::string_view(it->name) == name ? it : nullptr;
 }
 
-// Windows-1252 replacements for numeric references 0x80..0x9F.
-const uint16_t kC1Replacements[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // The code point a numeric reference stands for.
 char32_t NumericReferenceValue(uint32_t value) {
   if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
-  if (value >= 0x80 && value <= 0x9F) return kC1Replacements[value - 0x80];
+  if (value >= 0x80 && value <= 0x9F) return Windows1252C1(static_cast<unsigned char>(value));
   return char32_t(value);
 }
 
