@@ -352,14 +352,8 @@ Mapping MapCodePoint(char32_t ch) {
 }
 
 std::u32string DecodeCodePoints(std::string_view utf8) {
-  std::u16string wide = Utf8ToUtf16(DecodeUtf8(utf8));
   std::u32string out;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    out += c;
-  }
+  for (size_t pos = 0; pos < utf8.size();) out += NextUtf8(utf8, pos);
   return out;
 }
 
