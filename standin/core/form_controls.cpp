@@ -16,6 +16,18 @@ bool IsButtonType(std::string_view type) {
   return type == "submit" || type == "button" || type == "reset" || type == "image";
 }
 
+// Calls visit with each of a select's options in tree order, those inside its
+// optgroups included.
+template <typename NodeType, typename Visit>
+void ForEachOption(NodeType& select, Visit&& visit) {
+  for (const auto& child : select.children) {
+    if (child->IsElement("option")) visit(*child);
+    if (!child->IsElement("optgroup")) continue;
+    for (const auto& grouped : child->children)
+      if (grouped->IsElement("option")) visit(*grouped);
+  }
+}
+
 }  // namespace
 
 std::string InputType(const Node& input) {
@@ -68,14 +80,34 @@ bool IsResetButton(const Node& element) {
 
 bool HasLiveValue(const Node& element) { return element.IsElement("input") || element.IsElement("textarea"); }
 
+std::vector<Node*> SelectOptions(Node& select) {
+  std::vector<Node*> options;
+  ForEachOption(select, [&](Node& option) { options.push_back(&option); });
+  return options;
+}
+
+std::vector<const Node*> SelectOptions(const Node& select) {
+  std::vector<const Node*> options;
+  ForEachOption(select, [&](const Node& option) { options.push_back(&option); });
+  return options;
+}
+
+bool IsDisabledOption(const Node& option) {
+  return option.Attribute("disabled") || (option.parent->IsElement("optgroup") && option.parent->Attribute("disabled"));
+}
+
 const Node* SelectedOption(const Node& select) {
-  const Node* first = nullptr;
-  for (const auto& child : select.children)
-    if (child->IsElement("option")) {
-      if (child->Attribute("selected")) return child.get();
-      if (!first) first = child.get();
-    }
-  return first;
+  std::vector<const Node*> options = SelectOptions(select);
+  if (select.Attribute("multiple")) {
+    for (const Node* option : options)
+      if (option->Attribute("selected")) return option;
+    return nullptr;
+  }
+  for (auto option = options.rbegin(); option != options.rend(); ++option)
+    if ((*option)->Attribute("selected")) return *option;
+  for (const Node* option : options)
+    if (!IsDisabledOption(*option)) return option;
+  return nullptr;
 }
 
 std::string OptionLabel(const Node& option) { return CollapseWhitespace(option.TextContent()); }

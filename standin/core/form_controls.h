@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dom.h"
 
@@ -28,8 +29,15 @@ bool IsResetButton(const Node& element);
 // Inputs and textareas: the controls with a live value (Node::value).
 bool HasLiveValue(const Node& element);
 
-// The option a select shows and submits: its first selected option, else its
-// first option; null when it has none.
+// A select's options in tree order, those inside its optgroups included.
+std::vector<Node*> SelectOptions(Node& select);
+std::vector<const Node*> SelectOptions(const Node& select);
+// An option that is disabled, or inside a disabled optgroup.
+bool IsDisabledOption(const Node& option);
+// The option a select shows (and its selectedIndex): of a select taking one,
+// its last option marked selected (when a page marks several, the last one
+// holds), else its first option that is not disabled; of a select taking
+// several, its first option marked selected. Null when there is none.
 const Node* SelectedOption(const Node& select);
 // What an option shows: its text, white space collapsed.
 std::string OptionLabel(const Node& option);

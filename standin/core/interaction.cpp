@@ -69,7 +69,11 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
     } else if (e.name == "textarea") {
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
-      if (const Node* chosen = SelectedOption(e)) s.fields.emplace_back(name, OptionValue(*chosen));
+      // Every option marked selected of a select taking several; the one shown of another.
+      const Node* shown = e.Attribute("multiple") ? nullptr : SelectedOption(e);
+      for (const Node* option : SelectOptions(e))
+        if ((shown ? option == shown : option->Attribute("selected") != nullptr) && !IsDisabledOption(*option))
+          s.fields.emplace_back(name, OptionValue(*option));
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");

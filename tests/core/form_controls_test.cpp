@@ -84,8 +84,14 @@ TEST(FormControls, ControlTextAndOptions) {
       {"<input type=button>", ""},
       {"<button>  Send \n now </button>", "Send now"},
       {"<textarea>two\nlines</textarea>", "two\nlines"},
-      {"<select><option>one<option selected> two  <option selected>three</select>", "two"},
+      // Of several marked selected the last holds; options in optgroups count;
+      // with none marked, the first that is not disabled shows.
+      {"<select><option>one<option selected> two  <option selected>three</select>", "three"},
+      {"<select><option>one<optgroup><option selected>grouped</optgroup></select>", "grouped"},
       {"<select><option> first <option>second</select>", "first"},
+      {"<select><option disabled>off<optgroup disabled><option>in off</optgroup><option>on</select>", "on"},
+      {"<select multiple><option>one<option selected>two<option selected>three</select>", "two"},
+      {"<select multiple><option>one<option>two</select>", ""},
       {"<select></select>", ""},
   };
   for (const Case& c : cases) {

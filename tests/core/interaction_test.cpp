@@ -206,6 +206,8 @@ TEST(Interaction, FormDataForGetAndPost) {
          "<input value=noname><textarea name=ta>multi\nline</textarea>"
          "<input type=checkbox name=c1 checked><input type=checkbox name=c2 value=v>"
          "<select name=sel><option value=1>one<option selected>two</select>"
+         "<select name=several multiple><option selected>a<optgroup><option selected>b</optgroup>"
+         "<option>c<option selected disabled>d</select>"
          "<input type=submit id=go name=go value=Go><input type=submit id=other name=other value=O>"
          "</form>"
          "<form id=f2 action='/post' method=POST><input id=x name=x value='y'>"
@@ -220,7 +222,8 @@ TEST(Interaction, FormDataForGetAndPost) {
   EXPECT_EQ(s.action, "/search");
   EXPECT_EQ(s.method, "GET");
   std::vector<std::pair<std::string, std::string>> want = {
-      {"q", "init!"}, {"pw", "s3"}, {"h", "hid"}, {"ta", "multi\nline"}, {"c1", "on"}, {"sel", "two"}, {"go", "Go"}};
+      {"q", "init!"}, {"pw", "s3"}, {"h", "hid"}, {"ta", "multi\nline"}, {"c1", "on"}, {"sel", "two"},
+      {"several", "a"}, {"several", "b"}, {"go", "Go"}};
   EXPECT_EQ(s.fields, want);
 
   // Clicking the other submit button sends its name/value instead.

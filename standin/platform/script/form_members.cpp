@@ -36,24 +36,10 @@ Node* FormOf(Node& node) {
   return nullptr;
 }
 
-// A select's options, optgroups' included, in order.
-std::vector<Node*> Options(Node& select) {
-  std::vector<Node*> options;
-  CollectElements(select, [](const Node& node) { return node.IsElement("option"); }, options);
-  return options;
-}
-
 Node* SelectOf(Node& option) {
   for (Node* parent = option.parent; parent; parent = parent->parent)
     if (parent->IsElement("select")) return parent;
   return nullptr;
-}
-
-Node* ChosenOption(Node& select) {
-  std::vector<Node*> options = Options(select);
-  for (Node* option : options)
-    if (option->Attribute("selected")) return option;
-  return options.empty() || select.Attribute("multiple") ? nullptr : options.front();
 }
 
 void Repaint(NodeObject& self, const Node& node) {
@@ -64,7 +50,7 @@ void Repaint(NodeObject& self, const Node& node) {
 void Choose(NodeObject& self, Node& option, bool selected) {
   Node* select = SelectOf(option);
   if (selected && select && !select->Attribute("multiple"))
-    for (Node* other : Options(*select))
+    for (Node* other : SelectOptions(*select))
       if (other != &option) other->RemoveAttribute("selected");
   if (selected)
     option.SetAttribute("selected", "");
@@ -75,7 +61,7 @@ void Choose(NodeObject& self, Node& option, bool selected) {
 
 Variant ValueOf(Node& node) {
   if (node.IsElement("select")) {
-    Node* chosen = ChosenOption(node);
+    const Node* chosen = SelectedOption(node);
     return TextVariant(chosen ? OptionValue(*chosen) : std::string());
   }
   if (node.IsElement("option")) return TextVariant(OptionValue(node));
@@ -98,9 +84,9 @@ Variant ValueOf(Node& node) {
 void SetValue(NodeObject& self, Node& node, const VARIANT& value) {
   std::string text = TextOf(value);
   if (node.IsElement("select")) {
-    for (Node* option : Options(node))
+    for (Node* option : SelectOptions(node))
       if (OptionValue(*option) == text) return Choose(self, *option, true);
-    for (Node* option : Options(node)) option->RemoveAttribute("selected");
+    for (Node* option : SelectOptions(node)) option->RemoveAttribute("selected");
     NodeChanged(self.context(), node);
     return;
   }
@@ -157,14 +143,14 @@ Variant TypeOf(NodeObject&, Node& node) {
 }
 
 Variant SelectedIndex(NodeObject&, Node& node) {
-  std::vector<Node*> options = Options(node);
-  Node* chosen = ChosenOption(node);
+  std::vector<Node*> options = SelectOptions(node);
+  const Node* chosen = SelectedOption(node);
   auto at = std::find(options.begin(), options.end(), chosen);
   return IntVariant(at == options.end() ? -1 : static_cast<int>(at - options.begin()));
 }
 
 void SetSelectedIndex(NodeObject& self, Node& node, const VARIANT& value) {
-  std::vector<Node*> options = Options(node);
+  std::vector<Node*> options = SelectOptions(node);
   double index = VariantNumber(value);
   if (index >= 0 && index < static_cast<double>(options.size())) return Choose(self, *options[static_cast<size_t>(index)], true);
   for (Node* option : options) option->RemoveAttribute("selected");
@@ -173,7 +159,7 @@ void SetSelectedIndex(NodeObject& self, Node& node, const VARIANT& value) {
 
 Variant OptionsOf(NodeObject& self, Node& node) {
   return DispatchVariant(MakeLiveList(&self.context(), &node, [](Node& root, std::vector<Node*>& items) {
-                           items = Options(root);
+                           items = SelectOptions(root);
                          }).get());
 }
 
@@ -279,7 +265,7 @@ constexpr NodeMember kFormMembers[] = {
     {.name = L"selectedIndex", .get = SelectedIndex, .put = SetSelectedIndex, .has = IsTag<"select">},
     {.name = L"options", .get = OptionsOf, .has = IsTag<"select">},
     {.name = L"length",
-     .get = [](NodeObject&, Node& node) { return IntVariant(static_cast<int>(Options(node).size())); },
+     .get = [](NodeObject&, Node& node) { return IntVariant(static_cast<int>(SelectOptions(node).size())); },
      .has = IsTag<"select">},
     {.name = L"add",
      .call =
@@ -288,7 +274,7 @@ constexpr NodeMember kFormMembers[] = {
            if (!option) return ThrowScriptError(exception, "add needs an option.");
            Node* before = NodeOf(args[1]);
            if (!before && args[1] && args[1]->vt != VT_NULL && args[1]->vt != VT_EMPTY) {
-             std::vector<Node*> options = Options(node);
+             std::vector<Node*> options = SelectOptions(node);
              int index = args.Int(1, -1);
              if (index >= 0 && static_cast<size_t>(index) < options.size()) before = options[index];
            }
@@ -299,7 +285,7 @@ constexpr NodeMember kFormMembers[] = {
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant&, EXCEPINFO* exception) {
            if (!args.size()) return node.parent ? RemoveNode(self.context(), *node.parent, node, exception) : S_OK;
-           std::vector<Node*> options = Options(node);
+           std::vector<Node*> options = SelectOptions(node);
            int index = args.Int(0, -1);
            if (index < 0 || static_cast<size_t>(index) >= options.size()) return S_OK;
            return RemoveNode(self.context(), *options[index]->parent, *options[index], exception);
@@ -309,7 +295,7 @@ constexpr NodeMember kFormMembers[] = {
      .get =
          [](NodeObject&, Node& node) {
            Node* select = SelectOf(node);
-           bool chosen = select ? ChosenOption(*select) == &node : false;
+           bool chosen = select ? SelectedOption(*select) == &node : false;
            return BoolVariant(chosen || node.Attribute("selected") != nullptr);
          },
      .put = [](NodeObject& self, Node& node, const VARIANT& value) { Choose(self, node, VariantTruth(value)); },
@@ -320,7 +306,7 @@ constexpr NodeMember kFormMembers[] = {
          [](NodeObject&, Node& node) {
            Node* select = SelectOf(node);
            if (!select) return IntVariant(0);
-           std::vector<Node*> options = Options(*select);
+           std::vector<Node*> options = SelectOptions(*select);
            return IntVariant(static_cast<int>(std::find(options.begin(), options.end(), &node) - options.begin()));
          },
      .has = IsTag<"option">},
