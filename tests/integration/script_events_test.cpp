@@ -66,6 +66,29 @@ TEST_F(Scripts, ListenersAddedOrRemovedDuringADispatchAndTwice) {
   });
 }
 
+TEST_F(Scripts, ListenerObjectsHaveTheirHandleEventCalled) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>x</div><script>var log = [], d = document.getElementById('d');"
+                       L"var o = {handleEvent: function(e) { log.push(e.type + ':' + (this === o) + ':' + e.currentTarget.id); }};"
+                       L"</script></body>"));
+  ExpectTitles({
+      // Added once; handleEvent is read at each event; removed by the same object.
+      {"d.addEventListener('click', o); d.addEventListener('click', o); d.click();"
+       "o.handleEvent = function() { log.push('changed'); }; d.click();"
+       "d.removeEventListener('click', o); d.click(); document.title = log.join()",
+       "click:true:d,changed"},
+      // An object without one is an error on the console; the listeners after it still run.
+      {"log = []; d.addEventListener('click', {}); d.addEventListener('click', function() { log.push('after'); });"
+       "d.click(); document.title = log.join()",
+       "after"},
+      // A function is called itself, whatever handleEvent it has.
+      {"log = []; var f = function() { log.push('f:' + (this === d)); }; f.handleEvent = function() { log.push('h'); };"
+       "d.addEventListener('dblclick', f); d.dispatchEvent(new Event('dblclick')); document.title = log.join()",
+       "f:true"},
+  });
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back().message, "TypeError: The listener's handleEvent is not a function.");
+}
+
 TEST_F(Scripts, HandlerAttributesAndPropertiesOfEveryKind) {
   ASSERT_TRUE(LoadHtml(L"<body><p id=p onmouseover=\"log.push('attribute:' + event.type)\">p</p>"
                        L"<script>var log = []; var p = document.getElementById('p');</script></body>"));

@@ -378,7 +378,8 @@ HRESULT EventTarget::ListenerCall(bool add, const Args& args) {
   if (add) {
     // Added once, as the DOM does.
     if (found == listeners_.end())
-      listeners_.push_back(std::make_shared<Listener>(Listener{type, function, capture, false}));
+      listeners_.push_back(
+          std::make_shared<Listener>(Listener{type, function, capture, false, false, !context_->IsFunction(function)}));
   } else if (found != listeners_.end()) {
     (*found)->removed = true;
     listeners_.erase(found);

@@ -124,6 +124,7 @@ class EventTarget : public HostObject {
     bool capture = false;
     bool handler = false;  // the on<type> handler (property or attribute)
     bool removed = false;  // taken away while an event was on its way
+    bool object = false;   // not a function: an object whose handleEvent is called
   };
   using ListenerRef = std::shared_ptr<Listener>;
 

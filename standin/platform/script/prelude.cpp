@@ -65,7 +65,8 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
       var method = function () { return invoke(this, arguments); };
       method.toString = function () { return text; };
       return method;
-    }
+    },
+    isFunction: function (value) { return typeof value === 'function'; }
   };
 })js";
 

@@ -243,7 +243,8 @@ bool ScriptContext::RunPrelude() {
   if (!Call(VariantObject(prelude.v), nullptr, std::span(&argument, 1), helpers.Out())) return false;
   SetGlobal(kPreludeName, Variant().v);  // the page does not see it
   methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
-  return static_cast<bool>(methodFactory_);
+  functionTest_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"isFunction").v));
+  return methodFactory_ && functionTest_;
 }
 
 void ScriptContext::Shutdown() {
@@ -265,6 +266,7 @@ void ScriptContext::Shutdown() {
   procedures_.clear();
   procedureParser_ = {};
   methodFactory_ = {};
+  functionTest_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -537,6 +539,13 @@ HRESULT ScriptContext::SetGlobal(std::wstring_view name, const VARIANT& value) {
   status = global_->InvokeEx(id, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr);
   ClearException(exception);
   return status;
+}
+
+bool ScriptContext::IsFunction(IDispatch* object) {
+  Variant answer;
+  const Variant argument = DispatchVariant(object);
+  return functionTest_ && Call(functionTest_.get(), nullptr, std::span(&argument, 1), answer.Out()) &&
+         VariantTruth(answer.v);
 }
 
 Variant ScriptContext::MethodFunction(IDispatch* invoker, const std::string& text) {

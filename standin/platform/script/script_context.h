@@ -128,6 +128,8 @@ class ScriptContext {
   // A script function for a host method read as a value: calling it calls
   // invoker(this, arguments); its text is `text`.
   Variant MethodFunction(IDispatch* invoker, const std::string& text);
+  // Whether a script value is a function (typeof is "function").
+  bool IsFunction(IDispatch* object);
   // The code of a handler attribute as a function of `event`.
   bool CompileHandler(const std::string& code, VARIANT* function);
 
@@ -319,6 +321,7 @@ class ScriptContext {
   Com<EventTarget> window_;
   Com<NodeObject> documentObject_;
   Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
+  Com<IDispatch> functionTest_;   // the prelude's typeof test
   // Lets go of the values held for the program once it is back in the
   // message loop (posted when the first is made).
   void CollectValuesSoon();
