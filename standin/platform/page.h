@@ -28,6 +28,7 @@ class Page {
 
   // Where the document's style sheets and images come from (set once).
   void SetResources(Resources* resources) { resources_ = resources; }
+  Resources* resources() const { return resources_; }
 
   // Shows a new document: source is UTF-8 HTML (or plain text, shown as it
   // is). Its address joins the visited ones; its style sheets and images are

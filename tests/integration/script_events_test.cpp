@@ -309,6 +309,37 @@ TEST_F(Scripts, UserGestureIsTrueOnlyInsideHandlersOfUserInput) {
   gestureView = nullptr;
 }
 
+// Images report their load or error once they have come (before the
+// window's load), never inside the script that gave them their src.
+TEST_F(Scripts, ImagesRaiseLoadAndErrorOnceTheyHaveCome) {
+  const std::wstring png = Wide(ServerUrl("/image/3x2-ff0000.png")), missing = Wide(ServerUrl("/image/none.png"));
+  ASSERT_TRUE(LoadHtml(L"<body><img id=a src='" + png + L"' onload=\"la.push('a:' + this.complete + ':' +"
+                       L" this.naturalWidth + 'x' + this.naturalHeight)\"><img id=b src='" + missing + L"'><script>"
+                       L"var la = [], lb = [], log = [], png = '" + png + L"', missing = '" + missing + L"';"
+                       L"var a = document.getElementById('a'), b = document.getElementById('b');"
+                       L"lb.push('script:' + b.complete + ':' + b.naturalWidth);"
+                       L"b.addEventListener('error', function(e) { lb.push('b:' + e.bubbles + ':' + b.complete + ':' + b.naturalWidth); });"
+                       L"document.addEventListener('load', function(e) { la.push('capture:' + e.target.id); }, true);"
+                       L"document.body.addEventListener('load', function() { la.push('bubbled'); });"
+                       L"window.onload = function() { document.title = la.join() + '|' + lb.join() + '|window'; };"
+                       L"</script></body>"));
+  ASSERT_TRUE(WaitForTitle("capture:a,a:true:3x2|script:false:0,b:false:true:0|window")) << Title();
+  api::wkeRunJS(view,
+                "function image(name, src) { var i = new Image(); i.onload = function() { log.push(name + ':load:' + i.naturalWidth); };"
+                "  i.onerror = function() { log.push(name + ':error'); }; if (src !== undefined) i.src = src; return i; }"
+                // A cached image still reports after the script; complete at once.
+                "var c = image('cached', png); log.push('set:' + c.complete);"
+                // Only the last src reports; a src taken away reports nothing.
+                "var twice = image('twice', missing); twice.src = png;"
+                "image('gone', png).removeAttribute('src');"
+                "image('empty', ''); var sized = image('sized'); sized.width = 200;"
+                "log.push('new:' + sized.width + ':' + sized.complete + ':' + sized.naturalWidth);"
+                "var d = document.createElement('div');"
+                "d.innerHTML = '<img src=\"' + png + '\" onload=\"log.push(\\'inner:load\\'); done()\">';"
+                "window.done = function() { setTimeout(function() { document.title = log.join(); }, 50); };");
+  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3,twice:load:3,empty:error,inner:load")) << Title();
+}
+
 // The document's loading, in order: its scripts, DOMContentLoaded (readyState
 // interactive), the document-ready callback, then load (readyState complete).
 std::vector<std::string> readyTitles;

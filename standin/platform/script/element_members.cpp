@@ -16,6 +16,7 @@ namespace standin {
 void SetAttributeOf(NodeObject& self, Node& node, const std::string& name, const std::string& value) {
   node.SetAttribute(name, value);
   if (name.size() > 2 && name.compare(0, 2, "on") == 0) self.HandlerAttributeChanged(name.substr(2));
+  if (name == "src" && node.IsElement("img")) self.context().LoadImage(node);
   NodeChanged(self.context(), node);
 }
 
@@ -23,6 +24,7 @@ void RemoveAttributeOf(NodeObject& self, Node& node, const std::string& name) {
   if (!node.Attribute(name)) return;
   node.RemoveAttribute(name);
   if (name.size() > 2 && name.compare(0, 2, "on") == 0) self.HandlerAttributeChanged(name.substr(2));
+  if (name == "src" && node.IsElement("img")) self.context().LoadImage(node);
   NodeChanged(self.context(), node);
 }
 
@@ -63,10 +65,16 @@ HRESULT MatchesSelectors(NodeObject& self, Node& node, const Args& args, Variant
   return status;
 }
 
+// An <img>'s image as far as it has come.
+ImageInfo ImageOf(NodeObject& self, const Node& image) {
+  Page* page = self.context().page();
+  return page && page->resources() ? page->resources()->Find(image) : ImageInfo{};
+}
+
 // Parsed markup for insertion next to or inside node, with no script of it to run.
 std::vector<std::unique_ptr<Node>> Fragment(ScriptContext& context, const std::string& html, const Node& parent) {
   std::vector<std::unique_ptr<Node>> nodes = ParseHtmlFragment(html, parent);
-  for (auto& node : nodes) context.MarkScriptsStarted(*node);
+  for (auto& node : nodes) context.MarkupParsed(*node);
   return nodes;
 }
 
@@ -337,9 +345,14 @@ constexpr NodeMember kElementMembers[] = {
      .has = IsTag<"script a title">},
     {.name = L"colSpan", .get = IntAttribute<"colspan", 1>, .put = SetIntAttribute<"colspan">, .has = IsTag<"td th">},
     {.name = L"rowSpan", .get = IntAttribute<"rowspan", 1>, .put = SetIntAttribute<"rowspan">, .has = IsTag<"td th">},
-    {.name = L"complete", .get = [](NodeObject&, Node&) { return BoolVariant(true); }, .has = IsTag<"img">},
-    {.name = L"naturalWidth", .get = IntAttribute<"width", 0>, .has = IsTag<"img">},
-    {.name = L"naturalHeight", .get = IntAttribute<"height", 0>, .has = IsTag<"img">},
+    // An image is complete once it has come or failed (or when it names none).
+    {.name = L"complete",
+     .get = [](NodeObject& self, Node& node) { return BoolVariant(ImageOf(self, node).state != ImageInfo::State::Loading); },
+     .has = IsTag<"img">},
+    {.name = L"naturalWidth", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).width); },
+     .has = IsTag<"img">},
+    {.name = L"naturalHeight", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).height); },
+     .has = IsTag<"img">},
 };
 
 }  // namespace

@@ -188,10 +188,15 @@ class ScriptContext {
   // A script element went into the document: it runs now (inline) or once
   // it has come (src), unless it ran before or is of another type.
   void ScriptInserted(Node& script);
-  // Scripts that come with innerHTML never run; a copy of a script that ran
-  // does not either.
-  void MarkScriptsStarted(const Node& root);
+  // Markup parsed for a script (innerHTML, document.write): its scripts
+  // never run, its images load. A copy of a script that ran does not run
+  // either.
+  void MarkupParsed(Node& root);
   void ScriptsCloned(const Node& original, const Node& copy);
+  // An <img> was given a src or lost it: the image's load or error event
+  // follows once it has come, from the message loop and never inside a
+  // running script; only the last src given reports.
+  void LoadImage(Node& image);
   // The <script> element running now, or null.
   Node* currentScript() const { return currentScript_; }
   // document.write: while the parser's scripts run, after the running
@@ -277,6 +282,7 @@ class ScriptContext {
   void FetchInsertedScript(Node& script, const Url& source);
   // Loaded or failed external script: its text, or why not.
   bool ScriptText(const FetchResult& result, const Url& source, std::string* text);
+  void ImageSettled(const Com<NodeObject>& image, unsigned serial, bool ok);
 
   ~ScriptContext();
   bool Start();
@@ -354,6 +360,7 @@ class ScriptContext {
   std::set<const Node*> startedScripts_;  // scripts that ran or will: none runs twice
   Node* currentScript_ = nullptr;
   Node* writeAfter_ = nullptr;  // where document.write goes on inserting
+  unsigned nextImageLoad_ = 0;
   std::string currentSource_;   // the running script's address, for the console
 
   // Events.
