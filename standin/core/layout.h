@@ -151,6 +151,7 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   bool spaceAfter = false;     // the line ends here at a space it does not show
+  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
 };
 
 struct LayoutResult {

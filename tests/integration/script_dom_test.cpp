@@ -209,6 +209,27 @@ TEST_F(Scripts, MarkupGoesInAndOutAsInABrowser) {
   });
 }
 
+// innerText reads the text as it is laid out; textContent the tree's.
+TEST_F(Scripts, InnerTextIsTheTextAsLaidOut) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>one <b>two</b><br>three<div>four</div><p>five</p>six"
+                       L"<span style='display:none'>hidden</span><table><tr><td>c1</td><td>c2</td></tr><tr><td>c3</td>"
+                       L"</tr></table>  seven   eight</div><div id=h style='display:none'>a<div>b</div></div>"
+                       L"<pre id=p>x\ny</pre><script>var d = document.getElementById('d');</script></body>"));
+  ExpectTitles({
+      {"document.title = JSON.stringify(d.innerText)",
+       "\"one two\\nthree\\nfour\\n\\nfive\\n\\nsix\\nc1\\tc2\\nc3\\nseven eight\""},
+      {"document.title = JSON.stringify(d.textContent).slice(0, 24)", "\"one twothreefourfivesix"},
+      // What is not shown reads as its textContent.
+      {"document.title = document.getElementById('h').innerText + document.getElementById('h').firstChild.nextSibling.innerText",
+       "abb"},
+      {"document.title = JSON.stringify(document.getElementById('p').innerText)", "\"x\\ny\""},
+      // Set, line breaks become <br>.
+      {"var e = document.createElement('div'); e.innerText = 'a\\nb\\r\\nc<d>\\n'; document.title = e.innerHTML",
+       "a<br>b<br>c&lt;d&gt;<br>"},
+      {"d.innerText = 'x\\ny'; document.title = JSON.stringify(d.innerText) + d.childNodes.length", "\"x\\ny\"3"},
+  });
+}
+
 TEST_F(Scripts, ScriptsThatScriptsInsertRunOnceAndThoseOfInnerHtmlNever) {
   ASSERT_TRUE(LoadHtml(L"<body><script>var log = [];</script></body>"));
   ExpectTitles({

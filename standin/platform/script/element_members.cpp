@@ -5,6 +5,7 @@
 
 #include "core/css.h"
 #include "core/html_parser.h"
+#include "core/page_text.h"
 #include "platform/script/event_object.h"
 #include "platform/script/objects.h"
 #include "platform/script/reflect.h"
@@ -69,6 +70,30 @@ HRESULT MatchesSelectors(NodeObject& self, Node& node, const Args& args, Variant
 ImageInfo ImageOf(NodeObject& self, const Node& image) {
   Page* page = self.context().page();
   return page && page->resources() ? page->resources()->Find(image) : ImageInfo{};
+}
+
+// innerText: the text as laid out; an element not shown has its textContent.
+Variant InnerText(NodeObject& self, Node& node) {
+  Page* page = self.context().page();
+  if (!page || !self.context().InDocument(&node)) return TextVariant(node.TextContent());
+  page->EnsureLayout();
+  for (const Node* shown = &node; shown && shown->IsElement(); shown = shown->parent)
+    if (page->StyleOf(shown).display == Display::None) return TextVariant(node.TextContent());
+  return TextVariant(RenderedText(page->layout(), node));
+}
+
+// Setting it: the text, each line break (CR, LF or CR LF) a <br>.
+void SetInnerText(NodeObject& self, Node& node, const VARIANT& value) {
+  std::vector<std::unique_ptr<Node>> nodes;
+  std::string text = TextOf(value);
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (end > start) nodes.push_back(MakeText(text.substr(start, end - start)));
+    if (end == text.size()) break;
+    nodes.push_back(MakeElement("br"));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  ReplaceChildren(self.context(), node, std::move(nodes));
 }
 
 // Parsed markup for insertion next to or inside node, with no script of it to run.
@@ -236,16 +261,7 @@ constexpr NodeMember kElementMembers[] = {
      .has = IsElementNode},
     {.name = L"outerHTML", .get = [](NodeObject&, Node& node) { return TextVariant(OuterHtml(node)); }, .put = SetOuterHtml,
      .has = IsElementNode},
-    {.name = L"innerText",
-     .get = [](NodeObject&, Node& node) { return TextVariant(node.TextContent()); },
-     .put =
-         [](NodeObject& self, Node& node, const VARIANT& value) {
-           std::vector<std::unique_ptr<Node>> nodes;
-           std::string text = TextOf(value);
-           if (!text.empty()) nodes.push_back(MakeText(text));
-           ReplaceChildren(self.context(), node, std::move(nodes));
-         },
-     .has = IsElementNode},
+    {.name = L"innerText", .get = InnerText, .put = SetInnerText, .has = IsElementNode},
     {.name = L"insertAdjacentHTML",
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant&, EXCEPINFO* exception) {
