@@ -230,6 +230,36 @@ TEST_F(Scripts, InnerTextIsTheTextAsLaidOut) {
   });
 }
 
+// What scripts add to the interfaces' prototypes reaches the nodes; the
+// names of DOM objects are listed by for...in and Object.keys.
+TEST_F(Scripts, PrototypesExtendNodesAndTheirNamesAreListed) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>x</div><script>var d = document.getElementById('d');</script></body>"));
+  ExpectTitles({
+      {"HTMLElement.prototype.foo = 5; document.title = String(document.body.foo)", "5"},
+      {"Element.prototype.hi = function(a) { return 'hi ' + this.id + a; }; document.title = d.hi('!')", "hi d!"},
+      {"Node.prototype.kind = 'node'; document.title = document.createTextNode('t').kind + document.kind + d.kind",
+       "nodenodenode"},
+      // An accessor is called on the node; a plain value set on a node is the node's own.
+      {"Object.defineProperty(Element.prototype, 'upper', {get: function() { return this.id.toUpperCase(); },"
+       "  set: function(v) { this.id = v; }, configurable: true}); d.upper = 'q'; document.title = d.upper + d.id",
+       "Qq"},
+      {"var b = document.body; b.foo = 7; document.title = b.foo + ',' + HTMLElement.prototype.foo + ',' +"
+       "  document.createElement('p').foo",
+       "7,5,5"},
+      {"document.title = String('hi' in d) + ('nothere' in d)", "truefalse"},
+      // Own names: expandos, a list's indexes, storage keys, data attributes.
+      {"e = document.createElement('div'); e.mine = 1; e.other = 'x'; e.dataset.fooBar = '1';"
+       "localStorage.clear(); localStorage.setItem('a', '1');"
+       "document.title = [Object.keys(e), Object.keys(document.getElementsByTagName('div')), Object.keys(localStorage),"
+       "  Object.keys(e.dataset), Object.getOwnPropertyNames(e), Object.keys({a: 1, b: 2})].join('|')",
+       "mine,other|0|a|fooBar|mine,other|a,b"},
+      // for...in: own names first, then the members and the handler properties.
+      {"var k = []; for (var n in e) k.push(n);"
+       "document.title = [k.length > 100, k[0], k.indexOf('id') > 0, k.indexOf('onclick') > 0, k.indexOf('appendChild') > 0]",
+       "true,mine,true,true,true"},
+  });
+}
+
 TEST_F(Scripts, ScriptsThatScriptsInsertRunOnceAndThoseOfInnerHtmlNever) {
   ASSERT_TRUE(LoadHtml(L"<body><script>var log = [];</script></body>"));
   ExpectTitles({

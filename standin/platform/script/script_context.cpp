@@ -244,7 +244,8 @@ bool ScriptContext::RunPrelude() {
   SetGlobal(kPreludeName, Variant().v);  // the page does not see it
   methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
   functionTest_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"isFunction").v));
-  return methodFactory_ && functionTest_;
+  inherited_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"inherited").v));
+  return methodFactory_ && functionTest_ && inherited_;
 }
 
 void ScriptContext::Shutdown() {
@@ -267,6 +268,7 @@ void ScriptContext::Shutdown() {
   procedureParser_ = {};
   methodFactory_ = {};
   functionTest_ = {};
+  inherited_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -546,6 +548,20 @@ bool ScriptContext::IsFunction(IDispatch* object) {
   const Variant argument = DispatchVariant(object);
   return functionTest_ && Call(functionTest_.get(), nullptr, std::span(&argument, 1), answer.Out()) &&
          VariantTruth(answer.v);
+}
+
+bool ScriptContext::FindInherited(const wchar_t* chain, std::wstring_view name, bool setter) {
+  const Variant args[] = {TextVariant(Utf8(chain)), TextVariant(Utf8(name)), TextVariant(setter ? "setter" : "has")};
+  Variant answer;
+  return inherited_ && Call(inherited_.get(), nullptr, args, answer.Out()) && VariantTruth(answer.v);
+}
+
+Variant ScriptContext::Inherited(const wchar_t* chain, std::wstring_view name, IDispatch* self, const VARIANT* value) {
+  const Variant args[] = {TextVariant(Utf8(chain)), TextVariant(Utf8(name)), TextVariant(value ? "set" : "get"),
+                          DispatchVariant(self), value ? Variant(*value) : Variant()};
+  Variant answer;
+  if (inherited_) Call(inherited_.get(), nullptr, args, answer.Out());
+  return answer;
 }
 
 Variant ScriptContext::MethodFunction(IDispatch* invoker, const std::string& text) {

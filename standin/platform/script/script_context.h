@@ -130,6 +130,12 @@ class ScriptContext {
   Variant MethodFunction(IDispatch* invoker, const std::string& text);
   // Whether a script value is a function (typeof is "function").
   bool IsFunction(IDispatch* object);
+  // What scripts gave the prototypes of a chain of interfaces (their names,
+  // comma-separated, nearest first; Node.prototype.x): whether name is one
+  // (one with a setter, when `setter`); its value read for self, or (with a
+  // value) its setter called.
+  bool FindInherited(const wchar_t* chain, std::wstring_view name, bool setter);
+  Variant Inherited(const wchar_t* chain, std::wstring_view name, IDispatch* self, const VARIANT* value = nullptr);
   // The code of a handler attribute as a function of `event`.
   bool CompileHandler(const std::string& code, VARIANT* function);
 
@@ -328,6 +334,7 @@ class ScriptContext {
   Com<NodeObject> documentObject_;
   Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
   Com<IDispatch> functionTest_;   // the prelude's typeof test
+  Com<IDispatch> inherited_;      // the prelude's reader of interface prototypes
   // Lets go of the values held for the program once it is back in the
   // message loop (posted when the first is made).
   void CollectValuesSoon();
