@@ -343,6 +343,21 @@ void ScriptContext::PageScrolled() {
   });
 }
 
+void ScriptContext::BoxScrolled(Node& element) {
+  Com<NodeObject> wrapper = Wrap(&element);
+  if (!wrapper || std::any_of(scrolledBoxes_.begin(), scrolledBoxes_.end(),
+                              [&](const Com<NodeObject>& box) { return box.get() == wrapper.get(); }))
+    return;
+  scrolledBoxes_.push_back(wrapper);
+  if (scrolledBoxes_.size() > 1) return;  // the task is on its way
+  PostTask([keep = Com<ScriptContext>(this)] {
+    std::vector<Com<NodeObject>> boxes = std::move(keep->scrolledBoxes_);
+    keep->scrolledBoxes_.clear();
+    for (const Com<NodeObject>& box : boxes)
+      if (keep->host_ && box->node()) keep->FireSimple(box.get(), "scroll");
+  });
+}
+
 void ScriptContext::ViewResized() {
   if (resizePosted_ || !host_) return;
   resizePosted_ = true;

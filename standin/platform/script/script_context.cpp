@@ -302,6 +302,7 @@ void ScriptContext::Close() {
   requests.swap(requests_);
   for (HostObject* request : requests) AbortRequest(request);
   currentScript_ = writeAfter_ = nullptr;
+  scrolledBoxes_.clear();
   for (auto& [node, wrapper] : wrappers_) wrapper->Detach();
   wrappers_.clear();
   if (running_ == 0) Shutdown();

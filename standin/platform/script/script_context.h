@@ -228,6 +228,8 @@ class ScriptContext {
   // for any number before it does).
   void PageScrolled();
   void ViewResized();
+  // A script scrolled an element's box: the element hears it soon.
+  void BoxScrolled(Node& element);
 
   // Functions made by jsFunction, for their finalize when the context closes.
   void AddRecordFunction(RecordFunction* function) { recordFunctions_.push_back(function); }
@@ -362,6 +364,7 @@ class ScriptContext {
   std::map<unsigned, std::unique_ptr<PendingFetch>> insertedFetches_;  // scripts inserted by scripts
   unsigned nextFetch_ = 1;
   bool scrollPosted_ = false;
+  std::vector<Com<NodeObject>> scrolledBoxes_;  // waiting for their scroll event
   bool resizePosted_ = false;
   std::function<void()> afterScripts_;
   std::set<const Node*> startedScripts_;  // scripts that ran or will: none runs twice
