@@ -273,6 +273,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     x += item.width;
   }
   if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
+  if (forced && result_.fragments.size() > lineStart) result_.fragments.back().lineBreak = true;
   EmitMarker(baseline);
   flow.lastBaseline = baseline;
   flow.y = top + above + below;

@@ -160,13 +160,18 @@ HitResult Interaction::HitTest(int x, int y) const {
     h.scrollBar = true;
     return h;
   }
-  // The last fragment (then block) painted under the point is on top. A
-  // fixed box stays where it is on the screen, whatever the scrolling.
+  // The last fragment (then block) painted under the point is on top; what
+  // an overflow clip hides is not there. A fixed box stays where it is on
+  // the screen, whatever the scrolling.
   int dy = y + scrollY_;
+  auto under = [&](const Rect& rect, uint16_t layer, uint16_t clip) {
+    int at = layout_->Fixed(layer) ? y : dy;
+    return rect.Contains(x, at) && (clip == 0 || layout_->clips[clip].Contains(x, at));
+  };
   const auto& frags = layout_->fragments;
   for (size_t i = frags.size(); i-- > 0;) {
     const LayoutFragment& f = frags[layout_->FragmentInPaintOrder(i)];
-    if (!f.rect.Contains(x, layout_->Fixed(f.layer) ? y : dy)) continue;
+    if (!under(f.rect, f.layer, f.clip)) continue;
     h.element = Mutable(f.node);
     h.link = Mutable(f.link);
     if (f.kind == LayoutFragment::Kind::Control) h.control = Mutable(f.node);
@@ -175,7 +180,7 @@ HitResult Interaction::HitTest(int x, int y) const {
   const auto& blocks = layout_->blocks;
   for (size_t i = blocks.size(); i-- > 0;) {
     const LayoutBlock& block = blocks[layout_->BlockInPaintOrder(i)];
-    if (!block.rect.Contains(x, layout_->Fixed(block.layer) ? y : dy)) continue;
+    if (!under(block.rect, block.layer, block.clip)) continue;
     h.element = Mutable(block.node);
     for (const Node* p = h.element; p; p = p->parent)
       if (p->IsElement("a") && p->Attribute("href")) {

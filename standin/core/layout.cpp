@@ -176,6 +176,48 @@ uint16_t LayoutBuilder::AddClip(const Rect& rect) {
   return uint16_t(result_.clips.size() - 1);
 }
 
+void LayoutBuilder::NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
+                                  int contentBottom, const int padding[4]) {
+  ScrollBox box;
+  box.node = &element;
+  box.blocksBegin = inside.blocks;
+  box.blocksEnd = result_.blocks.size();
+  box.fragmentsBegin = inside.fragments;
+  box.fragmentsEnd = result_.fragments.size();
+  box.clipsBegin = size_t(clip) + 1;
+  box.clipsEnd = result_.clips.size();
+  int right = paddingBox.x, bottom = contentBottom;
+  for (size_t i = box.blocksBegin; i < box.blocksEnd; ++i) {
+    right = std::max(right, result_.blocks[i].rect.Right());
+    bottom = std::max(bottom, result_.blocks[i].rect.Bottom());
+  }
+  for (size_t i = box.fragmentsBegin; i < box.fragmentsEnd; ++i) {
+    right = std::max(right, result_.fragments[i].rect.Right());
+    bottom = std::max(bottom, result_.fragments[i].rect.Bottom());
+  }
+  box.clientWidth = paddingBox.width;
+  box.clientHeight = paddingBox.height;
+  box.scrollWidth = std::max(paddingBox.width, right + padding[1] - paddingBox.x);
+  box.scrollHeight = std::max(paddingBox.height, bottom + padding[2] - paddingBox.y);
+  result_.scrollBoxes.push_back(box);
+}
+
+void ScrollContent(LayoutResult& layout, const ScrollBox& box, int dx, int dy) {
+  for (size_t i = box.blocksBegin; i < box.blocksEnd && i < layout.blocks.size(); ++i) {
+    layout.blocks[i].rect.x -= dx;
+    layout.blocks[i].rect.y -= dy;
+  }
+  for (size_t i = box.fragmentsBegin; i < box.fragmentsEnd && i < layout.fragments.size(); ++i) {
+    layout.fragments[i].rect.x -= dx;
+    layout.fragments[i].rect.y -= dy;
+    layout.fragments[i].baseline -= dy;
+  }
+  for (size_t i = box.clipsBegin; i < box.clipsEnd && i < layout.clips.size(); ++i) {
+    layout.clips[i].x -= dx;
+    layout.clips[i].y -= dy;
+  }
+}
+
 uint16_t LayoutBuilder::AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed,
                                  uint16_t parent) {
   if (result_.layers.size() >= 0xFFFF) return parent;
@@ -600,12 +642,13 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   if (ownClip) result_.clips[ownClip].height = std::max(0, height - border[0] - border[2]);
   if (ownClip && clip_ == ownClip) result_.clips[ownClip].y = top + border[0];
   clip_ = savedClip;
+  const Rect paddingBox{placed.rect.x + border[3], top + border[0], placed.rect.width - border[1] - border[3],
+                        height - border[0] - border[2]};
   if (containing) {
     containingBlocks_.pop_back();
-    Rect paddingBox{placed.rect.x + border[3], top + border[0], placed.rect.width - border[1] - border[3],
-                    height - border[0] - border[2]};
     LayOutAbsolutes(boxId, paddingBox);
   }
+  if (ownClip && clip_ != ownClip) NoteScrollBox(element, inside, ownClip, paddingBox, contentBottom, padding);
   flow.y = top + height;
   NoteBottom(flow.y);
   flow.margins->Add(marginBottom);
@@ -623,6 +666,7 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   ++detached_;
   std::swap(result_.blocks, box.blocks);
   std::swap(result_.fragments, box.fragments);
+  std::swap(result_.scrollBoxes, box.scrollBoxes);
   box.clipStart = result_.clips.size();
   box.absoluteStart = absoluteSerial_;
   MarginState margins;
@@ -655,11 +699,20 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   box.absoluteEnd = absoluteSerial_;
   std::swap(result_.blocks, box.blocks);
   std::swap(result_.fragments, box.fragments);
+  std::swap(result_.scrollBoxes, box.scrollBoxes);
   --detached_;
   return box;
 }
 
 void LayoutBuilder::Splice(DetachedBox& box, int dx, int dy) {
+  for (ScrollBox& scroll : box.scrollBoxes) {
+    scroll.blocksBegin += result_.blocks.size();
+    scroll.blocksEnd += result_.blocks.size();
+    scroll.fragmentsBegin += result_.fragments.size();
+    scroll.fragmentsEnd += result_.fragments.size();
+    result_.scrollBoxes.push_back(scroll);
+  }
+  box.scrollBoxes.clear();
   for (LayoutBlock& block : box.blocks) {
     block.rect.x += dx;
     block.rect.y += dy;

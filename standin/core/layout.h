@@ -130,6 +130,18 @@ struct LayoutBlock {
   uint16_t clip = 0;           // index into LayoutResult::clips, 0 = none
 };
 
+// A box whose content scrolls inside it (overflow other than visible): the
+// part of the layout inside it (index ranges, its own block and clip not
+// included) and its sizes, for scrolling it by script.
+struct ScrollBox {
+  const Node* node = nullptr;
+  size_t blocksBegin = 0, blocksEnd = 0;
+  size_t fragmentsBegin = 0, fragmentsEnd = 0;
+  size_t clipsBegin = 0, clipsEnd = 0;
+  int clientWidth = 0, clientHeight = 0;  // the padding box
+  int scrollWidth = 0, scrollHeight = 0;  // the content with the padding, at least the client's
+};
+
 // A piece of inline content placed on a line (document coordinates).
 struct LayoutFragment {
   enum class Kind : uint8_t { Text, Marker, Image, Control };
@@ -151,6 +163,7 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   bool spaceAfter = false;     // the line ends here at a space it does not show
+  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
 };
 
 struct LayoutResult {
@@ -171,6 +184,7 @@ struct LayoutResult {
   std::vector<LayoutLayer> layers{LayoutLayer{}};  // [0] is the root
   std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
   std::vector<BlockBorders> borders;
+  std::vector<ScrollBox> scrollBoxes;
   // The paint order: each layer's blocks, then its fragments, layers in the
   // order they are painted. blockOrder and fragmentOrder list the indices in
   // that order, blockKey and fragmentKey give each one's place in the whole
@@ -228,6 +242,10 @@ LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMea
 // the narrower width first, widening only when the content then fits.
 LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWidth, int viewportHeight,
                         TextMeasurer& measurer, bool expectScrollBar = false, ImageSource* images = nullptr);
+
+// Moves what lies inside a scroll box by (-dx, -dy): the box scrolled that
+// much further.
+void ScrollContent(LayoutResult& layout, const ScrollBox& box, int dx, int dy);
 
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);

@@ -170,6 +170,7 @@ class LayoutBuilder {
   struct DetachedBox {
     std::vector<LayoutBlock> blocks;
     std::vector<LayoutFragment> fragments;
+    std::vector<ScrollBox> scrollBoxes;  // their ranges in blocks and fragments
     size_t clipStart = 0, clipEnd = 0;  // clips made inside
     unsigned absoluteStart = 0, absoluteEnd = 0;  // serials of the absolutes noted inside
     int width = 0, height = 0;  // margin box
@@ -214,6 +215,10 @@ class LayoutBuilder {
   void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
   void Resolve(Flow& flow);
   uint16_t AddClip(const Rect& rect);
+  // A box with a clip of its own scrolls: what was laid out inside it since
+  // `inside`, and how far its content reaches.
+  void NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
+                     int contentBottom, const int padding[4]);
   uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
   int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
   void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;

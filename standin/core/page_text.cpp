@@ -72,6 +72,37 @@ bool SameLine(const LayoutFragment& a, const LayoutFragment& b) {
   return a.baseline == b.baseline && b.rect.x >= a.rect.x;
 }
 
+// What goes between two runs laid out one after the other: blocks apart by
+// a line break, cells of one row by a tab, lines of one block as they
+// broke (at a space, at a forced break, or between two ideographs).
+std::string_view Separator(const Blocks& blocks, const LayoutFragment& previous, const LayoutFragment& next) {
+  if (blocks.Of(previous) != blocks.Of(next)) return SameLine(previous, next) ? "\t" : "\n";
+  if (SameLine(previous, next)) return "";
+  if (previous.lineBreak) return "\n";
+  return previous.spaceAfter ? " " : "";
+}
+
+// The run's text from byte begin to finish, no-break spaces as spaces.
+void AppendRun(std::string& out, std::string_view text, size_t begin, size_t finish) {
+  for (size_t k = begin; k < finish;) {
+    char32_t cp = Utf8Next(text, k);
+    AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
+  }
+}
+
+bool Within(const Node& root, const Node* node) {
+  for (; node; node = node->parent)
+    if (node == &root) return true;
+  return false;
+}
+
+// Whether a paragraph of root's (a <p>) that holds `from` ends before `to`.
+bool LeavesParagraph(const Node* from, const Node* to, const Node& root) {
+  for (const Node* node = from; node && node != &root; node = node->parent)
+    if (node->IsElement("p") && !Within(*node, to)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool IsTextFragment(const LayoutFragment& fragment) {
@@ -248,18 +279,26 @@ std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, c
     size_t begin = i == from.fragment ? Utf8Offset(text, from.offset) : 0;
     size_t finish = i == to.fragment ? Utf8Offset(text, to.offset) : text.size();
     if (begin >= finish) continue;
+    if (previous) out += Separator(blocks, *previous, fragment);
+    AppendRun(out, text, begin, finish);
+    previous = &fragment;
+  }
+  return out;
+}
+
+std::string RenderedText(const LayoutResult& layout, const Node& element) {
+  std::string out;
+  Blocks blocks(layout);
+  const LayoutFragment* previous = nullptr;
+  for (const LayoutFragment& fragment : layout.fragments) {
+    if (!IsTextFragment(fragment) || !Within(element, fragment.node)) continue;
     if (previous) {
-      bool sameBlock = blocks.Of(*previous) == blocks.Of(fragment);
-      if (!sameBlock) {
-        out += SameLine(*previous, fragment) ? "\t" : "\n";
-      } else if (!SameLine(*previous, fragment) && previous->spaceAfter) {
-        out += ' ';  // the line broke at a space
-      }
+      std::string_view separator = Separator(blocks, *previous, fragment);
+      bool paragraph = separator == "\n" && (LeavesParagraph(previous->node, fragment.node, element) ||
+                                             LeavesParagraph(fragment.node, previous->node, element));
+      out += paragraph ? "\n\n" : separator;
     }
-    for (size_t k = begin; k < finish;) {
-      char32_t cp = Utf8Next(text, k);
-      AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
-    }
+    AppendRun(out, fragment.text, 0, fragment.text.size());
     previous = &fragment;
   }
   return out;

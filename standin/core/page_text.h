@@ -70,9 +70,15 @@ FragmentPoint StepPoint(const LayoutResult& layout, const FragmentPoint& point, 
 FragmentPoint LineEdge(const LayoutResult& layout, const FragmentPoint& point, bool end);
 
 // The text from one point to a later one as laid out: runs of one line
-// joined, lines of one block joined as they broke (at a space, or between
-// two ideographs), blocks by a line break, cells of one row by a tab.
+// joined, lines of one block joined as they broke (at a space, at a forced
+// break by a line break, or between two ideographs), blocks by a line
+// break, cells of one row by a tab.
 std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to);
+
+// The text an element shows as laid out (what scripts read as innerText):
+// its runs joined as TextBetween joins them, a paragraph (<p>) set off from
+// what is around it by an empty line; what is hidden is left out.
+std::string RenderedText(const LayoutResult& layout, const Node& element);
 
 // The document rectangle of a point's caret (1 px wide, the run's height).
 Rect CaretAt(const LayoutResult& layout, TextMeasurer& measurer, const FragmentPoint& point);

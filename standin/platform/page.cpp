@@ -31,6 +31,7 @@ Page::~Page() = default;
 void Page::Load(std::string source, std::string charset, const Url& url, bool plainText, bool fromMemory) {
   interaction_.DocumentReplaced();  // it must not keep pointers into the old tree
   layout_ = LayoutResult{};
+  boxScroll_.clear();
   source_ = std::move(source);
   charset_ = std::move(charset);
   fromMemory_ = fromMemory;
@@ -124,7 +125,46 @@ void Page::EnsureLayout() {
   // A page that had a scroll bar (a resize, a script's change) most likely keeps it.
   layout_ = LayoutPage(*document_, styles_, viewportWidth_, viewportHeight_, measurer_, layout_.scrollBar, resources_);
   stylesStale_ = layoutStale_ = false;
+  // The boxes keep their scrolling, within what they now hold; one that no
+  // longer scrolls forgets it.
+  for (auto entry = boxScroll_.begin(); entry != boxScroll_.end();) {
+    auto box = std::find_if(layout_.scrollBoxes.begin(), layout_.scrollBoxes.end(),
+                            [&](const ScrollBox& each) { return each.node == entry->first; });
+    if (box == layout_.scrollBoxes.end()) {
+      entry = boxScroll_.erase(entry);
+      continue;
+    }
+    auto& [x, y] = entry->second;
+    x = std::clamp(x, 0, box->scrollWidth - box->clientWidth);
+    y = std::clamp(y, 0, box->scrollHeight - box->clientHeight);
+    ScrollContent(layout_, *box, x, y);
+    ++entry;
+  }
   interaction_.SetLayout(&layout_);
+}
+
+const ScrollBox* Page::ScrollBoxOf(const Node* element) {
+  EnsureLayout();
+  for (const ScrollBox& box : layout_.scrollBoxes)
+    if (box.node == element) return &box;
+  return nullptr;
+}
+
+std::pair<int, int> Page::BoxScroll(const Node* element) const {
+  auto found = boxScroll_.find(element);
+  return found == boxScroll_.end() ? std::pair(0, 0) : found->second;
+}
+
+bool Page::ScrollBoxTo(const Node* element, int x, int y) {
+  const ScrollBox* box = ScrollBoxOf(element);
+  if (!box) return false;
+  x = std::clamp(x, 0, box->scrollWidth - box->clientWidth);
+  y = std::clamp(y, 0, box->scrollHeight - box->clientHeight);
+  auto [oldX, oldY] = BoxScroll(element);
+  if (x == oldX && y == oldY) return false;
+  ScrollContent(layout_, *box, x - oldX, y - oldY);
+  boxScroll_[element] = {x, y};
+  return true;
 }
 
 DisplayList Page::ViewportDisplayList(bool showCaret, const Rect* area) const {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/dom.h"
 #include "core/interaction.h"
@@ -28,6 +30,7 @@ class Page {
 
   // Where the document's style sheets and images come from (set once).
   void SetResources(Resources* resources) { resources_ = resources; }
+  Resources* resources() const { return resources_; }
 
   // Shows a new document: source is UTF-8 HTML (or plain text, shown as it
   // is). Its address joins the visited ones; its style sheets and images are
@@ -62,6 +65,15 @@ class Page {
   // The document's images changed size: only the layout is stale.
   void Relayout() { layoutStale_ = true; }
   void EnsureLayout();
+  // Elements whose content scrolls inside them (overflow other than
+  // visible), as scripts scroll them: the box as the layout has it (null
+  // for an element that does not scroll), where it is scrolled to, and
+  // scrolling it (within its content, and so across layouts); false when it
+  // did not move. The layout is brought up to date first.
+  const ScrollBox* ScrollBoxOf(const Node* element);
+  std::pair<int, int> BoxScroll(const Node* element) const;
+  bool ScrollBoxTo(const Node* element, int x, int y);
+
   // Hover, focus or the pressed element moved, and the styles depend on them.
   bool InteractionStyleChanged() const;
   const LayoutResult& layout() const { return layout_; }
@@ -101,6 +113,7 @@ class Page {
   bool stylesFollowInteraction_ = false;  // a sheet has :hover, :focus or :active
   MatchState styledState_;                // what the styles were computed for
   LayoutResult layout_;
+  std::unordered_map<const Node*, std::pair<int, int>> boxScroll_;  // the scrolled boxes: where they are scrolled to
   bool stylesStale_ = true;
   bool layoutStale_ = true;
   std::string charset_;

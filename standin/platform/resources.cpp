@@ -37,6 +37,7 @@ struct Resources::Sheet {
 struct Resources::Image {
   ImageInfo::State state = ImageInfo::State::Loading;
   DecodedImage decoded;
+  std::vector<std::function<void(bool)>> waiting;  // WhenImageSettled's, until it settles
 };
 
 Resources::Resources(ResourceHost& host) : host_(host) {}
@@ -166,7 +167,16 @@ void Resources::ImageArrived(const std::string& url, bool ok, const std::string&
   image.state = ok && DecodeImage(body, &image.decoded) ? ImageInfo::State::Ready : ImageInfo::State::Failed;
   --pending_;
   host_.ResourcesChanged(false);
-  if (!host_.Gone()) Finished();
+  // Those waiting for the image hear of it before the document is loaded.
+  std::vector<std::function<void(bool)>> waiting;
+  waiting.swap(image.waiting);
+  const bool ready = image.state == ImageInfo::State::Ready;
+  const unsigned generation = generation_;
+  for (auto& done : waiting) {
+    if (host_.Gone() || generation != generation_) return;
+    done(ready);
+  }
+  if (!host_.Gone() && generation == generation_) Finished();
 }
 
 void Resources::Finished() {
@@ -233,6 +243,24 @@ ImageInfo Resources::Find(const Node& element) {
     info.handle = reinterpret_cast<uintptr_t>(&image.decoded);
   }
   return info;
+}
+
+void Resources::WhenImageSettled(const Node& element, std::function<void(bool)> done) {
+  const std::string* src = element.Attribute("src");
+  std::string url = src && !TrimAscii(*src).empty() ? Resolve(base_, *src) : std::string();
+  bool ok = false;
+  if (!url.empty()) {
+    Image& image = RequestImage(url);
+    if (image.state == ImageInfo::State::Loading) {
+      image.waiting.push_back(std::move(done));
+      return;
+    }
+    ok = image.state == ImageInfo::State::Ready;
+  }
+  const unsigned generation = generation_;
+  host_.Post([this, generation, ok, done = std::move(done)] {
+    if (generation == generation_) done(ok);
+  });
 }
 
 }  // namespace standin

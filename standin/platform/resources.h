@@ -74,6 +74,11 @@ class Resources : public ImageSource {
   // ImageSource: an <img>'s image as far as it has come (asked for now if
   // it was not yet).
   ImageInfo Find(const Node& image) override;
+  // Runs done once the image an <img> names has arrived (true) or failed
+  // (false: an empty or unusable src fails), asking for it if it was not
+  // yet; from the message loop, posted when it is in already. A new
+  // document drops it.
+  void WhenImageSettled(const Node& image, std::function<void(bool ok)> done);
 
  private:
   struct Sheet;

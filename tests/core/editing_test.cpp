@@ -119,6 +119,12 @@ TEST(Editing, AWrappedLineJoinsWithASpace) {
   EXPECT_EQ(p.in.SelectedText(), "aaaa bbbb 中文字");
 }
 
+TEST(Editing, AForcedBreakCopiesAsALineBreak) {
+  Page p("<body style='margin:0'><div>a<br>b</div><pre>c\nd</pre></body>");
+  p.in.SelectAll();
+  EXPECT_EQ(p.in.SelectedText(), "a\nb\nc\nd");
+}
+
 TEST(Editing, TheEditableBodyEditsItsTextNodes) {
   Page p("<body style='margin:0'><p>a  b</p></body>");
   p.in.SetEditable(true);

@@ -475,5 +475,30 @@ TEST(Layout, DeepTreesDoNotOverflowTheStack) {
   doc.reset();
 }
 
+TEST(Layout, ABoxWithItsOwnClipScrollsWhatIsInsideIt) {
+  // A float too: a detached box is spliced into the layout with its scroll boxes.
+  Page p("<body style='margin:0'><div id=f style='float:left;width:40px;height:20px;overflow:hidden'>"
+         "<div style='height:60px'>f</div></div><div id=b style='overflow:auto;width:100px;height:40px;"
+         "padding:5px;border:2px solid'><div style='height:100px;width:150px'>x</div></div></body>");
+  ASSERT_EQ(p.layout.scrollBoxes.size(), 2u);
+  const ScrollBox* box = nullptr;
+  for (const ScrollBox& each : p.layout.scrollBoxes)
+    if (each.node == p.ById("b")) box = &each;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->clientWidth, 110);
+  EXPECT_EQ(box->clientHeight, 50);
+  EXPECT_EQ(box->scrollWidth, 160);
+  EXPECT_EQ(box->scrollHeight, 110);
+  const ScrollBox floated = p.layout.scrollBoxes[0].node == p.ById("f") ? p.layout.scrollBoxes[0] : p.layout.scrollBoxes[1];
+  EXPECT_EQ(floated.scrollHeight, 60);
+  ASSERT_EQ(floated.fragmentsEnd - floated.fragmentsBegin, 1u);
+  EXPECT_EQ(p.layout.fragments[floated.fragmentsBegin].text, "f");
+  const Rect before = p.layout.fragments[box->fragmentsBegin].rect;
+  const Rect own = p.layout.blocks[box->blocksBegin - 1].rect;
+  ScrollContent(p.layout, *box, 10, 30);
+  EXPECT_EQ(p.layout.fragments[box->fragmentsBegin].rect, (Rect{before.x - 10, before.y - 30, before.width, before.height}));
+  EXPECT_EQ(p.layout.blocks[box->blocksBegin - 1].rect, own) << "the box itself stays";
+}
+
 }  // namespace
 }  // namespace standin

@@ -209,6 +209,57 @@ TEST_F(Scripts, MarkupGoesInAndOutAsInABrowser) {
   });
 }
 
+// innerText reads the text as it is laid out; textContent the tree's.
+TEST_F(Scripts, InnerTextIsTheTextAsLaidOut) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>one <b>two</b><br>three<div>four</div><p>five</p>six"
+                       L"<span style='display:none'>hidden</span><table><tr><td>c1</td><td>c2</td></tr><tr><td>c3</td>"
+                       L"</tr></table>  seven   eight</div><div id=h style='display:none'>a<div>b</div></div>"
+                       L"<pre id=p>x\ny</pre><script>var d = document.getElementById('d');</script></body>"));
+  ExpectTitles({
+      {"document.title = JSON.stringify(d.innerText)",
+       "\"one two\\nthree\\nfour\\n\\nfive\\n\\nsix\\nc1\\tc2\\nc3\\nseven eight\""},
+      {"document.title = JSON.stringify(d.textContent).slice(0, 24)", "\"one twothreefourfivesix"},
+      // What is not shown reads as its textContent.
+      {"document.title = document.getElementById('h').innerText + document.getElementById('h').firstChild.nextSibling.innerText",
+       "abb"},
+      {"document.title = JSON.stringify(document.getElementById('p').innerText)", "\"x\\ny\""},
+      // Set, line breaks become <br>.
+      {"var e = document.createElement('div'); e.innerText = 'a\\nb\\r\\nc<d>\\n'; document.title = e.innerHTML",
+       "a<br>b<br>c&lt;d&gt;<br>"},
+      {"d.innerText = 'x\\ny'; document.title = JSON.stringify(d.innerText) + d.childNodes.length", "\"x\\ny\"3"},
+  });
+}
+
+// What scripts add to the interfaces' prototypes reaches the nodes; the
+// names of DOM objects are listed by for...in and Object.keys.
+TEST_F(Scripts, PrototypesExtendNodesAndTheirNamesAreListed) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>x</div><script>var d = document.getElementById('d');</script></body>"));
+  ExpectTitles({
+      {"HTMLElement.prototype.foo = 5; document.title = String(document.body.foo)", "5"},
+      {"Element.prototype.hi = function(a) { return 'hi ' + this.id + a; }; document.title = d.hi('!')", "hi d!"},
+      {"Node.prototype.kind = 'node'; document.title = document.createTextNode('t').kind + document.kind + d.kind",
+       "nodenodenode"},
+      // An accessor is called on the node; a plain value set on a node is the node's own.
+      {"Object.defineProperty(Element.prototype, 'upper', {get: function() { return this.id.toUpperCase(); },"
+       "  set: function(v) { this.id = v; }, configurable: true}); d.upper = 'q'; document.title = d.upper + d.id",
+       "Qq"},
+      {"var b = document.body; b.foo = 7; document.title = b.foo + ',' + HTMLElement.prototype.foo + ',' +"
+       "  document.createElement('p').foo",
+       "7,5,5"},
+      {"document.title = String('hi' in d) + ('nothere' in d)", "truefalse"},
+      // Own names: expandos, a list's indexes, storage keys, data attributes.
+      {"e = document.createElement('div'); e.mine = 1; e.other = 'x'; e.dataset.fooBar = '1';"
+       "localStorage.clear(); localStorage.setItem('a', '1');"
+       "document.title = [Object.keys(e), Object.keys(document.getElementsByTagName('div')), Object.keys(localStorage),"
+       "  Object.keys(e.dataset), Object.getOwnPropertyNames(e), Object.keys({a: 1, b: 2})].join('|')",
+       "mine,other|0|a|fooBar|mine,other|a,b"},
+      // for...in: own names first, then the members and the handler properties.
+      {"var k = []; for (var n in e) k.push(n);"
+       "document.title = [k.length > 100, k[0], k.indexOf('id') > 0, k.indexOf('onclick') > 0, k.indexOf('appendChild') > 0]",
+       "true,mine,true,true,true"},
+  });
+}
+
 TEST_F(Scripts, ScriptsThatScriptsInsertRunOnceAndThoseOfInnerHtmlNever) {
   ASSERT_TRUE(LoadHtml(L"<body><script>var log = [];</script></body>"));
   ExpectTitles({

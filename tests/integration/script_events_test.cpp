@@ -66,6 +66,29 @@ TEST_F(Scripts, ListenersAddedOrRemovedDuringADispatchAndTwice) {
   });
 }
 
+TEST_F(Scripts, ListenerObjectsHaveTheirHandleEventCalled) {
+  ASSERT_TRUE(LoadHtml(L"<body><div id=d>x</div><script>var log = [], d = document.getElementById('d');"
+                       L"var o = {handleEvent: function(e) { log.push(e.type + ':' + (this === o) + ':' + e.currentTarget.id); }};"
+                       L"</script></body>"));
+  ExpectTitles({
+      // Added once; handleEvent is read at each event; removed by the same object.
+      {"d.addEventListener('click', o); d.addEventListener('click', o); d.click();"
+       "o.handleEvent = function() { log.push('changed'); }; d.click();"
+       "d.removeEventListener('click', o); d.click(); document.title = log.join()",
+       "click:true:d,changed"},
+      // An object without one is an error on the console; the listeners after it still run.
+      {"log = []; d.addEventListener('click', {}); d.addEventListener('click', function() { log.push('after'); });"
+       "d.click(); document.title = log.join()",
+       "after"},
+      // A function is called itself, whatever handleEvent it has.
+      {"log = []; var f = function() { log.push('f:' + (this === d)); }; f.handleEvent = function() { log.push('h'); };"
+       "d.addEventListener('dblclick', f); d.dispatchEvent(new Event('dblclick')); document.title = log.join()",
+       "f:true"},
+  });
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back().message, "TypeError: The listener's handleEvent is not a function.");
+}
+
 TEST_F(Scripts, HandlerAttributesAndPropertiesOfEveryKind) {
   ASSERT_TRUE(LoadHtml(L"<body><p id=p onmouseover=\"log.push('attribute:' + event.type)\">p</p>"
                        L"<script>var log = []; var p = document.getElementById('p');</script></body>"));
@@ -284,6 +307,37 @@ TEST_F(Scripts, UserGestureIsTrueOnlyInsideHandlersOfUserInput) {
   EXPECT_EQ(gestures, (std::vector<bool>{false, true, false, false}));
   EXPECT_FALSE(api::wkeIsProcessingUserGesture(view));
   gestureView = nullptr;
+}
+
+// Images report their load or error once they have come (before the
+// window's load), never inside the script that gave them their src.
+TEST_F(Scripts, ImagesRaiseLoadAndErrorOnceTheyHaveCome) {
+  const std::wstring png = Wide(ServerUrl("/image/3x2-ff0000.png")), missing = Wide(ServerUrl("/image/none.png"));
+  ASSERT_TRUE(LoadHtml(L"<body><img id=a src='" + png + L"' onload=\"la.push('a:' + this.complete + ':' +"
+                       L" this.naturalWidth + 'x' + this.naturalHeight)\"><img id=b src='" + missing + L"'><script>"
+                       L"var la = [], lb = [], log = [], png = '" + png + L"', missing = '" + missing + L"';"
+                       L"var a = document.getElementById('a'), b = document.getElementById('b');"
+                       L"lb.push('script:' + b.complete + ':' + b.naturalWidth);"
+                       L"b.addEventListener('error', function(e) { lb.push('b:' + e.bubbles + ':' + b.complete + ':' + b.naturalWidth); });"
+                       L"document.addEventListener('load', function(e) { la.push('capture:' + e.target.id); }, true);"
+                       L"document.body.addEventListener('load', function() { la.push('bubbled'); });"
+                       L"window.onload = function() { document.title = la.join() + '|' + lb.join() + '|window'; };"
+                       L"</script></body>"));
+  ASSERT_TRUE(WaitForTitle("capture:a,a:true:3x2|script:false:0,b:false:true:0|window")) << Title();
+  api::wkeRunJS(view,
+                "function image(name, src) { var i = new Image(); i.onload = function() { log.push(name + ':load:' + i.naturalWidth); };"
+                "  i.onerror = function() { log.push(name + ':error'); }; if (src !== undefined) i.src = src; return i; }"
+                // A cached image still reports after the script; complete at once.
+                "var c = image('cached', png); log.push('set:' + c.complete);"
+                // Only the last src reports; a src taken away reports nothing.
+                "var twice = image('twice', missing); twice.src = png;"
+                "image('gone', png).removeAttribute('src');"
+                "image('empty', ''); var sized = image('sized'); sized.width = 200;"
+                "log.push('new:' + sized.width + ':' + sized.complete + ':' + sized.naturalWidth);"
+                "var d = document.createElement('div');"
+                "d.innerHTML = '<img src=\"' + png + '\" onload=\"log.push(\\'inner:load\\'); done()\">';"
+                "window.done = function() { setTimeout(function() { document.title = log.join(); }, 50); };");
+  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3,twice:load:3,empty:error,inner:load")) << Title();
 }
 
 // The document's loading, in order: its scripts, DOMContentLoaded (readyState

@@ -100,6 +100,55 @@ TEST_F(Scripts, GeometryAndComputedStyleComeFromTheLayout) {
   EXPECT_EQ(TitleAfter("document.title = pageYOffset"), "10");
 }
 
+// Offsets are measured from the nearest positioned ancestor (or cell or
+// table); a box whose content overflows scrolls it by script, within its
+// content, and hears of it once, later.
+TEST_F(Scripts, OffsetParentsAndBoxesThatScroll) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=outer style='position:relative;margin:10px;border:2px solid;"
+                       L"padding:3px'><table id=t><tr><td id=cell><span id=s>s</span></td></tr></table>"
+                       L"<p id=p style='margin:0'>p</p></div><div id=box style='overflow:hidden;width:100px;height:50px;"
+                       L"padding:5px;border:3px solid'><div id=tall style='height:200px;width:300px'>tall</div></div>"
+                       L"<div id=auto style='overflow:auto;height:40px'><div style='height:120px'></div></div>"
+                       L"<div id=plain>plain</div><script>var $ = function(id) { return document.getElementById(id); };"
+                       L"var b = $('box'), events = [];"
+                       L"b.onscroll = function(e) { events.push('scroll:' + e.bubbles); };</script></body>"));
+  ExpectTitles({
+      {"document.title = [$('s').offsetParent.id, $('p').offsetParent.id, $('t').offsetTop, $('t').offsetLeft,"
+       "  $('p').offsetTop === $('t').offsetHeight + 3, $('outer').offsetParent.tagName, $('cell').offsetParent.id].join()",
+       "cell,outer,3,3,true,BODY,t"},
+      {"document.title = [b.scrollHeight, b.scrollWidth, b.clientHeight, b.clientWidth, b.scrollTop].join()",
+       "210,310,60,110,0"},
+      {"var before = $('tall').getBoundingClientRect().top; b.scrollTop = 30; b.scrollTop = 40; b.scrollLeft = 15;"
+       "document.title = [b.scrollTop, b.scrollLeft, before - $('tall').getBoundingClientRect().top,"
+       "  $('tall').getBoundingClientRect().left, events.length].join()",
+       "40,15,40,-7,0"},
+      {"b.scrollTop = 10000; b.scrollLeft = -5; document.title = [b.scrollTop, b.scrollLeft].join()", "150,0"},
+      {"var a = $('auto'); a.scrollTop = 10000; document.title = [a.scrollTop === a.scrollHeight - a.clientHeight,"
+       "  a.scrollHeight].join()",
+       "true,120"},
+      {"$('plain').scrollTop = 10; document.title = $('plain').scrollTop", "0"},
+  });
+  EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = events.join()") == "scroll:false"; }))
+      << "once for all the changes, later";
+  // The scrolled content is where it shows, and only inside its box: the
+  // other box's content scrolled up over this one is not hit there.
+  EXPECT_EQ(TitleAfter("var r = b.getBoundingClientRect(); var hit = document.elementFromPoint(r.left + 10, r.top + 10);"
+                       "document.title = hit.id"),
+            "tall");
+}
+
+TEST_F(Scripts, AScrolledBoxIsPaintedScrolled) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='overflow:hidden;width:100px;height:50px'>"
+                       L"<div style='height:50px;background:#ff0000'></div><div style='height:50px;background:#0000ff'>"
+                       L"</div></div></body>"));
+  constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+  EXPECT_EQ(CountPixels(kRed), 5000u);
+  EXPECT_EQ(CountPixels(kBlue), 0u);
+  api::wkeRunJS(view, "document.getElementById('box').scrollTop = 20;");
+  EXPECT_EQ(CountPixels(kRed), 3000u);
+  EXPECT_EQ(CountPixels(kBlue), 2000u) << "the content below comes into the box, and no further";
+}
+
 TEST_F(Scripts, FormsAndControlsAsScriptsUseThem) {
   ASSERT_TRUE(LoadHtml(L"<form id=f name=search action='/find' method=post><input name=q value=start>"
                        L"<input type=checkbox name=c value=yes checked><input type=radio name=r value=1 checked>"

@@ -64,6 +64,11 @@ class ListObject : public TableObject<Self> {
   virtual Variant At(size_t index) = 0;
   virtual Variant Named(const std::string&) { return NullVariant(); }
 
+  void OwnNames(std::vector<std::wstring>& names) override {
+    HostObject::OwnNames(names);
+    for (size_t i = 0, count = Count(); i < count; ++i) names.push_back(std::to_wstring(i));
+  }
+
  protected:
   bool FindDynamic(std::wstring_view name, DWORD, DISPID* id) override {
     size_t index;
@@ -333,6 +338,22 @@ std::string DataAttribute(std::wstring_view property) {
 class Dataset : public HostObject {
  public:
   Dataset(ScriptContext* context, NodeObject* element) : HostObject(context), element_(element) {}
+  // data-foo-bar as fooBar.
+  void OwnNames(std::vector<std::wstring>& names) override {
+    HostObject::OwnNames(names);
+    Node* node = element_->node();
+    if (!node) return;
+    for (const auto& [attribute, value] : node->attributes) {
+      if (attribute.compare(0, 5, "data-") != 0) continue;
+      std::string name;
+      for (size_t i = 5; i < attribute.size(); ++i) {
+        char c = attribute[i];
+        bool capital = c == '-' && i + 1 < attribute.size() && attribute[i + 1] >= 'a' && attribute[i + 1] <= 'z';
+        name += capital ? static_cast<char>(attribute[++i] - 'a' + 'A') : c;
+      }
+      names.push_back(Wide(name));
+    }
+  }
 
  protected:
   std::span<const Member> Members() const override { return {}; }

@@ -41,6 +41,9 @@ class PostedResult : public PendingFetch {
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
+// How soon an image's event is tried again while a script runs.
+constexpr UINT kImageRetryMs = 10;
+
 FetchResult Failed(std::string why) {
   FetchResult result;
   result.error = std::move(why);
@@ -88,6 +91,7 @@ void ScriptContext::RunScripts(std::function<void()> done) {
   // change which of them run.
   scripts_.clear();
   ForEachNode(*document(), [&](Node& node) {
+    if (node.IsElement("img")) LoadImage(node);
     if (!node.IsElement("script")) return true;
     startedScripts_.insert(&node);
     if (!IsScriptType(node)) return true;
@@ -223,11 +227,37 @@ void ScriptContext::FetchInsertedScript(Node& script, const Url& source) {
   }
 }
 
-void ScriptContext::MarkScriptsStarted(const Node& root) {
-  ForEachNode(root, [&](const Node& node) {
+void ScriptContext::MarkupParsed(Node& root) {
+  ForEachNode(root, [&](Node& node) {
     if (node.IsElement("script")) startedScripts_.insert(&node);
+    if (node.IsElement("img")) LoadImage(node);
     return true;
   });
+}
+
+// ---- Images ----------------------------------------------------------------------
+
+void ScriptContext::LoadImage(Node& image) {
+  Resources* resources = host_ ? page_->resources() : nullptr;
+  if (!resources) return;
+  Com<NodeObject> wrapper = Wrap(&image);
+  if (!image.Attribute("src")) {
+    wrapper->imageLoad = 0;
+    return;
+  }
+  const unsigned serial = wrapper->imageLoad = ++nextImageLoad_;
+  resources->WhenImageSettled(image, [this, wrapper, serial](bool ok) { ImageSettled(wrapper, serial, ok); });
+}
+
+void ScriptContext::ImageSettled(const Com<NodeObject>& image, unsigned serial, bool ok) {
+  if (!host_ || image->imageLoad != serial || !image->node()) return;
+  if (AnyRunning()) {
+    // Reported once the running script has returned.
+    StartTimer(kImageRetryMs, [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
+    return;
+  }
+  image->imageLoad = 0;
+  FireSimple(image.get(), ok ? "load" : "error");
 }
 
 void ScriptContext::ScriptsCloned(const Node& original, const Node& copy) {
@@ -253,7 +283,7 @@ void ScriptContext::DocumentWrite(const std::string& html) {
     Node* body = FirstElement("body");
     if (!body) return;
     std::vector<std::unique_ptr<Node>> nodes = ParseHtmlFragment(html, *body);
-    for (auto& node : nodes) MarkScriptsStarted(*node);
+    for (auto& node : nodes) MarkupParsed(*node);
     ReplaceChildren(*this, *body, std::move(nodes));
     return;
   }
@@ -310,6 +340,21 @@ void ScriptContext::PageScrolled() {
   PostTask([keep = Com<ScriptContext>(this)] {
     keep->scrollPosted_ = false;
     if (keep->host_) keep->FireSimple(keep->documentObject_.get(), "scroll", true);
+  });
+}
+
+void ScriptContext::BoxScrolled(Node& element) {
+  Com<NodeObject> wrapper = Wrap(&element);
+  if (!wrapper || std::any_of(scrolledBoxes_.begin(), scrolledBoxes_.end(),
+                              [&](const Com<NodeObject>& box) { return box.get() == wrapper.get(); }))
+    return;
+  scrolledBoxes_.push_back(wrapper);
+  if (scrolledBoxes_.size() > 1) return;  // the task is on its way
+  PostTask([keep = Com<ScriptContext>(this)] {
+    std::vector<Com<NodeObject>> boxes = std::move(keep->scrolledBoxes_);
+    keep->scrolledBoxes_.clear();
+    for (const Com<NodeObject>& box : boxes)
+      if (keep->host_ && box->node()) keep->FireSimple(box.get(), "scroll");
   });
 }
 

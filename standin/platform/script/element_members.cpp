@@ -5,6 +5,7 @@
 
 #include "core/css.h"
 #include "core/html_parser.h"
+#include "core/page_text.h"
 #include "platform/script/event_object.h"
 #include "platform/script/objects.h"
 #include "platform/script/reflect.h"
@@ -16,6 +17,7 @@ namespace standin {
 void SetAttributeOf(NodeObject& self, Node& node, const std::string& name, const std::string& value) {
   node.SetAttribute(name, value);
   if (name.size() > 2 && name.compare(0, 2, "on") == 0) self.HandlerAttributeChanged(name.substr(2));
+  if (name == "src" && node.IsElement("img")) self.context().LoadImage(node);
   NodeChanged(self.context(), node);
 }
 
@@ -23,6 +25,7 @@ void RemoveAttributeOf(NodeObject& self, Node& node, const std::string& name) {
   if (!node.Attribute(name)) return;
   node.RemoveAttribute(name);
   if (name.size() > 2 && name.compare(0, 2, "on") == 0) self.HandlerAttributeChanged(name.substr(2));
+  if (name == "src" && node.IsElement("img")) self.context().LoadImage(node);
   NodeChanged(self.context(), node);
 }
 
@@ -63,10 +66,40 @@ HRESULT MatchesSelectors(NodeObject& self, Node& node, const Args& args, Variant
   return status;
 }
 
+// An <img>'s image as far as it has come.
+ImageInfo ImageOf(NodeObject& self, const Node& image) {
+  Page* page = self.context().page();
+  return page && page->resources() ? page->resources()->Find(image) : ImageInfo{};
+}
+
+// innerText: the text as laid out; an element not shown has its textContent.
+Variant InnerText(NodeObject& self, Node& node) {
+  Page* page = self.context().page();
+  if (!page || !self.context().InDocument(&node)) return TextVariant(node.TextContent());
+  page->EnsureLayout();
+  for (const Node* shown = &node; shown && shown->IsElement(); shown = shown->parent)
+    if (page->StyleOf(shown).display == Display::None) return TextVariant(node.TextContent());
+  return TextVariant(RenderedText(page->layout(), node));
+}
+
+// Setting it: the text, each line break (CR, LF or CR LF) a <br>.
+void SetInnerText(NodeObject& self, Node& node, const VARIANT& value) {
+  std::vector<std::unique_ptr<Node>> nodes;
+  std::string text = TextOf(value);
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (end > start) nodes.push_back(MakeText(text.substr(start, end - start)));
+    if (end == text.size()) break;
+    nodes.push_back(MakeElement("br"));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  ReplaceChildren(self.context(), node, std::move(nodes));
+}
+
 // Parsed markup for insertion next to or inside node, with no script of it to run.
 std::vector<std::unique_ptr<Node>> Fragment(ScriptContext& context, const std::string& html, const Node& parent) {
   std::vector<std::unique_ptr<Node>> nodes = ParseHtmlFragment(html, parent);
-  for (auto& node : nodes) context.MarkScriptsStarted(*node);
+  for (auto& node : nodes) context.MarkupParsed(*node);
   return nodes;
 }
 
@@ -228,16 +261,7 @@ constexpr NodeMember kElementMembers[] = {
      .has = IsElementNode},
     {.name = L"outerHTML", .get = [](NodeObject&, Node& node) { return TextVariant(OuterHtml(node)); }, .put = SetOuterHtml,
      .has = IsElementNode},
-    {.name = L"innerText",
-     .get = [](NodeObject&, Node& node) { return TextVariant(node.TextContent()); },
-     .put =
-         [](NodeObject& self, Node& node, const VARIANT& value) {
-           std::vector<std::unique_ptr<Node>> nodes;
-           std::string text = TextOf(value);
-           if (!text.empty()) nodes.push_back(MakeText(text));
-           ReplaceChildren(self.context(), node, std::move(nodes));
-         },
-     .has = IsElementNode},
+    {.name = L"innerText", .get = InnerText, .put = SetInnerText, .has = IsElementNode},
     {.name = L"insertAdjacentHTML",
      .call =
          [](NodeObject& self, Node& node, const Args& args, Variant&, EXCEPINFO* exception) {
@@ -337,9 +361,14 @@ constexpr NodeMember kElementMembers[] = {
      .has = IsTag<"script a title">},
     {.name = L"colSpan", .get = IntAttribute<"colspan", 1>, .put = SetIntAttribute<"colspan">, .has = IsTag<"td th">},
     {.name = L"rowSpan", .get = IntAttribute<"rowspan", 1>, .put = SetIntAttribute<"rowspan">, .has = IsTag<"td th">},
-    {.name = L"complete", .get = [](NodeObject&, Node&) { return BoolVariant(true); }, .has = IsTag<"img">},
-    {.name = L"naturalWidth", .get = IntAttribute<"width", 0>, .has = IsTag<"img">},
-    {.name = L"naturalHeight", .get = IntAttribute<"height", 0>, .has = IsTag<"img">},
+    // An image is complete once it has come or failed (or when it names none).
+    {.name = L"complete",
+     .get = [](NodeObject& self, Node& node) { return BoolVariant(ImageOf(self, node).state != ImageInfo::State::Loading); },
+     .has = IsTag<"img">},
+    {.name = L"naturalWidth", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).width); },
+     .has = IsTag<"img">},
+    {.name = L"naturalHeight", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).height); },
+     .has = IsTag<"img">},
 };
 
 }  // namespace

@@ -285,7 +285,16 @@ class EventDispatch {
         continue;
       Variant answer;
       Com<IDispatch> function = listener->function;
-      context_.Call(function.get(), &current, std::span(&eventValue, 1), answer.Out());
+      if (listener->object) {
+        // handleEvent is looked up at each event, and called on its object.
+        Variant method = PropertyOf(function.get(), L"handleEvent");
+        if (!VariantObject(method.v))
+          context_.Console(WKE_CONSOLE_ERROR, "TypeError: The listener's handleEvent is not a function.");
+        else
+          context_.Call(VariantObject(method.v), function.get(), std::span(&eventValue, 1), answer.Out());
+      } else {
+        context_.Call(function.get(), &current, std::span(&eventValue, 1), answer.Out());
+      }
       // A handler that returns false cancels the default action.
       if (listener->handler && answer.v.vt == VT_BOOL && !answer.v.boolVal) event_.PreventDefault();
       if (event_.stoppedImmediately()) break;

@@ -3,6 +3,7 @@
 // in the viewport, and scrolling an element into view.
 #include "platform/script/node_object.h"
 #include "platform/script/objects.h"
+#include "platform/script/reflect.h"
 #include "platform/script/script_context.h"
 
 namespace standin {
@@ -76,6 +77,12 @@ Variant ClientSize(NodeObject& self, Node& node, bool width) {
   return IntVariant(std::max(0, (width ? box.width : box.height) - border));
 }
 
+// A box whose content scrolls inside it, while the context is open.
+const ScrollBox* ScrollBoxOf(NodeObject& self, const Node& node) {
+  Page* page = self.context().page();
+  return page && self.context().InDocument(&node) ? page->ScrollBoxOf(&node) : nullptr;
+}
+
 Variant ScrollSize(NodeObject& self, Node& node, bool width) {
   Page* page = LaidOut(self);
   if (!page) return IntVariant(0);
@@ -83,23 +90,69 @@ Variant ScrollSize(NodeObject& self, Node& node, bool width) {
   if (IsRoot(node) || IsBody(node))
     return IntVariant(width ? std::max(layout.contentWidth, layout.layoutWidth)
                             : std::max(layout.contentHeight, layout.viewportHeight));
+  if (const ScrollBox* box = ScrollBoxOf(self, node)) return IntVariant(width ? box->scrollWidth : box->scrollHeight);
   Rect box = BoxOf(self, node);
   return IntVariant(width ? box.width : box.height);
 }
 
-// scrollTop of the root scrolls the page; other elements do not scroll.
-Variant ScrollTop(NodeObject& self, Node& node) {
-  return IntVariant(IsRoot(node) || IsBody(node) ? self.context().PageScrollY() : 0);
+// What an element's offsets are measured from: its nearest positioned
+// ancestor, or, for an element not positioned itself, a nearer td, th or
+// table; else the body. None for the root, the body, a fixed element and an
+// element without a box.
+Node* OffsetParent(NodeObject& self, Node& node) {
+  Page* page = LaidOut(self);
+  if (!page || IsRoot(node) || IsBody(node) || BoxOf(self, node).Empty()) return nullptr;
+  const Position position = page->StyleOf(&node).position;
+  if (position == Position::Fixed) return nullptr;
+  for (Node* ancestor = node.parent; ancestor && ancestor->IsElement(); ancestor = ancestor->parent) {
+    if (IsBody(*ancestor) || page->StyleOf(ancestor).position != Position::Static) return ancestor;
+    if (position == Position::Static && IsTag<"td th table">(*ancestor)) return ancestor;
+  }
+  return self.context().FirstElement("body");
 }
 
-void SetScrollTop(NodeObject& self, Node& node, const VARIANT& value) {
+// offsetLeft and offsetTop: from the offset parent's padding edge (the
+// document's origin for the body).
+Variant OffsetOf(NodeObject& self, Node& node, bool left) {
+  Node* parent = OffsetParent(self, node);
+  Rect box = BoxOf(self, node);
+  if (!parent) return IntVariant(IsBody(node) ? 0 : left ? box.x : box.y);
+  if (IsBody(*parent)) return IntVariant(left ? box.x : box.y);
+  Rect from = BoxOf(self, *parent);
+  Page* page = self.context().page();
+  int border = page ? BorderOf(*page, *parent, left ? 3 : 0) : 0;
+  return IntVariant(left ? box.x - from.x - border : box.y - from.y - border);
+}
+
+// scrollTop and scrollLeft: of the root, the page's; of a box whose content
+// scrolls, the box's; 0 for the rest.
+Variant ScrollOffset(NodeObject& self, Node& node, bool left) {
+  if (IsRoot(node) || IsBody(node)) return IntVariant(left ? 0 : self.context().PageScrollY());
+  if (!ScrollBoxOf(self, node)) return IntVariant(0);
+  auto [x, y] = self.context().page()->BoxScroll(&node);
+  return IntVariant(left ? x : y);
+}
+
+// Setting them scrolls the page or the box (within its content), and the
+// scroll event follows.
+void SetScrollOffset(NodeObject& self, Node& node, const VARIANT& value, bool left) {
   Page* page = LaidOut(self);
-  if (!page || !(IsRoot(node) || IsBody(node))) return;
-  double y = VariantNumber(value);
-  Events events = page->interaction().ScrollTo(y == y ? static_cast<int>(std::clamp(y, -1e9, 1e9)) : 0);
-  if (events.scrolled) {
+  if (!page) return;
+  double number = VariantNumber(value);
+  const int to = number == number ? static_cast<int>(std::clamp(number, -1e9, 1e9)) : 0;
+  if (IsRoot(node) || IsBody(node)) {
+    if (left) return;  // the page does not scroll sideways
+    if (page->interaction().ScrollTo(to).scrolled) {
+      self.context().host()->RepaintAll();
+      self.context().PageScrolled();
+    }
+    return;
+  }
+  if (!ScrollBoxOf(self, node)) return;
+  auto [x, y] = page->BoxScroll(&node);
+  if (page->ScrollBoxTo(&node, left ? to : x, left ? y : to)) {
     self.context().host()->RepaintAll();
-    self.context().PageScrolled();
+    self.context().BoxScrolled(node);
   }
 }
 
@@ -108,18 +161,12 @@ constexpr NodeMember kGeometryMembers[] = {
      .has = IsElementNode},
     {.name = L"offsetHeight", .get = [](NodeObject& self, Node& node) { return IntVariant(BoxOf(self, node).height); },
      .has = IsElementNode},
-    {.name = L"offsetLeft",
-     .get = [](NodeObject& self, Node& node) { return IntVariant(IsBody(node) ? 0 : BoxOf(self, node).x); },
+    {.name = L"offsetLeft", .get = [](NodeObject& self, Node& node) { return OffsetOf(self, node, true); },
      .has = IsElementNode},
-    {.name = L"offsetTop",
-     .get = [](NodeObject& self, Node& node) { return IntVariant(IsBody(node) ? 0 : BoxOf(self, node).y); },
+    {.name = L"offsetTop", .get = [](NodeObject& self, Node& node) { return OffsetOf(self, node, false); },
      .has = IsElementNode},
     {.name = L"offsetParent",
-     .get =
-         [](NodeObject& self, Node& node) {
-           if (IsRoot(node) || IsBody(node) || BoxOf(self, node).Empty()) return NullVariant();
-           return NodeValue(self.context(), self.context().FirstElement("body"));
-         },
+     .get = [](NodeObject& self, Node& node) { return NodeValue(self.context(), OffsetParent(self, node)); },
      .has = IsElementNode},
     {.name = L"clientWidth", .get = [](NodeObject& self, Node& node) { return ClientSize(self, node, true); },
      .has = IsElementNode},
@@ -141,8 +188,13 @@ constexpr NodeMember kGeometryMembers[] = {
      .has = IsElementNode},
     {.name = L"scrollHeight", .get = [](NodeObject& self, Node& node) { return ScrollSize(self, node, false); },
      .has = IsElementNode},
-    {.name = L"scrollTop", .get = ScrollTop, .put = SetScrollTop, .has = IsElementNode},
-    {.name = L"scrollLeft", .get = [](NodeObject&, Node&) { return IntVariant(0); }, .put = [](NodeObject&, Node&, const VARIANT&) {},
+    {.name = L"scrollTop",
+     .get = [](NodeObject& self, Node& node) { return ScrollOffset(self, node, false); },
+     .put = [](NodeObject& self, Node& node, const VARIANT& value) { SetScrollOffset(self, node, value, false); },
+     .has = IsElementNode},
+    {.name = L"scrollLeft",
+     .get = [](NodeObject& self, Node& node) { return ScrollOffset(self, node, true); },
+     .put = [](NodeObject& self, Node& node, const VARIANT& value) { SetScrollOffset(self, node, value, true); },
      .has = IsElementNode},
     {.name = L"getBoundingClientRect",
      .call =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/script/event_types.h"
 #include "platform/script/script_context.h"
@@ -198,6 +199,51 @@ HRESULT HostObject::DeleteMemberByDispID(DISPID id) {
   return S_OK;
 }
 
+void HostObject::OwnNames(std::vector<std::wstring>& names) {
+  for (const Expando& expando : expandos_)
+    if (expando.present) names.push_back(expando.name);
+}
+
+HRESULT HostObject::GetNextDispID(DWORD, DISPID id, DISPID* next) {
+  if (!next) return E_POINTER;
+  *next = DISPID_UNKNOWN;
+  size_t at = 0;
+  if (id == DISPID_STARTENUM) {
+    std::vector<std::wstring> names;
+    OwnNames(names);
+    std::span<const Member> members = Members();
+    for (size_t i = 0; i < members.size(); ++i)
+      if (HasMember(i)) names.emplace_back(members[i].name);
+    MoreNames(names);
+    enumeration_.clear();
+    std::unordered_set<DISPID> seen;
+    for (std::wstring& name : names) {
+      OwnedBstr text = MakeBstr(name);
+      DISPID found;
+      if (SUCCEEDED(GetDispID(text.get(), fdexNameCaseSensitive, &found)) && seen.insert(found).second)
+        enumeration_.emplace_back(found, std::move(name));
+    }
+  } else {
+    auto current = std::find_if(enumeration_.begin(), enumeration_.end(), [&](const auto& entry) { return entry.first == id; });
+    if (current == enumeration_.end()) return S_FALSE;
+    at = static_cast<size_t>(current - enumeration_.begin()) + 1;
+  }
+  if (at >= enumeration_.size()) return S_FALSE;
+  *next = enumeration_[at].first;
+  return S_OK;
+}
+
+HRESULT HostObject::GetMemberName(DISPID id, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  for (const auto& [known, text] : enumeration_)
+    if (known == id) {
+      *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+      return S_OK;
+    }
+  return DISP_E_UNKNOWNNAME;
+}
+
 Variant HostObject::MethodValue(size_t index) {
   for (const auto& [member, value] : methodValues_)
     if (member == index) return value;
@@ -378,12 +424,18 @@ HRESULT EventTarget::ListenerCall(bool add, const Args& args) {
   if (add) {
     // Added once, as the DOM does.
     if (found == listeners_.end())
-      listeners_.push_back(std::make_shared<Listener>(Listener{type, function, capture, false}));
+      listeners_.push_back(
+          std::make_shared<Listener>(Listener{type, function, capture, false, false, !context_->IsFunction(function)}));
   } else if (found != listeners_.end()) {
     (*found)->removed = true;
     listeners_.erase(found);
   }
   return S_OK;
+}
+
+void EventTarget::MoreNames(std::vector<std::wstring>& names) const {
+  for (const EventType& type : EventTypes())
+    if (type.handlerProperty) names.push_back(L"on" + Wide(type.name));
 }
 
 bool EventTarget::FindDynamic(std::wstring_view name, DWORD flags, DISPID* id) {

@@ -59,8 +59,10 @@ class HostObject : public IDispatchEx {
   HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR name, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE DeleteMemberByDispID(DISPID id) override;
   HRESULT STDMETHODCALLTYPE GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMemberName(DISPID, BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD, DISPID, DISPID*) override { return S_FALSE; }
+  // for...in: the object's own names, then its members, then the rest of
+  // its names (the on<event> properties), as they are when it begins.
+  HRESULT STDMETHODCALLTYPE GetMemberName(DISPID id, BSTR* name) override;
+  HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD flags, DISPID id, DISPID* next) override;
   HRESULT STDMETHODCALLTYPE GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
 
   // The host object behind a script value, when it is one of ours.
@@ -73,6 +75,11 @@ class HostObject : public IDispatchEx {
 
   // Only one reference is held (the context's own, for a wrapper it keeps).
   bool HeldOnce() const { return references_ == 1; }
+
+  // The names the object holds of its own (Object.keys; first in
+  // for...in): its expandos, then those of its kind (a list's indexes, a
+  // storage area's keys).
+  virtual void OwnNames(std::vector<std::wstring>& names);
 
  protected:
   virtual std::span<const Member> Members() const = 0;
@@ -88,6 +95,8 @@ class HostObject : public IDispatchEx {
   virtual HRESULT CallSelf(const Args& args, IDispatch* self, VARIANT* result, EXCEPINFO* exception);
   // What String(object) gives.
   virtual std::string Text() { return "[object Object]"; }
+  // Names for...in lists after the members.
+  virtual void MoreNames(std::vector<std::wstring>&) const {}
   // Names beyond the table (indexes of a list, the window's script globals).
   virtual bool FindDynamic(std::wstring_view name, DWORD flags, DISPID* id);
   virtual HRESULT InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -107,6 +116,7 @@ class HostObject : public IDispatchEx {
 
   ULONG references_ = 1;
   std::vector<Expando> expandos_;
+  std::vector<std::pair<DISPID, std::wstring>> enumeration_;  // what a for...in walks
   std::vector<std::pair<size_t, Variant>> methodValues_;
   // Cleared when the object goes, so the functions made for its methods
   // (which scripts may keep) find it gone.
@@ -124,6 +134,7 @@ class EventTarget : public HostObject {
     bool capture = false;
     bool handler = false;  // the on<type> handler (property or attribute)
     bool removed = false;  // taken away while an event was on its way
+    bool object = false;   // not a function: an object whose handleEvent is called
   };
   using ListenerRef = std::shared_ptr<Listener>;
 
@@ -150,6 +161,7 @@ class EventTarget : public HostObject {
   // The handler attribute's code for an element, or null.
   virtual const std::string* HandlerAttribute(std::string_view) const { return nullptr; }
   // The on<event> properties, for every target.
+  void MoreNames(std::vector<std::wstring>& names) const override;
   bool FindDynamic(std::wstring_view name, DWORD flags, DISPID* id) override;
   HRESULT InvokeDynamic(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, IServiceProvider* caller) override;

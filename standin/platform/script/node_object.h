@@ -44,6 +44,9 @@ class NodeObject : public EventTarget {
     node_ = nullptr;
     DropListeners();
   }
+  // The serial of the image load an <img> waits to report (0: none): a
+  // later src stands in for an earlier one.
+  unsigned imageLoad = 0;
 
  protected:
   std::span<const Member> Members() const override;
@@ -53,14 +56,18 @@ class NodeObject : public EventTarget {
   HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) override;
   std::string Text() override;
   const std::string* HandlerAttribute(std::string_view type) const override;
-  // A form's controls by name, as form.q reads them.
+  // A form's controls by name, as form.q reads them; then what scripts gave
+  // the prototypes of the node's interfaces (Element.prototype.x).
   bool FindOther(std::wstring_view name, DWORD flags, DISPID* id) override;
   HRESULT InvokeOther(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                       IServiceProvider* caller) override;
 
  private:
+  bool FindControl(std::wstring_view name, DISPID* id);
+
   Node* node_;
   std::vector<std::wstring> namedControls_;  // the names form.name found, by dynamic id
+  std::vector<std::wstring> inherited_;      // the prototypes' names found, by their ids
 };
 
 // Helpers the parts share.

@@ -176,8 +176,36 @@ const std::string* NodeObject::HandlerAttribute(std::string_view type) const {
   return node_->Attribute("on" + std::string(type));
 }
 
+// The interfaces whose prototypes scripts may extend for a node, nearest first.
+const wchar_t* PrototypeChain(const Node& node) {
+  switch (node.type) {
+    case Node::Type::Document: return L"HTMLDocument,Document,Node,EventTarget";
+    case Node::Type::Fragment: return L"DocumentFragment,Node,EventTarget";
+    case Node::Type::Text: return L"Text,CharacterData,Node,EventTarget";
+    case Node::Type::Comment: return L"Comment,CharacterData,Node,EventTarget";
+    case Node::Type::Doctype: return L"Node,EventTarget";
+    case Node::Type::Element: break;
+  }
+  return node.ns == Namespace::Html ? L"HTMLElement,Element,Node,EventTarget" : L"Element,Node,EventTarget";
+}
+
+// The ids of the prototypes' names, after those of a form's controls.
+constexpr DISPID kInheritedBase = kDynamicBase + 0x8000;
+
+bool NodeObject::FindOther(std::wstring_view name, DWORD flags, DISPID* id) {
+  if (FindControl(name, id)) return true;
+  // Setting a name the prototypes hold makes an expando of it, unless they
+  // hold it with a setter.
+  if (!node_ || name.empty() || !context_->FindInherited(PrototypeChain(*node_), name, flags & fdexNameEnsure))
+    return false;
+  auto known = std::find(inherited_.begin(), inherited_.end(), name);
+  if (known == inherited_.end()) known = inherited_.insert(inherited_.end(), std::wstring(name));
+  *id = kInheritedBase + static_cast<DISPID>(known - inherited_.begin());
+  return true;
+}
+
 // form.name: the form's first control of that name (or id).
-bool NodeObject::FindOther(std::wstring_view name, DWORD, DISPID* id) {
+bool NodeObject::FindControl(std::wstring_view name, DISPID* id) {
   if (!node_ || !node_->IsElement("form") || name.empty()) return false;
   std::string wanted = Utf8(name);
   bool found = !ForEachNode(*node_, [&](const Node& node) {
@@ -194,8 +222,29 @@ bool NodeObject::FindOther(std::wstring_view name, DWORD, DISPID* id) {
   return true;
 }
 
-HRESULT NodeObject::InvokeOther(DISPID id, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+HRESULT NodeObject::InvokeOther(DISPID id, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                                 IServiceProvider*) {
+  if (id >= kInheritedBase && static_cast<size_t>(id - kInheritedBase) < inherited_.size() && node_) {
+    const std::wstring name = inherited_[id - kInheritedBase];
+    DISPPARAMS none{};
+    Args args(params ? params : &none);
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      // The value put is the argument named DISPID_PROPERTYPUT.
+      if (params && params->cArgs) context_->Inherited(PrototypeChain(*node_), name, this, &params->rgvarg[0]);
+      return S_OK;
+    }
+    Variant value = context_->Inherited(PrototypeChain(*node_), name, this);
+    if (flags & DISPATCH_METHOD) {
+      std::vector<Variant> values;
+      for (size_t i = 0; i < args.size(); ++i) values.emplace_back(*args[i]);
+      Variant answer;
+      context_->Call(VariantObject(value.v), this, values, answer.Out());
+      answer.MoveTo(result);
+    } else {
+      value.MoveTo(result);
+    }
+    return S_OK;
+  }
   size_t index = static_cast<size_t>(id - kDynamicBase);
   if (id < kDynamicBase || index >= namedControls_.size() || !node_ || !(flags & DISPATCH_PROPERTYGET))
     return DISP_E_MEMBERNOTFOUND;

@@ -33,6 +33,21 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
     });
   };
   for (var i = 0; i < generic.length; i++) wrap(generic[i]);
+  // Object.keys and getOwnPropertyNames of a host object: the names it holds
+  // of its own. Replaced for each document, as they ask this document's host.
+  var ownNames = function (object) {
+    var names = [];
+    host.ownNames(object, function (name) { names.push(name); });
+    return names;
+  };
+  var own = function (name) {
+    var original = Object[name].original || Object[name];
+    var f = function (object) { return isHost(object) ? ownNames(object) : original(object); };
+    Object.defineProperty(f, 'original', {value: original});
+    replace(Object, name, f);
+  };
+  own('keys');
+  own('getOwnPropertyNames');
   var apply = Function.prototype.apply;
   if (!apply.takesHostLists)
     replace(Function.prototype, 'apply', function (self, args) {
@@ -65,6 +80,24 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
       var method = function () { return invoke(this, arguments); };
       method.toString = function () { return text; };
       return method;
+    },
+    isFunction: function (value) { return typeof value === 'function'; },
+    // What scripts gave the prototypes of a node's interfaces (chain: their
+    // names, nearest first): 'has' the member, has a 'setter' for it, 'get'
+    // or 'set' it for self.
+    inherited: function (chain, name, action, self, value) {
+      var names = chain.split(',');
+      for (var i = 0; i < names.length; i++) {
+        var owner = window[names[i]], proto = owner && owner.prototype;
+        if (!proto || !Object.prototype.hasOwnProperty.call(proto, name)) continue;
+        var member = Object.getOwnPropertyDescriptor(proto, name);
+        if (action === 'has') return true;
+        if (action === 'setter') return typeof member.set === 'function';
+        if (action === 'get') return member.get ? member.get.call(self) : member.value;
+        if (member.set) member.set.call(self, value);
+        return;
+      }
+      return action === 'get' ? undefined : false;
     }
   };
 })js";

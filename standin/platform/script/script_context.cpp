@@ -243,7 +243,9 @@ bool ScriptContext::RunPrelude() {
   if (!Call(VariantObject(prelude.v), nullptr, std::span(&argument, 1), helpers.Out())) return false;
   SetGlobal(kPreludeName, Variant().v);  // the page does not see it
   methodFactory_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"method").v));
-  return static_cast<bool>(methodFactory_);
+  functionTest_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"isFunction").v));
+  inherited_ = Com<IDispatch>(VariantObject(PropertyOf(VariantObject(helpers.v), L"inherited").v));
+  return methodFactory_ && functionTest_ && inherited_;
 }
 
 void ScriptContext::Shutdown() {
@@ -265,6 +267,8 @@ void ScriptContext::Shutdown() {
   procedures_.clear();
   procedureParser_ = {};
   methodFactory_ = {};
+  functionTest_ = {};
+  inherited_ = {};
   global_ = {};
   parser_ = {};
   engine_ = {};
@@ -298,6 +302,7 @@ void ScriptContext::Close() {
   requests.swap(requests_);
   for (HostObject* request : requests) AbortRequest(request);
   currentScript_ = writeAfter_ = nullptr;
+  scrolledBoxes_.clear();
   for (auto& [node, wrapper] : wrappers_) wrapper->Detach();
   wrappers_.clear();
   if (running_ == 0) Shutdown();
@@ -537,6 +542,27 @@ HRESULT ScriptContext::SetGlobal(std::wstring_view name, const VARIANT& value) {
   status = global_->InvokeEx(id, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr);
   ClearException(exception);
   return status;
+}
+
+bool ScriptContext::IsFunction(IDispatch* object) {
+  Variant answer;
+  const Variant argument = DispatchVariant(object);
+  return functionTest_ && Call(functionTest_.get(), nullptr, std::span(&argument, 1), answer.Out()) &&
+         VariantTruth(answer.v);
+}
+
+bool ScriptContext::FindInherited(const wchar_t* chain, std::wstring_view name, bool setter) {
+  const Variant args[] = {TextVariant(Utf8(chain)), TextVariant(Utf8(name)), TextVariant(setter ? "setter" : "has")};
+  Variant answer;
+  return inherited_ && Call(inherited_.get(), nullptr, args, answer.Out()) && VariantTruth(answer.v);
+}
+
+Variant ScriptContext::Inherited(const wchar_t* chain, std::wstring_view name, IDispatch* self, const VARIANT* value) {
+  const Variant args[] = {TextVariant(Utf8(chain)), TextVariant(Utf8(name)), TextVariant(value ? "set" : "get"),
+                          DispatchVariant(self), value ? Variant(*value) : Variant()};
+  Variant answer;
+  if (inherited_) Call(inherited_.get(), nullptr, args, answer.Out());
+  return answer;
 }
 
 Variant ScriptContext::MethodFunction(IDispatch* invoker, const std::string& text) {

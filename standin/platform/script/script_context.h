@@ -128,6 +128,14 @@ class ScriptContext {
   // A script function for a host method read as a value: calling it calls
   // invoker(this, arguments); its text is `text`.
   Variant MethodFunction(IDispatch* invoker, const std::string& text);
+  // Whether a script value is a function (typeof is "function").
+  bool IsFunction(IDispatch* object);
+  // What scripts gave the prototypes of a chain of interfaces (their names,
+  // comma-separated, nearest first; Node.prototype.x): whether name is one
+  // (one with a setter, when `setter`); its value read for self, or (with a
+  // value) its setter called.
+  bool FindInherited(const wchar_t* chain, std::wstring_view name, bool setter);
+  Variant Inherited(const wchar_t* chain, std::wstring_view name, IDispatch* self, const VARIANT* value = nullptr);
   // The code of a handler attribute as a function of `event`.
   bool CompileHandler(const std::string& code, VARIANT* function);
 
@@ -186,10 +194,15 @@ class ScriptContext {
   // A script element went into the document: it runs now (inline) or once
   // it has come (src), unless it ran before or is of another type.
   void ScriptInserted(Node& script);
-  // Scripts that come with innerHTML never run; a copy of a script that ran
-  // does not either.
-  void MarkScriptsStarted(const Node& root);
+  // Markup parsed for a script (innerHTML, document.write): its scripts
+  // never run, its images load. A copy of a script that ran does not run
+  // either.
+  void MarkupParsed(Node& root);
   void ScriptsCloned(const Node& original, const Node& copy);
+  // An <img> was given a src or lost it: the image's load or error event
+  // follows once it has come, from the message loop and never inside a
+  // running script; only the last src given reports.
+  void LoadImage(Node& image);
   // The <script> element running now, or null.
   Node* currentScript() const { return currentScript_; }
   // document.write: while the parser's scripts run, after the running
@@ -215,6 +228,8 @@ class ScriptContext {
   // for any number before it does).
   void PageScrolled();
   void ViewResized();
+  // A script scrolled an element's box: the element hears it soon.
+  void BoxScrolled(Node& element);
 
   // Functions made by jsFunction, for their finalize when the context closes.
   void AddRecordFunction(RecordFunction* function) { recordFunctions_.push_back(function); }
@@ -275,6 +290,7 @@ class ScriptContext {
   void FetchInsertedScript(Node& script, const Url& source);
   // Loaded or failed external script: its text, or why not.
   bool ScriptText(const FetchResult& result, const Url& source, std::string* text);
+  void ImageSettled(const Com<NodeObject>& image, unsigned serial, bool ok);
 
   ~ScriptContext();
   bool Start();
@@ -319,6 +335,8 @@ class ScriptContext {
   Com<EventTarget> window_;
   Com<NodeObject> documentObject_;
   Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
+  Com<IDispatch> functionTest_;   // the prelude's typeof test
+  Com<IDispatch> inherited_;      // the prelude's reader of interface prototypes
   // Lets go of the values held for the program once it is back in the
   // message loop (posted when the first is made).
   void CollectValuesSoon();
@@ -346,11 +364,13 @@ class ScriptContext {
   std::map<unsigned, std::unique_ptr<PendingFetch>> insertedFetches_;  // scripts inserted by scripts
   unsigned nextFetch_ = 1;
   bool scrollPosted_ = false;
+  std::vector<Com<NodeObject>> scrolledBoxes_;  // waiting for their scroll event
   bool resizePosted_ = false;
   std::function<void()> afterScripts_;
   std::set<const Node*> startedScripts_;  // scripts that ran or will: none runs twice
   Node* currentScript_ = nullptr;
   Node* writeAfter_ = nullptr;  // where document.write goes on inserting
+  unsigned nextImageLoad_ = 0;
   std::string currentSource_;   // the running script's address, for the console
 
   // Events.

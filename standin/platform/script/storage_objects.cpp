@@ -32,6 +32,12 @@ class StorageObject : public TableObject<StorageObject> {
   ~StorageObject() override { area_.RemoveObserver(observer_); }
   static std::span<const TableEntry<StorageObject>> Table();
 
+  void OwnNames(std::vector<std::wstring>& names) override {
+    HostObject::OwnNames(names);
+    for (size_t i = 0; i < area_.Length(); ++i)
+      if (const std::string* key = area_.Key(i)) names.push_back(Wide(*key));
+  }
+
  protected:
   // The keys are properties: read when present, set by assignment.
   bool FindDynamic(std::wstring_view name, DWORD flags, DISPID* id) override {

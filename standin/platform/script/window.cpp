@@ -466,6 +466,21 @@ class PreludeHost : public TableObject<PreludeHost> {
                  return ThrowScriptError(exception, "Illegal constructor");
                return S_OK;
              }},
+        // ownNames(object, take): take(name) for each name a host object holds of its own.
+        {.name = L"ownNames",
+         .call =
+             [](PreludeHost& host, const Args& args, Variant&, EXCEPINFO*) {
+               HostObject* object = HostObject::From(args.Object(0));
+               IDispatch* take = args.Object(1);
+               if (!object || !take) return S_OK;
+               std::vector<std::wstring> names;
+               object->OwnNames(names);
+               for (const std::wstring& name : names) {
+                 const Variant text = TextVariant(Utf8(name));
+                 host.context_->Call(take, nullptr, std::span(&text, 1), nullptr);
+               }
+               return S_OK;
+             }},
     };
     return kTable;
   }
