@@ -58,6 +58,17 @@ void RemoveLeftovers(const std::wstring& directory) {
   } while (::FindNextFileW(search.get(), &found));
 }
 
+// A number in decimal digits.
+std::wstring Decimal(unsigned long number) {
+  wchar_t digits[16];
+  wchar_t* first = digits + 16;
+  do {
+    *--first = static_cast<wchar_t>(L'0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return std::wstring(first, digits + 16);
+}
+
 }  // namespace
 
 std::wstring RunDirectory() { return engine::ExecutableDirectory(); }
@@ -68,7 +79,7 @@ void DeployEngine() {
   RemoveLeftovers(RunDirectory());
   std::wstring target = EngineFilePath();
   if (api::PathFileExistsW(target.c_str()) == 1) return;
-  std::wstring temporary = target + kPartialMarker + std::to_wstring(::GetCurrentProcessId());
+  std::wstring temporary = target + kPartialMarker + Decimal(::GetCurrentProcessId());
   if (WriteImage(temporary) && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return;
   ::DeleteFileW(temporary.c_str());
 }

@@ -1,5 +1,7 @@
 /* The least window program that paints text, from the same toolchain: the
-   measure of the program's size (size_bench). */
+   measure of the program's size (size_bench) and of its start to the first
+   painted page (startup_bench), which looks for the page colour its client
+   area is cleared with. */
 #include <windows.h>
 
 static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -21,6 +23,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command, int s
   (void)command;
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = instance;
+  windowClass.hbrBackground = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
   windowClass.lpszClassName = L"MinimalWindow";
   RegisterClassW(&windowClass);
   ShowWindow(CreateWindowExW(0, L"MinimalWindow", L"minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,

@@ -102,11 +102,19 @@ class LeastWork {
                           L"WenQuanYi Zen Hei");
     ::SelectObject(dc_, font_);
     ::SetBkMode(dc_, TRANSPARENT);
+    // The faces the page's text is drawn in: the default one, and the CJK
+    // face its Chinese characters fall back to.
+    latinFont_ = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                               L"Times New Roman");
+    cjkFont_ = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                             L"WenQuanYi Zen Hei Sharp");
   }
   ~LeastWork() {
     ::SelectObject(dc_, old_);
     ::DeleteObject(bitmap_);
     ::DeleteObject(font_);
+    ::DeleteObject(latinFont_);
+    ::DeleteObject(cjkFont_);
     ::DeleteDC(dc_);
   }
 
@@ -141,11 +149,64 @@ class LeastWork {
     Screen(runs, kHeight - dy, kHeight);
   }
 
+  // One piece of a line in one font: the page's Latin face, or the CJK face
+  // its Chinese characters come from.
+  struct Piece {
+    bool cjk;
+    int x;
+    std::wstring text;
+  };
+  // The lines of the runs in pieces by font, measured once (as layout does).
+  std::vector<std::vector<Piece>> Pieces(const std::vector<std::wstring>& runs) {
+    std::vector<std::vector<Piece>> lines;
+    for (const std::wstring& run : runs) {
+      std::vector<Piece> line;
+      int x = 8;
+      const std::wstring shown = run.substr(0, 90);
+      for (size_t begin = 0; begin < shown.size();) {
+        const bool cjk = shown[begin] >= 0x3000;
+        size_t end = begin + 1;
+        while (end < shown.size() && (shown[end] >= 0x3000) == cjk) ++end;
+        Piece piece{cjk, x, shown.substr(begin, end - begin)};
+        ::SelectObject(dc_, cjk ? cjkFont_ : latinFont_);
+        SIZE size;
+        ::GetTextExtentPoint32W(dc_, piece.text.data(), int(piece.text.size()), &size);
+        x += size.cx;
+        line.push_back(std::move(piece));
+        begin = end;
+      }
+      lines.push_back(std::move(line));
+    }
+    ::SelectObject(dc_, font_);
+    return lines;
+  }
+
+  // A wheel step painting the same runs as the page shows: each piece in
+  // its own font, the pieces of a font drawn with that font selected once.
+  void ScrollInPieces(const std::vector<std::vector<Piece>>& lines, int dy) {
+    std::memmove(bits_, bits_ + size_t(dy) * kWidth, size_t(kHeight - dy) * kWidth * 4);
+    RECT area{0, kHeight - dy, kWidth, kHeight};
+    ::FillRect(dc_, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    for (int y = area.top, i = 0; y < area.bottom && !lines.empty(); y += 20, ++i) {
+      const std::vector<Piece>& line = lines[size_t(i) % lines.size()];
+      for (bool cjk : {false, true}) {
+        ::SelectObject(dc_, cjk ? cjkFont_ : latinFont_);
+        for (const Piece& piece : line)
+          if (piece.cjk == cjk)
+            ::ExtTextOutW(dc_, piece.x, y, ETO_CLIPPED, &area, piece.text.data(), UINT(piece.text.size()), nullptr);
+      }
+    }
+    ::SelectObject(dc_, font_);
+    ::GdiFlush();
+  }
+
  private:
   HDC dc_;
   HBITMAP bitmap_;
   HGDIOBJ old_;
   HFONT font_;
+  HFONT latinFont_;
+  HFONT cjkFont_;
   uint32_t* bits_ = nullptr;
 };
 
@@ -210,6 +271,17 @@ int main() {
         [&] { least.Scroll(runs, 120); });
     std::string measured = "one wheel step, a page of " + std::to_string(screens) + " screens";
     bench::Print(measured.c_str(), "moving the bitmap and painting the strip", ratio);
+    // The same against a strip painted with the page's own runs of its two
+    // faces: GDI draws one font a call, so every run is a call of its own.
+    const std::vector<std::vector<LeastWork::Piece>> lines = least.Pieces(runs);
+    ratio = bench::Compare(
+        20,
+        [&] {
+          api::wkeFireMouseWheelEvent(view, 50, 50, (scrolled++ % 40) < 20 ? -120 : 120, 0);
+          api::wkeRepaintIfNeeded(view);
+        },
+        [&] { least.ScrollInPieces(lines, 120); });
+    bench::Print(measured.c_str(), "the same, the strip's runs in their own fonts", ratio);
   }
 
   api::wkeDestroyWebView(view);

@@ -1,6 +1,8 @@
 // WM_PAINT through the message bridge against a bare WM_PAINT procedure that
 // copies the same pixels, on visible windows over the stand-in: both pay the
 // window system's paint bookkeeping, so the figure is what the bridge adds.
+// The two windows stand side by side, each wholly on the screen: one over
+// the other paints at another cost whichever it is.
 #include <windows.h>
 
 #include "bench.h"
@@ -26,13 +28,13 @@ LRESULT CALLBACK BareProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-HWND MakeWindow(const wchar_t* className, WNDPROC procedure) {
+HWND MakeWindow(const wchar_t* className, WNDPROC procedure, int x) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = className;
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+  HWND window = CreateWindowExW(0, className, L"", WS_POPUP, x, 0, kWidth, kHeight, nullptr, nullptr,
                                 windowClass.hInstance, nullptr);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   return window;
@@ -58,13 +60,13 @@ void PaintArea(HWND window) {
 int main() {
   const int repeat = 1000;
 
-  HWND host = MakeWindow(L"PaintBenchHost", DefWindowProcW);
+  HWND host = MakeWindow(L"PaintBenchHost", DefWindowProcW, 0);
   view::BrowserView object;
   if (!object.Create(host, false)) return 1;
   object.LoadHTML("<body style='background:#204060;color:white'><p>paint bench</p><p><input value='text'></p></body>");
   PumpUntilLoaded(object);
   viewDC = api::wkeGetViewDC(object.GetWebView());
-  HWND bare = MakeWindow(L"PaintBenchBare", BareProc);
+  HWND bare = MakeWindow(L"PaintBenchBare", BareProc, kWidth);
 
   bench::Print("WM_PAINT through the bridge", "a bare WM_PAINT procedure copying the same pixels",
                bench::Compare(repeat, [&] { PaintArea(host); }, [&] { PaintArea(bare); }));

@@ -1,6 +1,7 @@
 // CapturePage against a fresh allocation and one copy of as many bytes as its
 // image holds (CapturePage must hand back new memory): with the engine's
-// calls answered at once, so the engine's own paint is left out.
+// calls answered at once and its paint one copy of its pixels, the least any
+// engine does to hand them over, so the engine's own painting is left out.
 #include <windows.h>
 
 #include <cstdint>
@@ -24,7 +25,9 @@ jsValue AnswerRunJS(wkeWebView, const utf8*) { return 0; }
 int AnswerContentWidth(wkeWebView) { return kStubWidth; }
 int AnswerContentHeight(wkeWebView) { return kStubHeight; }
 void AnswerResize(wkeWebView, int, int) {}
-void AnswerPaint(wkeWebView, void*, int) {}
+// The engine's pixels, copied out once by its paint.
+std::vector<unsigned char> enginePixels(size_t(kStubWidth) * kStubHeight * 4, 1);
+void AnswerPaint(wkeWebView, void* bits, int) { std::memcpy(bits, enginePixels.data(), enginePixels.size()); }
 
 // Points EngineApi rows at the answers above while it lives.
 class AnsweredRows {
@@ -55,14 +58,13 @@ void Compare(const char* measured, view::BrowserView& object, int repeat) {
   // Called through a pointer, so the operation is dispatched as a caller sees it.
   view::BrowserView* volatile through = &object;
   size_t bytes = size_t(through->CapturePage().length());
-  std::vector<unsigned char> source(bytes, 1);
   HANDLE heap = ::GetProcessHeap();
   bench::Print(measured, "a fresh allocation and one copy of as many bytes",
                bench::Compare(
                    repeat, [&] { sink = through->CapturePage().length(); },
                    [&] {
                      auto* copy = static_cast<unsigned char*>(::HeapAlloc(heap, 0, bytes));
-                     std::memcpy(copy, source.data(), bytes);
+                     std::memcpy(copy, enginePixels.data(), enginePixels.size());
                      sink = copy[bytes / 2];
                      ::HeapFree(heap, 0, copy);
                    }));
@@ -79,7 +81,7 @@ int main() {
 
   {
     AnsweredRows answered;
-    Compare("CapturePage, the engine answering at once", object, 20);
+    Compare("CapturePage, the engine's paint one copy", object, 20);
   }
 
   object.SetView(nullptr);

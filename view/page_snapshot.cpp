@@ -33,24 +33,16 @@ static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 18 - kBmpFileHeaderSize &&
               offsetof(BITMAPINFOHEADER, biSizeImage) == 34 - kBmpFileHeaderSize &&
               offsetof(BITMAPINFOHEADER, biXPelsPerMeter) == 38 - kBmpFileHeaderSize);
 
-using PixelBuffer = engine::HeapBlock<unsigned char>;
-
 // The BMP image of the view as it is now, with the given headers; none when
-// the heap is exhausted. Without pixels the engine is not asked to paint, and
-// the image is the two headers alone.
+// the heap is exhausted. The engine paints straight into the image's zero-filled
+// pixel area, so its pixels are written once; without pixels the engine is not
+// asked to paint, and the image is the two headers alone.
 TextBlock PaintImage(wkeWebView view, const BmpHeaders& headers) {
-  PixelBuffer pixels;
-  if (headers.pixelBytes > 0) {
-    void* block = api::HeapAlloc(api::GetProcessHeap(), HEAP_ZERO_MEMORY, headers.pixelBytes);
-    pixels.reset(static_cast<unsigned char*>(block));
-    if (!pixels) return TextBlock();
-    api::wkePaint(view, pixels.get(), 0);  // pitch 0: the whole bitmap as one block
-  }
-
   TextBlock image = engine::AllocateBlock(kBmpHeadersSize + headers.pixelBytes);
   if (!image) return image;
   std::memcpy(image.data(), headers.bytes.data(), kBmpHeadersSize);
-  if (pixels) std::memcpy(image.data() + kBmpHeadersSize, pixels.get(), headers.pixelBytes);
+  if (headers.pixelBytes > 0)
+    api::wkePaint(view, image.data() + kBmpHeadersSize, 0);  // pitch 0: the whole bitmap as one block
   return image;
 }
 

@@ -5,6 +5,19 @@
 #include <cstring>
 
 namespace standin {
+namespace {
+
+long long Area(const RECT& area) { return (long long)(area.right - area.left) * (area.bottom - area.top); }
+
+// Whether one rectangle around both covers no more pixels than the two do
+// apart: a strip and a column at the view's edges stay two, not the view.
+bool MergedCostsNothing(const RECT& a, const RECT& b) {
+  RECT both;
+  UnionRect(&both, &a, &b);
+  return Area(both) <= Area(a) + Area(b);
+}
+
+}  // namespace
 
 Surface::Surface() : dc_(CreateCompatibleDC(nullptr)) {}
 
@@ -41,10 +54,10 @@ void Surface::Invalidate(const RECT& area) {
                std::min(area.bottom, LONG(height_))};
   if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
   // Keep the list short: a rectangle that overlaps or touches one already
-  // listed is merged into it.
+  // listed is merged into it, when that paints no more than the two would.
   for (RECT& listed : dirty_) {
     if (clipped.left <= listed.right && listed.left <= clipped.right && clipped.top <= listed.bottom &&
-        listed.top <= clipped.bottom) {
+        listed.top <= clipped.bottom && MergedCostsNothing(listed, clipped)) {
       UnionRect(&listed, &listed, &clipped);
       return;
     }
@@ -59,7 +72,7 @@ std::vector<RECT> Surface::TakeDirty() {
   for (size_t i = 0; i < taken.size(); ++i)
     for (size_t j = i + 1; j < taken.size();) {
       RECT both;
-      if (IntersectRect(&both, &taken[i], &taken[j])) {
+      if (IntersectRect(&both, &taken[i], &taken[j]) && MergedCostsNothing(taken[i], taken[j])) {
         UnionRect(&taken[i], &taken[i], &taken[j]);
         taken.erase(taken.begin() + j);
         j = i + 1;

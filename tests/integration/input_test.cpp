@@ -221,6 +221,36 @@ TEST_F(Input, ScrolledPixelsAreThoseOfAWholeRepaint) {
   }
 }
 
+// A wheel step paints the strip it brings into view and the scroll bar,
+// nothing else: a mark put into the bitmap behind the engine's back moves
+// with the page instead of being painted over.
+TEST_F(Input, AWheelStepRepaintsOnlyTheStripAndTheScrollBar) {
+  std::wstring page = L"<body>";
+  for (int i = 0; i < 200; ++i) page += L"<p>line " + std::to_wstring(i) + L" of a page much longer than its view</p>";
+  ASSERT_TRUE(LoadHtml(page + L"</body>"));
+  Snapshot();
+  constexpr COLORREF kMark = RGB(1, 2, 3);
+  const RECT mark{100, 200, 140, 240};
+  engine::Owned<HBRUSH, DeleteObject> brush(CreateSolidBrush(kMark));
+  FillRect(api::wkeGetViewDC(view), &mark, brush.get());
+  GdiFlush();
+  auto marked = [&](const std::vector<uint32_t>& pixels, int* top) {
+    size_t count = 0;
+    *top = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] & 0xFFFFFF) == 0x010203) {
+        if (count++ == 0) *top = int(i / kWidth);
+      }
+    return count;
+  };
+  int top = 0;
+  ASSERT_EQ(marked(Snapshot(), &top), 1600u);
+  ASSERT_EQ(top, 200);
+  ASSERT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(marked(Snapshot(), &top), 1600u) << "the kept pixels were painted again";
+  EXPECT_LT(top, 200) << "the page did not move";
+}
+
 TEST_F(Input, BodyOverflowHiddenHidesTheScrollBar) {
   std::wstring page = L"<body style='overflow:hidden'>";
   for (int i = 0; i < 60; ++i) page += L"<p>line</p>";

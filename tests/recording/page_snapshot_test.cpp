@@ -223,13 +223,20 @@ TEST_F(PageSnapshot, PixelsTheHeapCannotHoldGiveTheEmptyBlockAndTheViewItsSizeBa
   EXPECT_EQ(CallLog(), CallsAround({"wkeResize 16384 8192", "wkeResize 300 200"}));
 }
 
-TEST_F(PageSnapshot, AnImageTheHeapCannotHoldGivesTheEmptyBlockAndFreesThePixels) {
-  failFrom = 8 + 854;  // the pixel buffer (800 bytes) is granted, the image block is not
+TEST_F(PageSnapshot, TheEnginePaintsIntoTheImageItselfAndAnImageTheHeapRefusesIsNotPainted) {
   TextBlock image = CaptureContent(10, 20);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image.length(), 0);
-  EXPECT_EQ(paints.size(), 1u);
-  EXPECT_EQ(frees, 1) << "the pixel buffer";
+  EXPECT_EQ(requests, std::vector<SIZE_T>{8 + 854}) << "one allocation: the image";
+  EXPECT_EQ(frees, 0);
+
+  recordingReset();
+  recordingScriptResult("wkeGetWidth", kViewWidth);
+  recordingScriptResult("wkeGetHeight", kViewHeight);
+  paints.clear();
+  failFrom = 8 + 854;
+  TextBlock refused = CaptureContent(10, 20);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused.length(), 0);
+  EXPECT_TRUE(paints.empty());
   EXPECT_EQ(CallLog(), CallsAround({"wkeResize 10 20", "wkeResize 300 200"}));
 }
 

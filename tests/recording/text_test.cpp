@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,61 @@ TEST_F(TextConversionTest, EveryCharacterOfCodePage936SurvivesTheRoundTripThroug
   ASSERT_GT(all.size(), 40000u);
   ProgramText utf8 = TextToUtf8(all.c_str());
   EXPECT_EQ(Utf8ToText(utf8.c_str()).c_str(), all);
+}
+
+// Counts the system conversion calls.
+int conversions = 0;
+int WINAPI CountingToWide(UINT codePage, DWORD flags, LPCCH source, int count, LPWSTR out, int outCount) {
+  ++conversions;
+  return ::MultiByteToWideChar(codePage, flags, source, count, out, outCount);
+}
+int WINAPI CountingToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int count, LPSTR out, int outCount,
+                               LPCCH defaultChar, LPBOOL usedDefault) {
+  ++conversions;
+  return ::WideCharToMultiByte(codePage, flags, source, count, out, outCount, defaultChar, usedDefault);
+}
+
+TEST_F(TextConversionTest, EachWayIsOneSystemPassForBothCodePages) {
+  RowReplacement toWide(Row::MultiByteToWideChar, reinterpret_cast<void*>(CountingToWide));
+  RowReplacement toMultiByte(Row::WideCharToMultiByte, reinterpret_cast<void*>(CountingToMultiByte));
+  // Results as long as each code page makes them: two bytes a unit in 936,
+  // three in UTF-8, four of a surrogate pair.
+  auto bytes = [](const TextBlock& block) { return std::string(block.data(), block.data() + block.length()); };
+  auto wide = [](std::u16string units) {
+    std::vector<unsigned char> data = WideBytes(std::move(units));
+    return std::string(data.begin(), data.end());
+  };
+  const struct {
+    const char* name;
+    std::function<std::string()> convert;
+    std::string expected;
+  } cases[] = {
+      {"TextToWide", [&] { return bytes(TextToWide("a\xD6\xD0z")); }, wide(std::u16string(u"a\u4E2Dz\0", 4))},
+      {"MultiBytePtrToWide", [&] { return bytes(MultiBytePtrToWide("\xE2\x82\xAC", kUtf8CodePage)); },
+       wide(std::u16string(u"\u20AC\0", 2))},
+      {"WideToText", [&] { return std::string(WideToText(BlockOf(WideBytes(u"\u4E2D\u6587")).get()).c_str()); },
+       "\xD6\xD0\xCE\xC4"},
+      {"WidePtrToText", [&] { return std::string(WidePtrToText(L"\u4E2D\u20AC", kUtf8CodePage).c_str()); },
+       "\xE4\xB8\xAD\xE2\x82\xAC"},
+      {"WideToText UTF-8",
+       [&] {
+         return std::string(WideToText(BlockOf(WideBytes(u"\u4E2D\U0001F600x")).get(), kUtf8CodePage).c_str());
+       },
+       "\xE4\xB8\xAD\xF0\x9F\x98\x80x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    conversions = 0;
+    EXPECT_EQ(c.convert(), c.expected);
+    EXPECT_EQ(conversions, 1);
+  }
+}
+
+TEST_F(TextConversionTest, ACodePageWithLongerCharactersIsMeasuredAndConvertedWhole) {
+  // UTF-7 writes five bytes for one Chinese unit ("+Ti0-"), more than two a unit.
+  constexpr unsigned kUtf7 = 65000;
+  EXPECT_STREQ(WidePtrToText(L"\u4E2D", kUtf7).c_str(), "+Ti0-");
+  EXPECT_STREQ(WideToText(BlockOf(WideBytes(std::u16string(u"a\u4E2D\0", 3))).get(), kUtf7).c_str(), "a+Ti0-");
 }
 
 TEST_F(TextConversionTest, EngineStringsAreReadAsProgramText) {
