@@ -253,7 +253,8 @@ void ScriptContext::ImageSettled(const Com<NodeObject>& image, unsigned serial, 
   if (!host_ || image->imageLoad != serial || !image->node()) return;
   if (AnyRunning()) {
     // Reported once the running script has returned.
-    StartTimer(kImageRetryMs, [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
+    StartTimer(kImageRetryMs,
+               [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
     return;
   }
   image->imageLoad = 0;
