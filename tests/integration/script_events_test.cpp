@@ -334,10 +334,11 @@ TEST_F(Scripts, ImagesRaiseLoadAndErrorOnceTheyHaveCome) {
                 "image('gone', png).removeAttribute('src');"
                 "image('empty', ''); var sized = image('sized'); sized.width = 200;"
                 "log.push('new:' + sized.width + ':' + sized.complete + ':' + sized.naturalWidth);"
+                "var copy = a.cloneNode(); copy.onload = function() { log.push('clone:load'); };"
                 "var d = document.createElement('div');"
                 "d.innerHTML = '<img src=\"' + png + '\" onload=\"log.push(\\'inner:load\\'); done()\">';"
                 "window.done = function() { setTimeout(function() { document.title = log.join(); }, 50); };");
-  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3,twice:load:3,empty:error,inner:load")) << Title();
+  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3,twice:load:3,empty:error,clone:load,inner:load")) << Title();
 }
 
 // The document's loading, in order: its scripts, DOMContentLoaded (readyState

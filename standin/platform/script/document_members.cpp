@@ -241,7 +241,9 @@ constexpr NodeMember kDocumentMembers[] = {
            Node* node = NodeOf(args[0]);
            if (!node || node->type == Node::Type::Document)
              return ThrowDomError(exception, "NotSupportedError", "importNode needs a node that is not a document.");
-           result = NodeValue(self.context(), self.context().Adopt(CloneNode(*node, args.Truth(1))));
+           Node* copy = self.context().Adopt(CloneNode(*node, args.Truth(1)));
+           self.context().SubtreeCloned(*node, *copy);
+           result = NodeValue(self.context(), copy);
            return S_OK;
          },
      .has = IsDocumentNode},

@@ -253,25 +253,29 @@ void ScriptContext::ImageSettled(const Com<NodeObject>& image, unsigned serial, 
   if (!host_ || image->imageLoad != serial || !image->node()) return;
   if (AnyRunning()) {
     // Reported once the running script has returned.
-    StartTimer(kImageRetryMs, [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
+    StartTimer(kImageRetryMs,
+               [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
     return;
   }
   image->imageLoad = 0;
   FireSimple(image.get(), ok ? "load" : "error");
 }
 
-void ScriptContext::ScriptsCloned(const Node& original, const Node& copy) {
-  std::vector<const Node*> originals, copies;
+void ScriptContext::SubtreeCloned(const Node& original, Node& copy) {
+  std::vector<const Node*> originals;
+  std::vector<Node*> copies;
   ForEachNode(original, [&](const Node& node) {
     originals.push_back(&node);
     return true;
   });
-  ForEachNode(copy, [&](const Node& node) {
+  ForEachNode(copy, [&](Node& node) {
     copies.push_back(&node);
     return true;
   });
   for (size_t i = 0; i < originals.size() && i < copies.size(); ++i)
     if (startedScripts_.count(originals[i])) startedScripts_.insert(copies[i]);
+  for (Node* node : copies)
+    if (node->IsElement("img")) LoadImage(*node);
 }
 
 // ---- document.write --------------------------------------------------------------

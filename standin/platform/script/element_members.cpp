@@ -363,11 +363,16 @@ constexpr NodeMember kElementMembers[] = {
     {.name = L"rowSpan", .get = IntAttribute<"rowspan", 1>, .put = SetIntAttribute<"rowspan">, .has = IsTag<"td th">},
     // An image is complete once it has come or failed (or when it names none).
     {.name = L"complete",
-     .get = [](NodeObject& self, Node& node) { return BoolVariant(ImageOf(self, node).state != ImageInfo::State::Loading); },
+     .get =
+         [](NodeObject& self, Node& node) {
+           return BoolVariant(ImageOf(self, node).state != ImageInfo::State::Loading);
+         },
      .has = IsTag<"img">},
-    {.name = L"naturalWidth", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).width); },
+    {.name = L"naturalWidth",
+     .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).width); },
      .has = IsTag<"img">},
-    {.name = L"naturalHeight", .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).height); },
+    {.name = L"naturalHeight",
+     .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).height); },
      .has = IsTag<"img">},
 };
 

@@ -224,7 +224,8 @@ HRESULT HostObject::GetNextDispID(DWORD, DISPID id, DISPID* next) {
         enumeration_.emplace_back(found, std::move(name));
     }
   } else {
-    auto current = std::find_if(enumeration_.begin(), enumeration_.end(), [&](const auto& entry) { return entry.first == id; });
+    auto current = std::find_if(enumeration_.begin(), enumeration_.end(),
+                                [&](const auto& entry) { return entry.first == id; });
     if (current == enumeration_.end()) return S_FALSE;
     at = static_cast<size_t>(current - enumeration_.begin()) + 1;
   }

@@ -272,7 +272,7 @@ constexpr NodeMember kTreeMembers[] = {
            if (node.type == Node::Type::Document)
              return ThrowDomError(exception, "NotSupportedError", "The document cannot be cloned.");
            Node* copy = self.context().Adopt(CloneNode(node, args.Truth(0)));
-           self.context().ScriptsCloned(node, *copy);
+           self.context().SubtreeCloned(node, *copy);
            result = NodeValue(self.context(), copy);
            return S_OK;
          }},

@@ -195,10 +195,10 @@ class ScriptContext {
   // it has come (src), unless it ran before or is of another type.
   void ScriptInserted(Node& script);
   // Markup parsed for a script (innerHTML, document.write): its scripts
-  // never run, its images load. A copy of a script that ran does not run
-  // either.
+  // never run, its images load. A copy (cloneNode, importNode): a copy of
+  // a script that ran does not run either, its images load.
   void MarkupParsed(Node& root);
-  void ScriptsCloned(const Node& original, const Node& copy);
+  void SubtreeCloned(const Node& original, Node& copy);
   // An <img> was given a src or lost it: the image's load or error event
   // follows once it has come, from the message loop and never inside a
   // running script; only the last src given reports.
