@@ -18,7 +18,7 @@ const NodeTable& Table() {
   static const NodeTable table = [] {
     NodeTable made;
     for (std::span<const NodeMember> part :
-         {TreeMembers(), ElementMembers(), FormMembers(), GeometryMembers(), DocumentMembers()})
+         {TreeMembers(), ElementMembers(), FormMembers(), GeometryMembers(), DocumentMembers(), FrameMembers()})
       made.entries.insert(made.entries.end(), part.begin(), part.end());
     for (const NodeMember& entry : made.entries) made.members.push_back({entry.name, entry.call != nullptr});
     return made;
