@@ -43,6 +43,7 @@ void FrameTree::Sync() {
     return true;
   });
   for (std::unique_ptr<Frame>& frame : leaving) Retire(std::move(frame));
+  if (!leaving.empty()) CheckLoaded();
   std::vector<Frame*> made;
   if (depth_ < kMaxFrameDepth)
     for (const Node* element : elements) {
@@ -69,9 +70,24 @@ Frame* FrameTree::Find(const Node* element) {
 }
 
 void FrameTree::Clear() {
+  whenLoaded_.clear();
   std::vector<std::unique_ptr<Frame>> leaving = std::move(frames_);
   frames_.clear();
   for (std::unique_ptr<Frame>& frame : leaving) Retire(std::move(frame));
+}
+
+void FrameTree::WhenLoaded(std::function<void()> done) {
+  whenLoaded_.push_back(std::move(done));
+  CheckLoaded();
+}
+
+void FrameTree::CheckLoaded() {
+  if (whenLoaded_.empty() || syncing_) return;
+  for (const std::unique_ptr<Frame>& frame : frames_)
+    if (!frame->settled()) return;
+  std::vector<std::function<void()>> waiting = std::move(whenLoaded_);
+  whenLoaded_.clear();
+  for (std::function<void()>& done : waiting) done();
 }
 
 // The frame's scripts may be running (one that took its own element away):
@@ -80,6 +96,11 @@ void FrameTree::Retire(std::unique_ptr<Frame> frame) {
   frame->Close();
   std::shared_ptr<Frame> retired(std::move(frame));
   PostTask([retired] {});
+}
+
+void FrameTree::SyncAll() {
+  Sync();
+  for (size_t i = 0; i < frames_.size(); ++i) frames_[i]->children().SyncAll();
 }
 
 void FrameTree::Collect(std::vector<Frame*>& into) const {
@@ -119,17 +140,19 @@ Frame::Frame(FrameHost& view, Frame* parent, Page& parentPage, const Node* eleme
 Frame::~Frame() = default;
 
 std::string Frame::ElementSource() const {
-  if (const std::string* srcdoc = element_->Attribute("srcdoc")) return "doc:" + *srcdoc;
+  if (const std::string* srcdoc = element_->IsElement("iframe") ? element_->Attribute("srcdoc") : nullptr)
+    return "doc:" + *srcdoc;
   const std::string* src = element_->Attribute("src");
   return "src:" + (src ? *src : std::string());
 }
 
 void Frame::LoadSource() {
   source_ = ElementSource();
+  settled_ = false;
   LoadRequest request;
   request.fromHttpPage = parentPage_.url().IsHttp();
   request.referrer = request.fromHttpPage ? parentPage_.url().WithoutFragment() : std::string();
-  if (const std::string* srcdoc = element_->Attribute("srcdoc")) {
+  if (const std::string* srcdoc = element_->IsElement("iframe") ? element_->Attribute("srcdoc") : nullptr) {
     request.url = ParseUrl("about:srcdoc");
     request.inMemory = true;
     request.html = *srcdoc;
@@ -191,7 +214,24 @@ void Frame::EnsureLayout() {
 
 // ---- What its navigation asks -----------------------------------------------
 
-bool Frame::AllowNavigation(int type, const std::string& url) { return view_.ViewLoads().AllowNavigation(type, url); }
+// A refused load is over as much as a finished one.
+bool Frame::AllowNavigation(int type, const std::string& url) {
+  bool allowed = view_.ViewLoads().AllowNavigation(type, url);
+  if (!allowed && !Gone()) Settle();
+  return allowed;
+}
+
+void Frame::UrlChanged(const std::string& url) { view_.FrameUrlChanged(*this, url); }
+
+void Frame::LoadingFinished(const std::string&, int, std::string_view) { Settle(); }
+
+FrameTree& Frame::Siblings() { return parent_ ? parent_->children_ : view_.MainFrames(); }
+
+void Frame::Settle() {
+  if (settled_ || closed_) return;
+  settled_ = true;
+  Siblings().CheckLoaded();
+}
 bool Frame::TakeOverRequest(const std::string& url) { return view_.ViewLoads().TakeOverRequest(url); }
 bool Frame::TakeOverResponse(const std::string& url) { return view_.ViewLoads().TakeOverResponse(url); }
 bool Frame::Download(const std::string& url) { return view_.ViewLoads().Download(url); }
@@ -212,7 +252,10 @@ void Frame::StartScripts(std::function<void()> done) {
   scripts_.Start(std::move(done));
 }
 
-void Frame::WhenSubresourcesLoaded(std::function<void()> done) { resources_.WhenLoaded(std::move(done)); }
+// The frame's own frames are among what its load waits for.
+void Frame::WhenSubresourcesLoaded(std::function<void()> done) {
+  resources_.WhenLoaded([this, done = std::move(done)]() mutable { children_.WhenLoaded(std::move(done)); });
+}
 
 // The frame's window hears its load, then the element in the document around it.
 void Frame::FireLoadEvent() {
@@ -232,7 +275,7 @@ void Frame::HistoryTraversed(const std::string& oldUrl, const std::string& newUr
 
 void Frame::RepaintAll() {
   if (closed_) return;
-  children_.Sync();
+  if (!children_.frames().empty()) children_.Sync();
   view_.ViewInput().Repaint(ViewBox());
 }
 
@@ -312,6 +355,12 @@ StorageArea& Frame::Storage(bool local, const std::string& origin) {
 Scripting* Frame::ChildFrame(const Node* element) {
   Frame* frame = closed_ ? nullptr : children_.Find(element);
   return frame ? &frame->scripts_ : nullptr;
+}
+
+// The element is read only while it is known to be in the document around.
+const Node* Frame::FrameElement() {
+  Siblings().Sync();
+  return closed_ ? nullptr : element_;
 }
 
 Scripting* Frame::ParentFrame() {

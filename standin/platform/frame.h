@@ -23,6 +23,7 @@ namespace standin {
 inline constexpr int kMaxFrameDepth = 6;
 
 class Frame;
+class FrameTree;
 
 // What the frames of a view ask of the view itself.
 class FrameHost {
@@ -31,14 +32,16 @@ class FrameHost {
   virtual NavigationHost& ViewLoads() = 0;
   virtual DocumentHost& ViewDocument() = 0;
   virtual InputHost& ViewInput() = 0;
-  // The did-create and will-release script context callbacks and the
-  // document-ready-2 callback, with the frame's word.
+  // The did-create and will-release script context callbacks, and the
+  // document-ready-2 and url-changed-2 callbacks, with the frame's word.
   virtual void FrameContextCreated(Frame& frame, jsExecState es) = 0;
   virtual void FrameContextReleasing(Frame& frame, jsExecState es) = 0;
   virtual void FrameDocumentReady(Frame& frame) = 0;
-  // The main frame's scripts and page.
+  virtual void FrameUrlChanged(Frame& frame, const std::string& url) = 0;
+  // The main frame's scripts, page and frames.
   virtual Scripting& MainScripts() = 0;
   virtual Page& MainPage() = 0;
+  virtual FrameTree& MainFrames() = 0;
 
  protected:
   ~FrameHost() = default;
@@ -58,17 +61,27 @@ class FrameTree {
   // a frame that loads its source, a frame whose element has left it goes
   // (its document, scripts, loads and timers with it).
   void Sync();
+  // Sync, here and in every frame inside.
+  void SyncAll();
   // The frame an element shows, made first when the element is new in the
   // document; null when it shows none (not in the document, nested too deep).
   Frame* Find(const Node* element);
-  // Every frame goes (a new document replaces the one they are in).
+  // Every frame goes (a new document replaces the one they are in), and
+  // what waited for them is dropped.
   void Clear();
+  // Runs done once every frame has finished loading (at once when they
+  // have), as a document's load waits for its frames.
+  void WhenLoaded(std::function<void()> done);
+  // A frame of the tree finished loading, or went.
+  void CheckLoaded();
 
   const std::vector<std::unique_ptr<Frame>>& frames() const { return frames_; }
   // This tree's frames and every frame inside them, depth first.
   void Collect(std::vector<Frame*>& into) const;
   // The frame named name here or inside (a link's target), or null.
   Frame* Named(std::string_view name) const;
+  // (A frame element is read only right after a Sync, which keeps every
+  // frame's element one in the document.)
   // The frame whose box holds the view point, the deepest such; null for none.
   Frame* At(int x, int y) const;
 
@@ -81,6 +94,7 @@ class FrameTree {
   int depth_;
   bool syncing_ = false;
   std::vector<std::unique_ptr<Frame>> frames_;
+  std::vector<std::function<void()>> whenLoaded_;
 };
 
 class Frame final : public NavigationHost, public DocumentHost, public ResourceHost, public InputHost {
@@ -109,6 +123,8 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Rect ViewBox() const;
   // Lays out the frame's document for its box (the box's size as its viewport).
   void EnsureLayout();
+  // The load of the frame's source (and of its own frames) is over, however it ended.
+  bool settled() const { return settled_; }
 
   // NavigationHost
   bool AllowNavigation(int type, const std::string& url) override;
@@ -116,11 +132,11 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   bool TakeOverResponse(const std::string& url) override;
   bool Download(const std::string& url) override;
   void ResponseArrived(const std::string& url, std::string& body) override;
-  void UrlChanged(const std::string&) override {}
+  void UrlChanged(const std::string& url) override;
   void TitleChanged(const std::string&) override {}
   void DocumentReady() override;
   void LoadingStarted() override {}
-  void LoadingFinished(const std::string&, int, std::string_view) override {}
+  void LoadingFinished(const std::string&, int, std::string_view) override;
   void CloseScripts() override;
   void StartScripts(std::function<void()> done) override;
   void WhenSubresourcesLoaded(std::function<void()> done) override;
@@ -160,7 +176,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   StorageArea& Storage(bool local, const std::string& origin) override;
   Scripting* ChildFrame(const Node* element) override;
   Scripting* ParentFrame() override;
-  const Node* FrameElement() const override { return element_; }
+  const Node* FrameElement() override;
   std::string Origin() const override;
 
   // InputHost
@@ -178,11 +194,15 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   FrameHost& view_;
   Frame* parent_;
   Page& parentPage_;
-  const Node* element_;  // in the parent's document while the frame is open (the tree syncs after each change)
+  const Node* element_;  // compared; read only right after a Sync of the tree (it may have left the document)
   std::string ElementSource() const;
+  // The tree the frame is in.
+  FrameTree& Siblings();
+  void Settle();
 
   std::string source_;  // what LoadSource loaded: "doc:" and the srcdoc, or "src:" and the src
   bool closed_ = false;
+  bool settled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // work posted for the frame holds it weakly
   Page page_;
   Resources resources_{*this};

@@ -123,6 +123,7 @@ void wkeWebViewObject::SchedulePaint() {
 
 void wkeWebViewObject::RepaintNow() {
   page.EnsureLayout();
+  subframes.SyncAll();
   std::vector<Frame*> all;
   subframes.Collect(all);
   std::vector<InsetPage> insets;
@@ -198,7 +199,10 @@ void wkeWebViewObject::StartScripts(std::function<void()> done) {
   scripts.Start(std::move(done));
 }
 
-void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) { resources.WhenLoaded(std::move(done)); }
+// The page's load waits for its frames' loads too.
+void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) {
+  resources.WhenLoaded([this, done = std::move(done)]() mutable { subframes.WhenLoaded(std::move(done)); });
+}
 
 void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
 
@@ -216,8 +220,10 @@ void wkeWebViewObject::ResourcesChanged(bool styles) {
   RepaintAll();
 }
 
+// A document with frames is checked for frames gone or new on each change;
+// one without, at the next paint.
 void wkeWebViewObject::RepaintAll() {
-  subframes.Sync();
+  if (!subframes.frames().empty()) subframes.Sync();
   surface.InvalidateAll();
   SchedulePaint();
 }
@@ -315,6 +321,11 @@ void wkeWebViewObject::FrameDocumentReady(Frame& frame) {
   Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&frame));
 }
 
+void wkeWebViewObject::FrameUrlChanged(Frame& frame, const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  Notify(this, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&frame), &address);
+}
+
 Scripting* wkeWebViewObject::ChildFrame(const Node* element) {
   Frame* frame = destroyed ? nullptr : subframes.Find(element);
   return frame ? &frame->scripts() : nullptr;
@@ -390,6 +401,7 @@ void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) 
   bool newWindow = false;
   if (!target.empty() && !EqualsIgnoringAsciiCase(target, "_self") && !EqualsIgnoringAsciiCase(target, "_top") &&
       !EqualsIgnoringAsciiCase(target, "_parent")) {
+    subframes.SyncAll();
     if (Frame* named = EqualsIgnoringAsciiCase(target, "_blank") ? nullptr : subframes.Named(target)) {
       named->Navigate(std::move(request));
       return;

@@ -165,7 +165,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
 
   standin::Scripting* ChildFrame(const standin::Node* element) override;
   standin::Scripting* ParentFrame() override { return nullptr; }
-  const standin::Node* FrameElement() const override { return nullptr; }
+  const standin::Node* FrameElement() override { return nullptr; }
   std::string Origin() const override { return page.url().Origin(); }
 
   // FrameHost: what the frames ask of their view.
@@ -175,6 +175,8 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void FrameContextCreated(standin::Frame& frame, jsExecState es) override;
   void FrameContextReleasing(standin::Frame& frame, jsExecState es) override;
   void FrameDocumentReady(standin::Frame& frame) override;
+  void FrameUrlChanged(standin::Frame& frame, const std::string& url) override;
+  standin::FrameTree& MainFrames() override { return subframes; }
   standin::Scripting& MainScripts() override { return scripts; }
   standin::Page& MainPage() override { return page; }
   // The frame a frame word names, among the live ones; null for any other word.

@@ -19,6 +19,7 @@ struct FrameContexts {
   };
   std::vector<Event> events;
   std::vector<wkeWebFrameHandle> ready;
+  std::vector<std::pair<wkeWebFrameHandle, std::string>> urls;
 
   size_t Count(const std::string& what, wkeWebFrameHandle frame) const {
     return size_t(std::count_if(events.begin(), events.end(),
@@ -41,6 +42,9 @@ void OnReleased(wkeWebView, void* param, wkeWebFrameHandle frame, void* context,
 void OnReady2(wkeWebView, void* param, wkeWebFrameHandle frame) {
   static_cast<FrameContexts*>(param)->ready.push_back(frame);
 }
+void OnUrl2(wkeWebView, void* param, wkeWebFrameHandle frame, wkeString url) {
+  static_cast<FrameContexts*>(param)->urls.emplace_back(frame, Narrow(api::wkeGetStringW(url)));
+}
 
 class Frames : public Scripts {
  protected:
@@ -49,6 +53,7 @@ class Frames : public Scripts {
     api::wkeOnDidCreateScriptContext(view, &OnCreated, &contexts);
     api::wkeOnWillReleaseScriptContext(view, &OnReleased, &contexts);
     api::wkeOnDocumentReady2(view, &OnReady2, &contexts);
+    api::wkeOnURLChanged2(view, &OnUrl2, &contexts);
   }
 
   std::string FrameUrl(wkeWebFrameHandle frame) {
@@ -66,7 +71,9 @@ class Frames : public Scripts {
 
 TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-outer")));
-  ASSERT_TRUE(WaitForTitle("1|Inner|42|true|true|1|true|true|inner|/page/frames-inner|string")) << Title();
+  // The frame has loaded before the page has: its element's load event came first.
+  EXPECT_EQ(Title(), "1|Inner|42|true|true|1|true|true|inner|/page/frames-inner|string");
+  EXPECT_EQ(TitleAfter("document.title = atLoad;"), "Inner:complete");
   wkeWebFrameHandle main = api::wkeWebFrameGetMainFrame(view);
   wkeWebFrameHandle sub = contexts.Subframe(main);
   ASSERT_NE(sub, nullptr);
@@ -76,6 +83,11 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   EXPECT_EQ(FrameUrl(main), ServerUrl("/page/frames-outer"));
   EXPECT_NE(std::find(contexts.ready.begin(), contexts.ready.end(), sub), contexts.ready.end())
       << "document-ready-2 names the frame";
+  using Urls = std::vector<std::pair<wkeWebFrameHandle, std::string>>;
+  EXPECT_EQ(contexts.urls, (Urls{{main, ServerUrl("/page/frames-outer")}, {sub, ServerUrl("/page/frames-inner")}}))
+      << "url-changed-2 names the frame";
+  EXPECT_EQ(urls, std::vector<std::string>{ServerUrl("/page/frames-outer")}) << "url-changed is the main frame's";
+  EXPECT_EQ(finishes.size(), 1u) << "loading-finish is the main frame's";
 
   // The program reaches the frame's own context through its word.
   jsExecState es = api::wkeGetGlobalExecByFrame(view, sub);
@@ -142,6 +154,12 @@ TEST_F(Frames, SrcdocAndBlankFramesShareTheOriginAndPostMessages) {
     TitleAfter("var d = document.getElementById('s').contentDocument; document.title = d ? d.title : '';");
     return Title() == "again";
   })) << Title();
+}
+
+TEST_F(Frames, AFramesetShowsItsFrames) {
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-set")));
+  EXPECT_EQ(Title(), "2:42:/page/blank:true");
+  EXPECT_EQ(contexts.ready.size(), 3u);
 }
 
 TEST_F(Frames, AnotherOriginIsReachedOnlyThroughMessages) {
@@ -212,9 +230,9 @@ TEST_F(Frames, NestingStopsAndARemovedFrameGoesWithItsTimers) {
   }));
   wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
   size_t released = contexts.Count("release", sub);
-  TitleAfter("var f = document.getElementById('f'); f.parentNode.removeChild(f); document.title = ticks;");
+  api::wkeRunJS(view, "var f = document.getElementById('f'); f.parentNode.removeChild(f);");
   EXPECT_EQ(contexts.Count("release", sub), released + 1) << "the context goes with the element";
-  std::string stopped = Title();
+  std::string stopped = TitleAfter("document.title = ticks;");
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(TitleAfter("document.title = ticks;"), stopped) << "its timers went too";
   EXPECT_EQ(FrameUrl(sub), "(none)");

@@ -2,6 +2,7 @@
 // contentDocument, the window's parent, top, frames and frameElement, and
 // postMessage between windows. A window of another origin is reached only
 // through a proxy that can be posted to and navigated, never read.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/reflect.h"
 #include "platform/script/script_context.h"
+#include "platform/text.h"
 
 namespace standin {
 namespace {
@@ -29,12 +31,22 @@ ScriptContext* ChildContext(ScriptContext& context, const Node* element) {
   return context.host() ? ContextOf(context.host()->ChildFrame(element)) : nullptr;
 }
 
-// The frame elements of the context's document, in tree order.
-std::vector<Node*> FrameElements(ScriptContext& context) {
-  std::vector<Node*> found;
+// The frame elements of the context's document, in tree order. Window
+// members ask for them on every name a script looks up on window: the last
+// context's list is kept until its tree changes.
+const std::vector<Node*>& FrameElements(ScriptContext& context) {
+  static struct {
+    jsExecState es = nullptr;
+    unsigned version = 0;
+    std::vector<Node*> elements;
+  } last;
+  if (last.es == context.es() && last.version == context.treeVersion()) return last.elements;
+  last.es = context.es();
+  last.version = context.treeVersion();
+  last.elements.clear();
   if (Node* document = context.document())
-    CollectElements(*document, [](const Node& node) { return IsFrameElement(node); }, found);
-  return found;
+    CollectElements(*document, [](const Node& node) { return IsFrameElement(node); }, last.elements);
+  return last.elements;
 }
 
 HRESULT ThrowCrossOrigin(ScriptContext& viewer, EXCEPINFO* exception) {
@@ -142,10 +154,28 @@ Variant FrameElementOf(ScriptContext& context) {
 
 int FrameCount(ScriptContext& context) { return static_cast<int>(FrameElements(context).size()); }
 
+int FrameIndex(ScriptContext& context, std::wstring_view member) {
+  if (member.empty() || member.size() > 16) return -1;
+  const bool number = std::all_of(member.begin(), member.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  if (number && member.size() > 3) return -1;
+  const std::vector<Node*>& elements = FrameElements(context);
+  if (number) {
+    int index = std::stoi(std::wstring(member));
+    return index < static_cast<int>(elements.size()) ? index : -1;
+  }
+  const std::string name = Utf8(member);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string* own = elements[i]->Attribute("name");
+    if (own && *own == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 Variant FrameWindowAt(ScriptContext& context, size_t index) {
-  std::vector<Node*> elements = FrameElements(context);
+  const std::vector<Node*>& elements = FrameElements(context);
   if (index >= elements.size()) return Variant();
-  return WindowFor(context, ChildContext(context, elements[index]));
+  Node* element = elements[index];
+  return WindowFor(context, ChildContext(context, element));
 }
 
 // targetOrigin "*" sends to any, "/" to the sender's own origin, else to

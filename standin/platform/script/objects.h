@@ -59,6 +59,8 @@ Variant ParentWindow(ScriptContext& viewer, ScriptContext& of);
 Variant TopWindow(ScriptContext& viewer, ScriptContext& of);
 Variant FrameElementOf(ScriptContext& context);
 int FrameCount(ScriptContext& context);
+// The index of the frame a window member names ("0", or a frame's name); -1 for none.
+int FrameIndex(ScriptContext& context, std::wstring_view member);
 Variant FrameWindowAt(ScriptContext& context, size_t index);
 // postMessage(message, targetOrigin) from sender's scripts to target's window.
 HRESULT PostMessageTo(ScriptContext& sender, ScriptContext& target, const Args& args, EXCEPINFO* exception);

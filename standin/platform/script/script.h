@@ -94,7 +94,7 @@ class DocumentHost {
   // that frames it (null for the main frame).
   virtual Scripting* ChildFrame(const Node* element) = 0;
   virtual Scripting* ParentFrame() = 0;
-  virtual const Node* FrameElement() const = 0;
+  virtual const Node* FrameElement() = 0;
   // The document's origin (about:blank and srcdoc frames have their parent's).
   virtual std::string Origin() const = 0;
   virtual bool Gone() const = 0;

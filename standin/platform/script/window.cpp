@@ -164,19 +164,17 @@ class WindowObject : public TableObject<WindowObject, EventTarget> {
                                                        "popstate", "resize", "storage", "error"};
     if (std::find(std::begin(kBodyEvents), std::end(kBodyEvents), type) == std::end(kBodyEvents)) return nullptr;
     Node* body = context_->FirstElement("body");
+    if (!body) body = context_->FirstElement("frameset");
     return body ? body->Attribute("on" + std::string(type)) : nullptr;
   }
 
   // Names the table does not have are the scripts' own globals, so that
   // window.x and a global x are the same.
   bool FindOther(std::wstring_view name, DWORD flags, DISPID* id) override {
-    // window[0]: the document's frames by index.
-    if (!name.empty() && name.size() <= 3 && std::all_of(name.begin(), name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
-      size_t index = std::stoul(std::wstring(name));
-      if (index < static_cast<size_t>(FrameCount(*context_))) {
-        *id = kFrameIndexBase + static_cast<DISPID>(index);
-        return true;
-      }
+    // window[0] and window.name: the document's frames by index and by name.
+    if (int index = FrameIndex(*context_, name); index >= 0) {
+      *id = kFrameIndexBase + index;
+      return true;
     }
     IDispatchEx* global = context_->global();
     if (!global || lookingUp_) return false;
