@@ -97,7 +97,6 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Scripting scripts{*this, page};
   standin::FrameTree subframes{*this, page, nullptr, 0};  // the main document's frames
   standin::Frame* focusedFrame = nullptr;  // the frame keys go to (null: the main frame); checked before use
-  int mouseX = 0, mouseY = 0;              // where the mouse was last, for the wheel
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;

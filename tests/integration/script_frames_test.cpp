@@ -2,6 +2,7 @@
 // context and frame word, laid out in its box, reached by scripts of the
 // same origin only, and torn down with its element or its parent's document.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,54 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   Type(L"abc");
   Click(12 + 180, 12 + 5);
   EXPECT_EQ(InFrame(sub, "document.getElementById('t').value + '|' + clicks.join(';')"), "abc|5,5;180,5");
+}
+
+TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0;height:2000px'><iframe width=200 height=100 srcdoc=\""
+                       L"<body style='height:1000px'>tall</body>\"></iframe>"));
+  ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
+  wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
+  PumpPending();
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_GT(std::stoi(InFrame(sub, "pageYOffset")), 0);
+  EXPECT_EQ(TitleAfter("document.title = pageYOffset;"), "0") << "the page around stays";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 300, 200, -120, 0));
+  EXPECT_NE(TitleAfter("document.title = pageYOffset;"), "0") << "outside the frame, the page scrolls";
+}
+
+// The frame's loads are the view's: its cookies, its proxy and the loader's
+// callbacks, which may take a frame's request over; the page loads all the same.
+struct FrameLoader {
+  std::vector<std::string> begun;
+};
+bool OnFrameBegin(wkeWebView, void* param, const char* url, wkeNetJob) {
+  static_cast<FrameLoader*>(param)->begun.push_back(url);
+  std::string address(url);
+  return address.size() > 5 && address.substr(address.size() - 5) == "?grab";
+}
+
+TEST_F(Frames, AFrameLoadsThroughTheViewsLoader) {
+  FrameLoader loader;
+  api::wkeOnLoadUrlBegin(view, &OnFrameBegin, &loader);
+  wkeProxy proxy{};
+  proxy.type = 1;
+  std::strcpy(proxy.hostname, "localhost");
+  proxy.port = QLOOKUP_PROXY_PORT;
+  api::wkeSetViewProxy(view, &proxy);
+  ASSERT_TRUE(LoadUrl(ServerUrl("/set-cookie?framecookie=7")));
+  std::string marked = "/echo?frame-" + std::to_string(GetTickCount());
+  ASSERT_TRUE(LoadUrl(ServerUrl("/respond?type=text/html&body=%3Ciframe%20src%3D%2Fecho%3Fgrab%3E%3C%2Fiframe%3E")));
+  EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED) << "a frame taken over does not hold the page up";
+  EXPECT_NE(std::find(loader.begun.begin(), loader.begun.end(), ServerUrl("/echo?grab")), loader.begun.end());
+  TitleAfter(("var f = document.createElement('iframe'); f.src = '" + marked + "';"
+              "f.onload = function () { document.title = f.contentDocument.body.innerHTML.indexOf('framecookie=7') >= 0; };"
+              "document.body.appendChild(f);").c_str());
+  ASSERT_TRUE(WaitForTitle("true")) << Title();
+  EXPECT_NE(std::find(loader.begun.begin(), loader.begun.end(), ServerUrl(marked)), loader.begun.end());
+  wkeProxy none{};
+  api::wkeSetViewProxy(view, &none);
+  ASSERT_TRUE(LoadUrl("http://127.0.0.1:" + std::to_string(QLOOKUP_PROXY_PORT) + "/proxy-log"));
+  EXPECT_NE(std::string(api::wkeGetSource(view)).find(ServerUrl(marked)), std::string::npos);
 }
 
 TEST_F(Frames, NestingStopsAndARemovedFrameGoesWithItsTimers) {

@@ -39,16 +39,13 @@ PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
 bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  view->mouseX = x;
-  view->mouseY = y;
   return MouseInput(view, message, &x, &y).Mouse(message, x, y, flags);
 }
 
-// The wheel scrolls the frame under the mouse.
-bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
+// The wheel scrolls the frame under the mouse (x, y in view coordinates).
+bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  int x = view->mouseX, y = view->mouseY;
   return MouseInput(view, WM_MOUSEWHEEL, &x, &y).Wheel(delta);
 }
 

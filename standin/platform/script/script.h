@@ -1,8 +1,8 @@
 // Scripting of the stand-in engine, as the view sees it: one Scripting per
-// view, whose script context belongs to the document shown (opened when the
-// document is shown or a script is first asked for, closed when the document
-// is replaced or the view goes), and the process-wide functions of the
-// engine's script interface.
+// frame (the view's main frame and each of its frames), whose script context
+// belongs to the document shown (opened when the document is shown or a
+// script is first asked for, closed when the document is replaced or the
+// frame goes), and the process-wide functions of the engine's script interface.
 //
 // Scripts run in the platform's Active Scripting engine (JScript). It cannot
 // interrupt a running script under Wine, so a script that never ends hangs
