@@ -545,6 +545,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     child.y += height;
   } else if (generated) {
     AddText(child, *generated, inner);
+  } else if (element.IsElement("iframe") || element.IsElement("frame")) {
+    // A frame's document is painted in its box by the platform; its element's text is no content.
   } else {
     if (element.IsElement("ol")) {
       int start = IntegerAttr(element, "start", 1000000);
@@ -640,6 +642,15 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   // The box's width: as given, or fitted to its content.
   ComputedStyle sized = style;
   sized.width = Length::Px(float(borderBoxWidth));
+  if (style.boxSizing != BoxSizing::BorderBox) {
+    // The border-box sizing is for the width: a height in pixels stays the content's.
+    const int vertical = style.borderWidth[0] + style.borderWidth[2] +
+                         std::max(0, style.padding[0].Resolve(containingWidth)) +
+                         std::max(0, style.padding[2].Resolve(containingWidth));
+    for (Length* height : {&sized.height, &sized.minHeight, &sized.maxHeight})
+      if (!height->IsAuto() && !height->IsNone() && !height->IsPercent())
+        *height = Length::Px(float(height->Resolve(0) + vertical));
+  }
   sized.boxSizing = BoxSizing::BorderBox;
   sized.margin[3] = Length::Px(float(marginLeft));
   sized.margin[1] = Length::Px(float(marginRight));

@@ -60,6 +60,8 @@ a:any-link { color: #0000ee; text-decoration: underline }
 a:visited { color: #551a8b }
 input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px; border: 2px groove #c0c0c0 }
+iframe, frame { display: inline-block; width: 300px; height: 150px; border: 2px inset }
+frameset { display: block }
 legend { padding: 0 2px }
 )css";
 

@@ -434,7 +434,7 @@ void PageInput::FollowLink(const NavigationRequest& link) {
   request.type = WKE_NAVIGATION_TYPE_LINKCLICK;
   request.fromHttpPage = page_.url().IsHttp();
   request.referrer = page_.url().IsHttp() ? page_.url().WithoutFragment() : std::string();
-  host_.FollowLink(std::move(request), link.target == "_blank");
+  host_.FollowLink(std::move(request), link.target);
 }
 
 void PageInput::SubmitForm(const FormSubmission& form) {

@@ -30,8 +30,9 @@ class InputHost {
   virtual bool FireDomEvent(const Node* target, const DomEvent& event) = 0;
   // The page scrolled (the wheel, keys, the scroll bar): the scripts hear of it.
   virtual void PageScrolled() = 0;
-  // A link's navigation; newWindow when the link asks for a new window.
-  virtual void FollowLink(LoadRequest request, bool newWindow) = 0;
+  // A link's navigation, with the link's target ("" for none, "_blank" for
+  // a new window, a frame's name).
+  virtual void FollowLink(LoadRequest request, std::string_view target) = 0;
   // A form's submission, in this view.
   virtual void Submit(LoadRequest request) = 0;
   // The main frame is loading.

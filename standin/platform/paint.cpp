@@ -1,13 +1,44 @@
 // Painting the dirty area of a view's bitmap.
 #include "platform/paint.h"
 
+#include <algorithm>
+
 #include "platform/canvas.h"
 #include "platform/display_painter.h"
 #include "platform/fonts.h"
 
 namespace standin {
+namespace {
 
-std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent, bool showCaret) {
+// A display list in the coordinates of a box whose corner is at (dx, dy).
+void Offset(DisplayList& list, int dx, int dy) {
+  for (DisplayItem& item : list.items) {
+    item.rect.x += dx;
+    item.rect.y += dy;
+    item.clip.x += dx;
+    item.clip.y += dy;
+    item.thumb.x += dx;
+    item.thumb.y += dy;
+    item.baseline += dy;
+  }
+}
+
+// The part of the dirty area an inset page shows, painted from its own display list.
+void PaintInset(Surface& surface, const InsetPage& inset, const Rect& dirty, bool transparent) {
+  int left = std::max(dirty.x, inset.box.x), top = std::max(dirty.y, inset.box.y);
+  int right = std::min(dirty.Right(), inset.box.Right()), bottom = std::min(dirty.Bottom(), inset.box.Bottom());
+  if (right <= left || bottom <= top) return;
+  const Rect inside{left - inset.box.x, top - inset.box.y, right - left, bottom - top};
+  DisplayList list = inset.page->ViewportDisplayList(inset.showCaret, &inside);
+  Offset(list, inset.box.x, inset.box.y);
+  Canvas canvas(surface, SharedFonts(), RECT{left, top, right, bottom}, transparent);
+  PaintDisplayList(list, canvas);
+}
+
+}  // namespace
+
+std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent, bool showCaret,
+                                 std::span<const InsetPage> insets) {
   page.EnsureLayout();
   if (!surface.dirty()) return {};
   std::vector<RECT> areas = surface.TakeDirty();
@@ -22,6 +53,7 @@ std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent,
     Canvas canvas(surface, SharedFonts(), area, transparent);
     if (transparent) canvas.Clear(Color{0, 0, 0, 0});  // an opaque page covers the area with its canvas
     PaintDisplayList(list, canvas);
+    for (const InsetPage& inset : insets) PaintInset(surface, inset, dirty, transparent);
     GdiFlush();
   }
   // Moved pixels are new everywhere to whoever copies the bitmap.

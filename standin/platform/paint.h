@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <vector>
 
 #include "platform/page.h"
@@ -11,10 +12,20 @@
 
 namespace standin {
 
+// A page shown inside another one (a frame's document in its element's
+// box, view coordinates), laid out already, painted over the page around it.
+struct InsetPage {
+  const Page* page;
+  Rect box;
+  bool showCaret;
+};
+
 // Brings the page's layout up to date, then paints the surface's dirty
-// rectangles and returns them (none when nothing was dirty). A transparent
-// view keeps alpha 0 where the page paints no background of its own; the
-// caret shows only when showCaret.
-std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent, bool showCaret);
+// rectangles and returns them (none when nothing was dirty), the inset
+// pages over the page in their order. A transparent view keeps alpha 0
+// where the page paints no background of its own; the caret shows only
+// when showCaret.
+std::vector<RECT> PaintDirtyArea(Surface& surface, Page& page, bool transparent, bool showCaret,
+                                 std::span<const InsetPage> insets = {});
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 // events reach the program.
 #include "platform/view.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/fetch.h"
 #include "platform/fonts.h"
 #include "platform/paint.h"
+#include "core/ascii.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -67,7 +69,9 @@ wkeWebView CreateView() {
 void DestroyView(wkeWebView view) {
   if (view->destroyed) return;
   {
-    ViewFrame frame(view);  // the will-release callback may destroy the view itself
+    ViewFrame frame(view);  // the will-release callbacks may destroy the view itself
+    view->subframes.Clear();
+    if (view->destroyed) return;
     view->scripts.Close();
     if (view->destroyed) return;
   }
@@ -118,7 +122,17 @@ void wkeWebViewObject::SchedulePaint() {
 }
 
 void wkeWebViewObject::RepaintNow() {
-  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown())) {
+  page.EnsureLayout();
+  subframes.SyncAll();
+  std::vector<Frame*> all;
+  subframes.Collect(all);
+  std::vector<InsetPage> insets;
+  for (Frame* frame : all) {
+    frame->EnsureLayout();
+    Rect box = frame->ViewBox();
+    if (!box.Empty()) insets.push_back(InsetPage{&frame->page(), box, frame->input().CaretShown()});
+  }
+  for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown(), insets)) {
     Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
            int(area.bottom - area.top));
     if (destroyed) return;
@@ -173,11 +187,22 @@ void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::
   Notify(this, &Handlers::loadingFinish, &address, result, &why);
 }
 
-void wkeWebViewObject::CloseScripts() { scripts.Close(); }
+// The old document's frames go with its scripts.
+void wkeWebViewObject::CloseScripts() {
+  subframes.Clear();
+  focusedFrame = nullptr;
+  if (!destroyed) scripts.Close();
+}
 
-void wkeWebViewObject::StartScripts(std::function<void()> done) { scripts.Start(std::move(done)); }
+void wkeWebViewObject::StartScripts(std::function<void()> done) {
+  subframes.Sync();
+  scripts.Start(std::move(done));
+}
 
-void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) { resources.WhenLoaded(std::move(done)); }
+// The page's load waits for its frames' loads too.
+void wkeWebViewObject::WhenSubresourcesLoaded(std::function<void()> done) {
+  resources.WhenLoaded([this, done = std::move(done)]() mutable { subframes.WhenLoaded(std::move(done)); });
+}
 
 void wkeWebViewObject::FireLoadEvent() { scripts.FireLoadEvent(); }
 
@@ -195,7 +220,10 @@ void wkeWebViewObject::ResourcesChanged(bool styles) {
   RepaintAll();
 }
 
+// A document with frames is checked for frames gone or new on each change;
+// one without, at the next paint.
 void wkeWebViewObject::RepaintAll() {
+  if (!subframes.frames().empty()) subframes.Sync();
   surface.InvalidateAll();
   SchedulePaint();
 }
@@ -281,6 +309,43 @@ void wkeWebViewObject::ContextReleasing(jsExecState es) {
   Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
 }
 
+void wkeWebViewObject::FrameContextCreated(Frame& frame, jsExecState es) {
+  Notify(this, &Handlers::didCreateScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0, 0);
+}
+
+void wkeWebViewObject::FrameContextReleasing(Frame& frame, jsExecState es) {
+  Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0);
+}
+
+void wkeWebViewObject::FrameDocumentReady(Frame& frame) {
+  Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&frame));
+}
+
+void wkeWebViewObject::FrameUrlChanged(Frame& frame, const std::string& url) {
+  wkeStringObject address{Wide(url)};
+  Notify(this, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&frame), &address);
+}
+
+Scripting* wkeWebViewObject::ChildFrame(const Node* element) {
+  Frame* frame = destroyed ? nullptr : subframes.Find(element);
+  return frame ? &frame->scripts() : nullptr;
+}
+
+Frame* wkeWebViewObject::FindFrame(const void* handle) const {
+  std::vector<Frame*> all;
+  subframes.Collect(all);
+  auto found = std::find(all.begin(), all.end(), handle);
+  return found == all.end() ? nullptr : *found;
+}
+
+Frame* wkeWebViewObject::FrameAt(int x, int y) {
+  page.EnsureLayout();
+  std::vector<Frame*> all;
+  subframes.Collect(all);
+  for (Frame* frame : all) frame->EnsureLayout();
+  return subframes.At(x, y);
+}
+
 void wkeWebViewObject::Navigate(LoadRequest request) { navigation.Navigate(std::move(request)); }
 
 bool wkeWebViewObject::NavigateToFragment(const Url& url, bool replace) {
@@ -330,7 +395,19 @@ bool wkeWebViewObject::FireDomEvent(const Node* target, const DomEvent& event) {
   return scripts.FireDomEvent(target, event);
 }
 
-void wkeWebViewObject::FollowLink(LoadRequest request, bool newWindow) {
+// A link's target: this page, a frame of it by name, or a new window (for
+// _blank and for a name no frame has, as browsers open one so named).
+void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) {
+  bool newWindow = false;
+  if (!target.empty() && !EqualsIgnoringAsciiCase(target, "_self") && !EqualsIgnoringAsciiCase(target, "_top") &&
+      !EqualsIgnoringAsciiCase(target, "_parent")) {
+    subframes.SyncAll();
+    if (Frame* named = EqualsIgnoringAsciiCase(target, "_blank") ? nullptr : subframes.Named(target)) {
+      named->Navigate(std::move(request));
+      return;
+    }
+    newWindow = true;
+  }
   if (request.url.scheme == "javascript") {
     scripts.RunJavascriptUrl(request.url);
     return;

@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/engine_interface.h"
+#include "platform/frame.h"
 #include "platform/navigation.h"
 #include "platform/page.h"
 #include "platform/page_input.h"
@@ -54,7 +56,7 @@ struct Handlers {
 }  // namespace standin
 
 struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, standin::InputHost,
-                                standin::ResourceHost {
+                                standin::ResourceHost, standin::FrameHost {
   wkeWebViewObject();
   wkeWebViewObject(const wkeWebViewObject&) = delete;
   wkeWebViewObject& operator=(const wkeWebViewObject&) = delete;
@@ -93,6 +95,8 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Navigation navigation{*this, page};
   standin::PageInput input{*this, page};
   standin::Scripting scripts{*this, page};
+  standin::FrameTree subframes{*this, page, nullptr, 0};  // the main document's frames
+  standin::Frame* focusedFrame = nullptr;  // the frame keys go to (null: the main frame); checked before use
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;
@@ -158,11 +162,32 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void SubmitForm(const standin::FormSubmission& form) override;
   standin::StorageArea& Storage(bool local, const std::string& origin) override;
 
+  standin::Scripting* ChildFrame(const standin::Node* element) override;
+  standin::Scripting* ParentFrame() override { return nullptr; }
+  const standin::Node* FrameElement() override { return nullptr; }
+  std::string Origin() const override { return page.url().Origin(); }
+
+  // FrameHost: what the frames ask of their view.
+  standin::NavigationHost& ViewLoads() override { return *this; }
+  standin::DocumentHost& ViewDocument() override { return *this; }
+  standin::InputHost& ViewInput() override { return *this; }
+  void FrameContextCreated(standin::Frame& frame, jsExecState es) override;
+  void FrameContextReleasing(standin::Frame& frame, jsExecState es) override;
+  void FrameDocumentReady(standin::Frame& frame) override;
+  void FrameUrlChanged(standin::Frame& frame, const std::string& url) override;
+  standin::FrameTree& MainFrames() override { return subframes; }
+  standin::Scripting& MainScripts() override { return scripts; }
+  standin::Page& MainPage() override { return page; }
+  // The frame a frame word names, among the live ones; null for any other word.
+  standin::Frame* FindFrame(const void* handle) const;
+  // Where input at a view point goes: the deepest frame whose box holds it (null: the main frame).
+  standin::Frame* FrameAt(int x, int y);
+
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;
   void HoverLinkChanged(const std::string& url) override;
   bool FireDomEvent(const standin::Node* target, const standin::DomEvent& event) override;
-  void FollowLink(standin::LoadRequest request, bool newWindow) override;
+  void FollowLink(standin::LoadRequest request, std::string_view target) override;
   void Submit(standin::LoadRequest request) override;
   bool Loading() const override { return navigation.state() == standin::Navigation::State::Loading; }
   bool CanGoInHistory(int offset) override { return navigation.history().CanGo(offset); }

@@ -226,6 +226,14 @@ TEST(BoxLayout, InlineBlocks) {
        "b", {50, 20, 50, 10}},  // bottoms on the baseline
       {"<span id=a style='display:inline-block;padding:2px'>abc</span>", "a", {0, 0, 28, 24}},
       {"x<span id=a style='display:inline-block;margin:0 5px;width:20px'>ab cd</span>", "a", {13, 0, 20, 40}},
+      // A height is the content's, borders and padding around it, as a width is.
+      {"<span id=a style='display:inline-block;width:50px;height:30px;border:2px solid;padding:1px'></span>", "a",
+       {0, 0, 56, 36}},
+      {"<span id=a style='display:inline-block;box-sizing:border-box;width:50px;height:30px;border:2px solid'></span>",
+       "a", {0, 0, 50, 30}},
+      // A frame's box: 300 x 150 inside a 2px border unless its attributes say otherwise.
+      {"<iframe id=a>fallback text</iframe>", "a", {0, 0, 304, 154}},
+      {"<iframe id=a width=20 height=10></iframe>", "a", {0, 0, 24, 14}},
   };
   CheckBoxes(cases, std::size(cases));
   // An inline-block with text sits on its last line's baseline.

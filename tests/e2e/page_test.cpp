@@ -81,11 +81,12 @@ TEST_F(Site, MenuGoesHomeToTheStartPageAndMovesThroughHistory) {
 }
 
 // Every page has a global state of its own; test1 is there on a page loaded
-// long after start-up, and answers undefined.
+// long after start-up, and answers undefined; a frame of the page has none.
 TEST_F(Site, APageLoadedLaterCallsTest1) {
   ASSERT_TRUE(e2e::WaitForText(window, L"首页" + kSuffix));
   e2e::Click(window, 540, 30);  // the link to the test1 page
-  EXPECT_TRUE(e2e::WaitForText(window, L"test1:undefined" + kSuffix)) << Narrow(e2e::WindowText(window));
+  EXPECT_TRUE(e2e::WaitForText(window, L"test1:undefined|frame:undefined" + kSuffix))
+      << Narrow(e2e::WindowText(window));
 }
 
 // A request for a new window is answered with the one view, which shows the page.

@@ -7,18 +7,46 @@ using namespace standin;
 
 namespace {
 bool TakesMouse(wkeWebView view) { return view && !view->destroyed && view->mouseEnabled; }
+
+// The input of the frame keys go to: the one last clicked, while it lives.
+PageInput& KeyInput(wkeWebView view) {
+  Frame* focused = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
+  return focused ? focused->input() : view->input;
+}
+
+// The input of the frame under a view point, the point made the frame's.
+// A button pressed there moves the keys' focus to that frame.
+PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
+  Frame* under = view->FrameAt(*x, *y);
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    PageInput& before = KeyInput(view);
+    PageInput& after = under ? under->input() : view->input;
+    if (&before != &after) {
+      bool focused = before.focused();
+      before.SetFocus(false);
+      view->focusedFrame = under;
+      after.SetFocus(focused);
+    }
+  }
+  if (!under) return view->input;
+  Rect box = under->ViewBox();
+  *x -= box.x;
+  *y -= box.y;
+  return under->input();
+}
 }  // namespace
 
 bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return view->input.Mouse(message, x, y, flags);
+  return MouseInput(view, message, &x, &y).Mouse(message, x, y, flags);
 }
 
-bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
+// The wheel scrolls the frame under the mouse (x, y in view coordinates).
+bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return view->input.Wheel(delta);
+  return MouseInput(view, WM_MOUSEWHEEL, &x, &y).Wheel(delta);
 }
 
 // The flags carry no window handle here: the point alone says where the menu goes.
@@ -31,27 +59,27 @@ bool wkeFireContextMenuEvent(wkeWebView view, int x, int y, unsigned) {
 bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return view->input.KeyDown(virtualKeyCode);
+  return KeyInput(view).KeyDown(virtualKeyCode);
 }
 
 bool wkeFireKeyUpEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return view->input.KeyUp(virtualKeyCode);
+  return KeyInput(view).KeyUp(virtualKeyCode);
 }
 
 bool wkeFireKeyPressEvent(wkeWebView view, unsigned charCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return view->input.Character(charCode);
+  return KeyInput(view).Character(charCode);
 }
 
 void wkeSetFocus(wkeWebView view) {
-  if (view) view->input.SetFocus(true);
+  if (view) KeyInput(view).SetFocus(true);
 }
 
 void wkeKillFocus(wkeWebView view) {
-  if (view) view->input.SetFocus(false);
+  if (view) KeyInput(view).SetFocus(false);
 }
 
 wkeRect wkeGetCaretRect(wkeWebView view) {
@@ -64,7 +92,7 @@ namespace {
 void RunCommand(wkeWebView view, EditorCommand command) {
   if (!view || view->destroyed) return;
   ViewFrame frame(view);
-  view->input.Run(command);
+  KeyInput(view).Run(command);
 }
 }  // namespace
 

@@ -14,7 +14,13 @@ jsValue RunInView(wkeWebView view, std::wstring_view code, CodeKind kind) {
   return view->scripts.Run(code, kind);
 }
 
-bool IsMainFrame(wkeWebView view, wkeWebFrameHandle frame) { return !frame || frame == &view->page; }
+// The scripts of the frame a word names (null: the main frame's); null for
+// a word the view does not have.
+Scripting* FrameScripts(wkeWebView view, wkeWebFrameHandle frame) {
+  if (!frame || frame == &view->page) return &view->scripts;
+  Frame* sub = view->FindFrame(frame);
+  return sub ? &sub->scripts() : nullptr;
+}
 
 }  // namespace
 
@@ -39,8 +45,11 @@ jsValue wkeRunJS(wkeWebView view, const utf8* script) {
 }
 
 jsValue wkeRunJsByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* script, bool isInClosure) {
-  if (!view || !script || !IsMainFrame(view, frame)) return 0;
-  return RunInView(view, Wide(script), isInClosure ? CodeKind::FunctionBody : CodeKind::Eval);
+  if (!view || !script || view->destroyed) return 0;
+  Scripting* scripts = FrameScripts(view, frame);
+  if (!scripts) return 0;
+  ViewFrame hold(view);
+  return scripts->Run(Wide(script), isInClosure ? CodeKind::FunctionBody : CodeKind::Eval);
 }
 
 jsExecState wkeGlobalExec(wkeWebView view) {
@@ -50,11 +59,14 @@ jsExecState wkeGlobalExec(wkeWebView view) {
 }
 
 jsExecState wkeGetGlobalExecByFrame(wkeWebView view, wkeWebFrameHandle frame) {
-  if (!view || !IsMainFrame(view, frame)) return nullptr;
-  return wkeGlobalExec(view);
+  if (!view || view->destroyed) return nullptr;
+  Scripting* scripts = FrameScripts(view, frame);
+  if (!scripts) return nullptr;
+  ViewFrame hold(view);
+  return scripts->GlobalExec();
 }
 
 void wkeWebFrameGetMainWorldScriptContext(wkeWebView view, wkeWebFrameHandle frame, void* contextOut) {
   if (!contextOut) return;
-  *static_cast<jsExecState*>(contextOut) = view && IsMainFrame(view, frame) ? wkeGlobalExec(view) : nullptr;
+  *static_cast<jsExecState*>(contextOut) = wkeGetGlobalExecByFrame(view, frame);
 }

@@ -187,26 +187,38 @@ void wkeSetDeviceParameter(wkeWebView view, const char* device, const char* para
   if (view && device) view->deviceParameters[device] = {paramStr ? paramStr : "", paramInt, paramFloat};
 }
 
-// The one frame of a view is its page.
+// The main frame's word is its page's address; another frame's is the frame's.
 wkeWebFrameHandle wkeWebFrameGetMainFrame(wkeWebView view) { return view ? &view->page : nullptr; }
 
 bool wkeIsMainFrame(wkeWebView view, wkeWebFrameHandle frame) { return view && frame == &view->page; }
 
 bool wkeIsWebRemoteFrame(wkeWebView, wkeWebFrameHandle) { return false; }
 
+namespace {
+// The page a frame word names in the view; null for a word it does not have.
+Page* FramePage(wkeWebView view, wkeWebFrameHandle frame) {
+  if (!view) return nullptr;
+  if (frame == &view->page) return &view->page;
+  Frame* sub = view->FindFrame(frame);
+  return sub ? &sub->page() : nullptr;
+}
+}  // namespace
+
 const utf8* wkeGetFrameUrl(wkeWebView view, wkeWebFrameHandle frame) {
-  if (!view || frame != &view->page) return nullptr;
-  view->urlOut = view->page.url().Serialize();
+  Page* page = FramePage(view, frame);
+  if (!page) return nullptr;
+  view->urlOut = page->url().Serialize();
   return view->urlOut.c_str();
 }
 
 // Adds the style sheet to the document's head; it applies from the next paint.
 void wkeInsertCSSByFrame(wkeWebView view, wkeWebFrameHandle frame, const utf8* cssText) {
-  if (!view || frame != &view->page || !cssText) return;
-  Node* head = FindFirstElement(*view->page.document(), "head");
+  Page* page = FramePage(view, frame);
+  if (!page || !cssText) return;
+  Node* head = FindFirstElement(*page->document(), "head");
   if (!head) return;
   Node* style = head->AppendChild(MakeElement("style"));
   style->AppendChild(MakeText(cssText));
-  view->page.Restyle();
+  page->Restyle();
   view->RepaintAll();
 }

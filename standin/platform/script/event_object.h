@@ -56,6 +56,8 @@ class EventObject : public TableObject<EventObject> {
   std::string oldUrl, newUrl;
   Variant storageKey, storageOldValue, storageNewValue, storageArea;
   std::string storageUrl;
+  Variant data, source;  // message: what was posted, and the window it came from
+  std::string origin;
 
  private:
   std::string type_;

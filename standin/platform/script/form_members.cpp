@@ -424,7 +424,9 @@ void Activate(ScriptContext& context, Node& element) {
     request.type = WKE_NAVIGATION_TYPE_LINKCLICK;
     request.fromHttpPage = page->url().IsHttp();
     request.referrer = page->url().IsHttp() ? page->url().WithoutFragment() : std::string();
-    if (target.WithoutFragment() == page->url().WithoutFragment() && target.hasFragment)
+    if (frame && !frame->empty() && !EqualsIgnoringAsciiCase(*frame, "_self"))
+      host->FollowLink(std::move(request), *frame);  // another frame, by name or _parent and _top
+    else if (target.WithoutFragment() == page->url().WithoutFragment() && target.hasFragment)
       host->NavigateToFragment(target, false);
     else
       host->Navigate(std::move(request));

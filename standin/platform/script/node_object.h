@@ -33,6 +33,7 @@ std::span<const NodeMember> ElementMembers();   // element_members.cpp
 std::span<const NodeMember> FormMembers();      // form_members.cpp
 std::span<const NodeMember> GeometryMembers();  // geometry_members.cpp
 std::span<const NodeMember> DocumentMembers();  // document_members.cpp
+std::span<const NodeMember> FrameMembers();     // frame_members.cpp
 
 class NodeObject : public EventTarget {
  public:

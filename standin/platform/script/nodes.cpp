@@ -18,7 +18,7 @@ const NodeTable& Table() {
   static const NodeTable table = [] {
     NodeTable made;
     for (std::span<const NodeMember> part :
-         {TreeMembers(), ElementMembers(), FormMembers(), GeometryMembers(), DocumentMembers()})
+         {TreeMembers(), ElementMembers(), FormMembers(), GeometryMembers(), DocumentMembers(), FrameMembers()})
       made.entries.insert(made.entries.end(), part.begin(), part.end());
     for (const NodeMember& entry : made.entries) made.members.push_back({entry.name, entry.call != nullptr});
     return made;
@@ -84,11 +84,11 @@ std::unique_ptr<Node> ScriptContext::Take(Node& node) {
   if (node.type == Node::Type::Document || !host_) return nullptr;
   TreeChanged();
   if (Node* parent = node.parent) {
-    if (InDocument(&node)) {
-      page_->interaction().NodeRemoved(&node);
-      DocumentChanged();
-    }
-    return parent->RemoveChild(&node);
+    const bool inDocument = InDocument(&node);
+    if (inDocument) page_->interaction().NodeRemoved(&node);
+    std::unique_ptr<Node> taken = parent->RemoveChild(&node);
+    if (inDocument) DocumentChanged();  // after: the view sees the document without it (a frame goes with it)
+    return taken;
   }
   auto found = detached_.find(&node);
   if (found == detached_.end()) return nullptr;

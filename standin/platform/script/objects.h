@@ -48,6 +48,22 @@ Com<HostObject> MakeLocationObject(ScriptContext* context);
 // the document's URL (a fragment of this document stays in it).
 void NavigateTo(ScriptContext& context, const std::string& href, bool replace);
 Com<HostObject> MakeHistoryObject(ScriptContext* context);
+
+// Frames (frame_members.cpp). The window of target as viewer's scripts see
+// it: the window itself for the same origin, else a proxy that cannot be
+// read (null for none); the window around of, and the topmost one (of
+// itself for the main frame); the element framing the context's document
+// (null for the main frame or another origin); the frames of its document.
+Variant WindowFor(ScriptContext& viewer, ScriptContext* target);
+Variant ParentWindow(ScriptContext& viewer, ScriptContext& of);
+Variant TopWindow(ScriptContext& viewer, ScriptContext& of);
+Variant FrameElementOf(ScriptContext& context);
+int FrameCount(ScriptContext& context);
+// The index of the frame a window member names ("0", or a frame's name); -1 for none.
+int FrameIndex(ScriptContext& context, std::wstring_view member);
+Variant FrameWindowAt(ScriptContext& context, size_t index);
+// postMessage(message, targetOrigin) from sender's scripts to target's window.
+HRESULT PostMessageTo(ScriptContext& sender, ScriptContext& target, const Args& args, EXCEPINFO* exception);
 Com<HostObject> MakeStorageObject(ScriptContext* context, bool local);
 Com<HostObject> MakePerformanceObject(ScriptContext* context);
 

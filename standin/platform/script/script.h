@@ -1,8 +1,8 @@
 // Scripting of the stand-in engine, as the view sees it: one Scripting per
-// view, whose script context belongs to the document shown (opened when the
-// document is shown or a script is first asked for, closed when the document
-// is replaced or the view goes), and the process-wide functions of the
-// engine's script interface.
+// frame (the view's main frame and each of its frames), whose script context
+// belongs to the document shown (opened when the document is shown or a
+// script is first asked for, closed when the document is replaced or the
+// frame goes), and the process-wide functions of the engine's script interface.
 //
 // Scripts run in the platform's Active Scripting engine (JScript). It cannot
 // interrupt a running script under Wine, so a script that never ends hangs
@@ -25,6 +25,8 @@
 #include "platform/request.h"
 
 namespace standin {
+
+class Scripting;
 
 // What the scripts of a document ask of its view. After any call that
 // reaches the program, the view may be gone: Gone() says so.
@@ -79,10 +81,22 @@ class DocumentHost {
   virtual size_t HistoryLength() const = 0;
   virtual void Reload() = 0;
   virtual void SubmitForm(const FormSubmission& form) = 0;
+  // A link's navigation into the frame its target names (_parent, _top, a frame's name).
+  virtual void FollowLink(LoadRequest request, std::string_view target) = 0;
 
   // The storage area of an origin: local (shared by the views of the
   // storage folder) or this view's session storage.
   virtual StorageArea& Storage(bool local, const std::string& origin) = 0;
+
+  // The frames around the document: the scripts of the frame one of its
+  // <iframe> or <frame> elements shows (null for none), those of the
+  // document it is framed in (null for the main frame), and the element
+  // that frames it (null for the main frame).
+  virtual Scripting* ChildFrame(const Node* element) = 0;
+  virtual Scripting* ParentFrame() = 0;
+  virtual const Node* FrameElement() = 0;
+  // The document's origin (about:blank and srcdoc frames have their parent's).
+  virtual std::string Origin() const = 0;
   virtual bool Gone() const = 0;
 
  protected:
@@ -144,6 +158,11 @@ class Scripting {
 
   // Runs code in the document's context: its value, or undefined.
   jsValue Run(std::wstring_view code, CodeKind kind);
+
+  // The document's context (opened when missing), for the scripts of other
+  // frames; null when none can be made or the view went.
+  ScriptContext* Context() { return Open(); }
+  DocumentHost& host() { return host_; }
 
   // Whether a handler of the user's input runs now (wkeIsProcessingUserGesture).
   bool ProcessingUserGesture() const { return userGesture_ > 0; }

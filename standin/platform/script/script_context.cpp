@@ -56,6 +56,7 @@ struct ScriptState {
   std::vector<IdleEngine> idleEngines;
   bool comInitialized = false;  // ours to undo at wkeFinalize
   int running = 0;              // scripts running now, in every context
+  std::vector<ScriptContext*> runningIn;  // their contexts, the innermost last
 };
 
 ScriptState& State() {
@@ -138,10 +139,12 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
 ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
   ++context_->running_;
   ++State().running;
+  State().runningIn.push_back(context);
 }
 
 ScriptContext::Running::~Running() {
   --State().running;
+  State().runningIn.pop_back();
   if (--context_->running_ != 0) return;
   if (!context_->host_) {
     context_->Shutdown();  // it closed while the script ran
@@ -157,6 +160,8 @@ ScriptContext::Running::~Running() {
 }
 
 bool ScriptContext::AnyRunning() { return State().running > 0; }
+
+ScriptContext* ScriptContext::Current() { return State().runningIn.empty() ? nullptr : State().runningIn.back(); }
 
 ScriptContext::ScriptContext(DocumentHost& host, Page& page, unsigned id) : id_(id), host_(&host), page_(&page) {}
 

@@ -74,8 +74,9 @@ class ScriptContext {
   static void Bind(std::wstring name, jsNativeFunction function, void* param);
   // The engine is finalized: COM goes, if scripting initialized it.
   static void ReleaseThread();
-  // Whether a script runs now in any context.
+  // Whether a script runs now in any context; the context of the innermost one, or null.
   static bool AnyRunning();
+  static ScriptContext* Current();
 
   void AddRef() { ++references_; }
   void Release() {

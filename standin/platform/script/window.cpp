@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "core/ascii.h"
 #include "core/form_controls.h"
@@ -150,6 +151,8 @@ class SelectionObject : public TableObject<SelectionObject> {
 };
 
 class WindowObject : public TableObject<WindowObject, EventTarget> {
+  static constexpr DISPID kFrameIndexBase = kDynamicBase + 0x8000;  // window[i], beyond the globals' ids
+
  public:
   using TableObject::TableObject;
   static std::span<const TableEntry<WindowObject>> Table();
@@ -161,12 +164,18 @@ class WindowObject : public TableObject<WindowObject, EventTarget> {
                                                        "popstate", "resize", "storage", "error"};
     if (std::find(std::begin(kBodyEvents), std::end(kBodyEvents), type) == std::end(kBodyEvents)) return nullptr;
     Node* body = context_->FirstElement("body");
+    if (!body) body = context_->FirstElement("frameset");
     return body ? body->Attribute("on" + std::string(type)) : nullptr;
   }
 
   // Names the table does not have are the scripts' own globals, so that
   // window.x and a global x are the same.
   bool FindOther(std::wstring_view name, DWORD flags, DISPID* id) override {
+    // window[0] and window.name: the document's frames by index and by name.
+    if (int index = FrameIndex(*context_, name); index >= 0) {
+      *id = kFrameIndexBase + index;
+      return true;
+    }
     IDispatchEx* global = context_->global();
     if (!global || lookingUp_) return false;
     lookingUp_ = true;
@@ -182,6 +191,11 @@ class WindowObject : public TableObject<WindowObject, EventTarget> {
 
   HRESULT InvokeOther(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                       IServiceProvider* caller) override {
+    if (id >= kFrameIndexBase && id < kFrameIndexBase + 1000) {
+      if (!(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+      FrameWindowAt(*context_, static_cast<size_t>(id - kFrameIndexBase)).MoveTo(result);
+      return S_OK;
+    }
     IDispatchEx* global = context_->global();
     size_t index = static_cast<size_t>(id - kDynamicBase);
     if (!global || id < kDynamicBase || index >= globalIds_.size()) return DISP_E_MEMBERNOTFOUND;
@@ -205,8 +219,14 @@ class WindowObject : public TableObject<WindowObject, EventTarget> {
     return context_->host()->OpenWindow(target) && context_->host() ? DispatchVariant(this) : NullVariant();
   }
 
+  std::string Name() const {
+    if (name_ || !context_->host() || !context_->host()->FrameElement()) return name_ ? *name_ : std::string();
+    const std::string* named = context_->host()->FrameElement()->Attribute("name");
+    return named ? *named : std::string();
+  }
+
   Com<HostObject> navigator_, screen_, console_, location_, history_, localStorage_, sessionStorage_, performance_;
-  std::string name_;
+  std::optional<std::string> name_;
   std::vector<DISPID> globalIds_;
   bool lookingUp_ = false;
 };
@@ -218,16 +238,23 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
   static constexpr Entry kTable[] = {
       {.name = L"window", .get = self},
       {.name = L"self", .get = self},
-      {.name = L"top", .get = self},
-      {.name = L"parent", .get = self},
+      {.name = L"top", .get = [](WindowObject& w) { return TopWindow(*w.context_, *w.context_); }},
+      {.name = L"parent", .get = [](WindowObject& w) { return ParentWindow(*w.context_, *w.context_); }},
       {.name = L"frames", .get = self},
-      {.name = L"length", .get = [](WindowObject&) { return IntVariant(0); }},
+      {.name = L"length", .get = [](WindowObject& w) { return IntVariant(FrameCount(*w.context_)); }},
       {.name = L"opener", .get = [](WindowObject&) { return NullVariant(); }},
       {.name = L"closed", .get = [](WindowObject&) { return BoolVariant(false); }},
-      {.name = L"frameElement", .get = [](WindowObject&) { return NullVariant(); }},
+      {.name = L"frameElement", .get = [](WindowObject& w) { return FrameElementOf(*w.context_); }},
+      // A frame's window is named by its element until a script names it.
       {.name = L"name",
-       .get = [](WindowObject& w) { return TextVariant(w.name_); },
+       .get = [](WindowObject& w) { return TextVariant(w.Name()); },
        .put = [](WindowObject& w, const VARIANT& value) { w.name_ = TextOf(value); }},
+      {.name = L"postMessage",
+       .call =
+           [](WindowObject& w, const Args& args, Variant&, EXCEPINFO* exception) {
+             ScriptContext* sender = ScriptContext::Current();
+             return PostMessageTo(sender ? *sender : *w.context_, *w.context_, args, exception);
+           }},
       {.name = L"document", .get = [](WindowObject& w) { return DispatchVariant(w.context_->documentObject()); }},
       {.name = L"location",
        .get = [](WindowObject& w) { return w.Lazily(w.location_, MakeLocationObject); },
