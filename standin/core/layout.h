@@ -3,10 +3,11 @@
 // inline formatting with line wrapping, margin collapsing, floats and clear,
 // relative, absolute and fixed positioning with z-index, inline-blocks,
 // lists, tables, images and form controls, overflow clipping, quirks mode,
-// and the display list of a laid-out page. Portable, no Win32. Blocks,
-// floats and positioned boxes are laid out in layout.cpp, inline content on
-// lines in inline_layout.cpp, tables and intrinsic widths in
-// table_layout.cpp, display lists built in display_list_builder.cpp.
+// and the display list of a laid-out page. Portable, no Win32. Blocks are
+// laid out in layout.cpp, floats and positioned boxes (and the paint order)
+// in positioned_layout.cpp, inline content on lines in inline_layout.cpp,
+// tables and intrinsic widths in table_layout.cpp; the result's band index
+// in layout_result.cpp, display lists built in display_list_builder.cpp.
 //
 // Layout is a pure function of (tree, styles, width, measurer, images):
 // after the tree changes, compute the styles again (style.h) and call Layout

@@ -1,6 +1,7 @@
-// The builder behind Layout (layout.h), shared by its files: blocks, floats
-// and positioned boxes in layout.cpp, inline content on lines in
-// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp.
+// The builder behind Layout (layout.h), shared by its files: blocks in
+// layout.cpp, floats, positioned boxes and the paint order in
+// positioned_layout.cpp, inline content on lines in inline_layout.cpp, tables
+// and intrinsic widths in table_layout.cpp.
 // Private to the core's layout.
 #pragma once
 
@@ -207,18 +208,14 @@ class LayoutBuilder {
     return text.empty() ? 0 : std::max(0, measurer_.Width(text, font));
   }
 
-  // layout.cpp: blocks, floats, positioned boxes.
+  // layout.cpp: blocks.
   Marks Mark() const;
   // Moves what was laid out since marks (or between from and to).
   void ShiftSince(const Marks& marks, int dx, int dy);
   void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
   void Resolve(Flow& flow);
   uint16_t AddClip(const Rect& rect);
-  uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
   int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
-  void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;
-  int ClearY(const Flow& flow, Clear clear) const;
-  int NextFloatBottom(const Flow& flow, int y) const;
   void LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth);
   void LayOutGenerated(Flow& flow, const Node& owner, const ComputedStyle& pseudo, const InlineState& state,
                        int depth);
@@ -227,6 +224,13 @@ class LayoutBuilder {
                   int depth, const std::string* generated = nullptr);
   int LayoutBox(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state, int x,
                 int available, int depth, const std::string* generated);
+  void Finish(const Node& root, int width, int flowBottom);
+
+  // positioned_layout.cpp: layers, floats, boxes laid out apart, the paint order.
+  uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
+  void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;
+  int ClearY(const Flow& flow, Clear clear) const;
+  int NextFloatBottom(const Flow& flow, int y) const;
   DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
                              int containingWidth, int borderBoxWidth, int forcedHeight, int depth);
   void Splice(DetachedBox& box, int dx, int dy);
@@ -238,7 +242,6 @@ class LayoutBuilder {
                     int depth);
   void LayOutAbsolutes(unsigned containingBlock, const Rect& padding);
   void LayOutAbsolute(const PendingAbsolute& pending, const Rect& containingBlock);
-  void Finish(const Node& root, int width, int flowBottom);
   void SortIntoPaintOrder();
 
   // inline_layout.cpp: inline content on lines.
