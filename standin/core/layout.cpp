@@ -191,6 +191,8 @@ int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, f
   // The rule's own two tones, as browsers draw an unstyled <hr>.
   borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&
                  style.borderColor[0] == Color{128, 128, 128, 255};
+  // Boxes side by side (a table's cells) most often have the same borders: one record for them.
+  if (!result_.borders.empty() && result_.borders.back() == borders) return int(result_.borders.size() - 1);
   result_.borders.push_back(borders);
   return int(result_.borders.size() - 1);
 }
@@ -303,7 +305,7 @@ void LayoutBuilder::LayOutGenerated(Flow& flow, const Node& owner, const Compute
   InlineState inner = state;
   inner.style = &pseudo;
   if (pseudo.background.a && pseudo.visible) inner.background = pseudo.background;
-  AddText(flow, pseudo.content, inner);
+  AddText(flow, result_.text.Add(pseudo.content), inner);
 }
 
 // ---- Blocks ----------------------------------------------------------------------
@@ -459,6 +461,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   MarginState ownMargins;
   FloatContext ownFloats;
   Flow child;
+  child.items = spareLines_.Take();
   child.x = x + marginLeft + border[3] + padding[3];
   child.width = contentWidth;
   child.style = &style;
@@ -500,7 +503,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     int height = LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, depth, &tableWidth);
     child.y += height;
   } else if (generated) {
-    AddText(child, *generated, inner);
+    AddText(child, result_.text.Add(*generated), inner);
   } else {
     if (element.IsElement("ol")) {
       int start = IntegerAttr(element, "start", 1000000);
@@ -509,6 +512,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     LayOutChildren(child, element, inner, depth);
   }
   FinishLine(child, false);
+  spareLines_.Give(child.items);
   if (styles_.quirks() && child.bodyOrCell && child.uaBottomMargin) child.margins->positive = child.margins->negative = 0;
 
   // The bottom edge.
@@ -671,12 +675,12 @@ namespace {
 
 // One pass over the tree in the width; false when it stopped below stopBelow.
 bool LayoutPass(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
-                int viewportHeight, LayoutResult& r, int stopBelow = INT32_MAX) {
+                int viewportHeight, IntrinsicCache& intrinsic, LayoutResult& r, int stopBelow = INT32_MAX) {
   r = LayoutResult{};
   width = std::max(0, width);
   r.viewportWidth = width;
   r.layoutWidth = width;
-  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight));
+  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight), intrinsic);
   builder.StopBelow(stopBelow);
   builder.Run(root, width);
   const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
@@ -704,7 +708,8 @@ Overflow PageOverflow(const Node& root, const StyleMap& styles) {
 LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
                     int viewportHeight) {
   LayoutResult r;
-  LayoutPass(root, styles, width, measurer, images, viewportHeight, r);
+  IntrinsicCache intrinsic;
+  LayoutPass(root, styles, width, measurer, images, viewportHeight, intrinsic, r);
   r.IndexBands();
   return r;
 }
@@ -717,9 +722,10 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
   const bool barFits = viewportWidth > kScrollBarWidth;
   const int narrow = viewportWidth - kScrollBarWidth;
   LayoutResult r;
+  IntrinsicCache intrinsic;  // what a second pass need not measure again
   int passes = 1;
   auto pass = [&](int width, int stopBelow = INT32_MAX) {
-    return LayoutPass(root, styles, width, measurer, images, viewportHeight, r, stopBelow);
+    return LayoutPass(root, styles, width, measurer, images, viewportHeight, intrinsic, r, stopBelow);
   };
   if (!barFits || overflow == Overflow::Hidden) {
     pass(viewportWidth);

@@ -108,6 +108,7 @@ struct BlockBorders {
   Color color[4];
   int radius = 0;     // border-radius: the corners' (background and border alike)
   bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
+  bool operator==(const BlockBorders&) const = default;
 };
 
 // A paint layer: the root, a float, or a positioned box with what it holds.
@@ -137,7 +138,8 @@ struct LayoutFragment {
   Kind kind = Kind::Text;
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
-  std::string text;            // Text, Marker: the run (UTF-8); Image: the alt text
+  std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice
+                               // of the tree's text, or of the result's own (LayoutResult::text)
   FontSpec font;
   Color color;
   Color background{0, 0, 0, 0};  // an inline element's background behind the run
@@ -172,6 +174,9 @@ struct LayoutResult {
   std::vector<LayoutLayer> layers{LayoutLayer{}};  // [0] is the root
   std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
   std::vector<BlockBorders> borders;
+  // The text of fragments that is not the tree's own as it stands: runs whose
+  // white space collapsed, transformed text, markers, alt and generated text.
+  TextStore text;
   // The paint order: each layer's blocks, then its fragments, layers in the
   // order they are painted. blockOrder and fragmentOrder list the indices in
   // that order, blockKey and fragmentKey give each one's place in the whole

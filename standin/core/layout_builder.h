@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "layout.h"
@@ -48,6 +50,31 @@ struct FloatContext {
   std::vector<FloatBox> floats;
 };
 
+// Vectors lent out and given back, so that what is laid out again and
+// again (a line's items, a walk's stack) reuses their storage.
+template <class T>
+class Spares {
+ public:
+  std::vector<T> Take() {
+    if (spares_.empty()) return {};
+    std::vector<T> spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
+  }
+  void Give(std::vector<T>& used) {
+    used.clear();
+    spares_.push_back(std::move(used));
+  }
+
+ private:
+  std::vector<std::vector<T>> spares_;
+};
+
+// The narrowest and widest each element's content can be, as measured once
+// (they do not depend on the width laid out in): kept across the passes of
+// one page's layout.
+using IntrinsicCache = std::unordered_map<const Node*, std::pair<int, int>>;
+
 // Positions of the result's lists, to move what was laid out after them.
 struct Marks {
   size_t blocks, fragments, clips, absolutes;
@@ -56,8 +83,9 @@ struct Marks {
 class LayoutBuilder {
  public:
   LayoutBuilder(const StyleMap& styles, TextMeasurer& measurer, ImageSource* images, LayoutResult& result,
-                int viewportHeight)
-      : styles_(styles), measurer_(measurer), images_(images), result_(result), viewportHeight_(viewportHeight) {}
+                int viewportHeight, IntrinsicCache& intrinsic)
+      : styles_(styles), measurer_(measurer), images_(images), result_(result), viewportHeight_(viewportHeight),
+        intrinsic_(intrinsic) {}
 
   // Lays out root's content in width and sets the result's content size,
   // paint order, focus order and control index.
@@ -73,7 +101,7 @@ class LayoutBuilder {
   // A piece of inline content waiting on the current line.
   struct Item {
     enum Kind { Text, Space, Atomic } kind = Text;
-    std::string text;
+    std::string_view text;  // a slice of the tree's text or of the result's
     int width = 0;  // Atomic: of its margin box
     FontSpec font;
     Color color, background{0, 0, 0, 0};
@@ -195,6 +223,12 @@ class LayoutBuilder {
     const Node* node;
     int column, span;
   };
+  // A step of IntrinsicWidths' walk: an inline element and its next child.
+  struct IntrinsicFrame {
+    const Node* node;
+    size_t next;
+    const ComputedStyle* style;
+  };
 
   const FontMetrics& MetricsOf(const FontSpec& font) {
     for (const auto& metrics : metrics_)
@@ -252,7 +286,7 @@ class LayoutBuilder {
   void Push(Flow& flow, Item item, bool nowrap);
   void PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap);
   Item BreakLongWord(Flow& flow, Item item);
-  Item TextItem(const InlineState& state, std::string text);
+  Item TextItem(const InlineState& state, std::string_view text);
   void Commit(Flow& flow, Item item, bool nowrap, bool breakAfter);
   void AddText(Flow& flow, std::string_view text, const InlineState& state);
   void AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
@@ -280,6 +314,10 @@ class LayoutBuilder {
   int viewportHeight_;
   int viewportWidth_ = 0;
   std::vector<FontMetrics> metrics_;
+  IntrinsicCache& intrinsic_;
+  Spares<Item> spareLines_;               // a flow's line, the items a line break carries
+  Spares<IntrinsicFrame> spareFrames_;    // IntrinsicWidths' walks
+  std::string collapsed_;                 // IntrinsicWidths' text with its white space collapsed
   Marker marker_;
   uint16_t clip_ = 0;              // the clip of what is laid out now
   const Flow* rootFlow_ = nullptr;  // the root element's box starts a formatting context
