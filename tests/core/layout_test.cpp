@@ -404,6 +404,21 @@ TEST(Layout, TheScrollBarIsDecidedWithoutASecondWholePass) {
   EXPECT_FALSE(fits.scrollBar);
   EXPECT_EQ(fits.layoutWidth, 300);
   EXPECT_EQ(LayoutPage(*shortDoc, shortStyles, 300, 200, m).passes, 1);
+
+  // A tall table's columns are sized by measuring its cells once: the
+  // narrower pass reuses what the first one measured.
+  std::string table = "<body><table border=1>";
+  for (int i = 0; i < 500; ++i) table += "<tr><td>cell " + std::to_string(i) + " \u5355</td><td>x</td></tr>";
+  auto tableDoc = ParseHtml(table + "</table>");
+  StyleMap tableStyles = ComputeStyles(*tableDoc);
+  m.calls = 0;
+  LayoutResult tableNarrow = Layout(*tableDoc, tableStyles, 300 - kScrollBarWidth, m);
+  const long tablePass = m.calls;
+  m.calls = 0;
+  LayoutResult tablePage = LayoutPage(*tableDoc, tableStyles, 300, 200, m);
+  EXPECT_TRUE(tablePage.scrollBar);
+  EXPECT_EQ(tablePage.contentHeight, tableNarrow.contentHeight);
+  EXPECT_LT(m.calls, tablePass + tablePass / 10);
 }
 
 // The canvas takes html's background, else body's, else white; the flag
