@@ -45,7 +45,8 @@ const uint16_t kWin1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Maximal-subpart replacement.
+}  // namespace
+
 char32_t NextUtf8(std::string_view text, size_t& pos) {
   unsigned char b = static_cast<unsigned char>(text[pos++]);
   if (b < 0x80) return b;
@@ -75,7 +76,7 @@ char32_t NextUtf8(std::string_view text, size_t& pos) {
   return cp;
 }
 
-}  // namespace
+char32_t Windows1252C1(unsigned char byte) { return kWin1252High[byte - 0x80]; }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
@@ -285,7 +286,7 @@ std::string DecodeWindows1252(std::string_view text) {
   for (char ch : text) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (b < 0x80) out += ch;
-    else if (b < 0xA0) AppendUtf8(out, kWin1252High[b - 0x80]);
+    else if (b < 0xA0) AppendUtf8(out, Windows1252C1(b));
     else AppendUtf8(out, b);
   }
   return out;

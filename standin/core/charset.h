@@ -53,6 +53,14 @@ std::string DecodeWindows1252(std::string_view bytes);
 // lacks become "&#N;" as browsers do in forms.
 std::string EncodeGbk(std::string_view utf8);
 
+// The code point windows-1252 gives a byte 0x80..0x9F, the range where it is
+// not Latin-1 (HTML reads numeric character references there the same way).
+char32_t Windows1252C1(unsigned char byte);
+
+// Decodes the UTF-8 sequence at text[pos] and moves pos past it; an invalid
+// one (its maximal subpart) gives U+FFFD. pos must be before the end.
+char32_t NextUtf8(std::string_view text, size_t& pos);
+
 // Appends the UTF-8 form of a code point (invalid ones -> U+FFFD).
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -1,5 +1,6 @@
 // HTML text to a tree and back: the stand-in engine's tree builder
-// (html_parser.cpp) and its serializer (html_serializer.cpp).
+// (html_parser.cpp, with the builder itself in tree_builder.h and its files)
+// and its serializer (html_serializer.cpp).
 //
 // The tree builder is the tree construction of the HTML standard: every
 // insertion mode (tables with foster parenting, template, frameset, select

@@ -2,92 +2,12 @@
 #include "html_tokenizer.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "ascii.h"
-#include "charset.h"
+#include "html_character_references.h"
 
 namespace standin {
 namespace {
-
-struct NamedReference {
-  const char* name;  // without '&', with ';' where the name has one
-  char32_t first;
-  char32_t second;   // 0 when the reference is one code point
-};
-
-#include "html_entities.inc"
-
-// The longest name in the table ("CounterClockwiseContourIntegral;").
-constexpr size_t kLongestName = 32;
-
-const NamedReference* FindNamed(std::string_view name) {
-  const NamedReference* end = kNamedReferences + std::size(kNamedReferences);
-  auto before = [](const NamedReference& entry, std::string_view key) { return std::string_view(entry.name) < key; };
-  const NamedReference* it = std::lower_bound(kNamedReferences, end, name, before);
-  return it != end && std::string_view(it->name) == name ? it : nullptr;
-}
-
-// Windows-1252 replacements for numeric references 0x80..0x9F.
-const uint16_t kC1Replacements[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The code point a numeric reference stands for.
-char32_t NumericReferenceValue(uint32_t value) {
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
-  if (value >= 0x80 && value <= 0x9F) return kC1Replacements[value - 0x80];
-  return char32_t(value);
-}
-
-// Reads a character reference at text[ampersand] == '&'. Appends what it stands for (or
-// the text as it is, when it is none) and returns the position after what was
-// consumed. Text that is not a reference ("&", "&#", "&foo") is appended as
-// the '&' (and '#', 'x') alone; what follows is ordinary text.
-size_t ConsumeReference(std::string_view text, size_t ampersand, bool inAttribute, std::string& out) {
-  size_t j = ampersand + 1;
-  if (j < text.size() && text[j] == '#') {
-    ++j;
-    bool hex = false;
-    if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) {
-      hex = true;
-      ++j;
-    }
-    size_t start = j;
-    uint32_t value = 0;
-    while (j < text.size() && (hex ? AsciiHexValue(text[j]) >= 0 : IsAsciiDigit(text[j]))) {
-      value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(AsciiHexValue(text[j])), 0x110000);
-      ++j;
-    }
-    if (j == start) {  // "&#" or "&#x" without digits: text
-      out.append(text.substr(ampersand, j - ampersand));
-      return j;
-    }
-    if (j < text.size() && text[j] == ';') ++j;
-    AppendUtf8(out, NumericReferenceValue(value));
-    return j;
-  }
-  size_t run = 0;
-  while (j + run < text.size() && IsAsciiAlnum(text[j + run])) ++run;
-  // The longest name in the table that the input starts with.
-  size_t length = std::min(run + (j + run < text.size() && text[j + run] == ';' ? 1 : 0), kLongestName);
-  for (; length > 0; --length) {
-    const NamedReference* reference = FindNamed(text.substr(j, length));
-    if (!reference) continue;
-    size_t after = j + length;
-    bool semicolon = text[after - 1] == ';';
-    if (inAttribute && !semicolon && after < text.size() && (IsAsciiAlnum(text[after]) || text[after] == '=')) {
-      out.append(text.substr(ampersand, after - ampersand));  // "&copy=" in a URL's query stays as it is
-      return after;
-    }
-    AppendUtf8(out, reference->first);
-    if (reference->second) AppendUtf8(out, reference->second);
-    return after;
-  }
-  out += '&';
-  return ampersand + 1;
-}
 
 // CR LF and CR -> LF.
 std::string NormalizeNewlines(std::string_view in) {
@@ -139,22 +59,6 @@ enum class HtmlTokenizer::State : unsigned char {
   BogusDoctype,
   CdataSection, CdataSectionBracket, CdataSectionEnd,
 };
-
-std::string DecodeCharacterReferences(std::string_view text, bool inAttribute) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t amp = text.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
-    }
-    out.append(text.substr(i, amp - i));
-    i = ConsumeReference(text, amp, inAttribute, out);
-  }
-  return out;
-}
 
 HtmlTokenizer::HtmlTokenizer(std::string_view utf8) : input_(NormalizeNewlines(utf8)), state_(State::Data) {}
 

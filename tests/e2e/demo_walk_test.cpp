@@ -6,6 +6,7 @@
 // through its title, which the caption shows.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,8 @@ class DemoSite : public ::testing::Test {
                            e2e::BuiltDemoSiteProgram()) /
         "qlookup_demo_site.exe");
     window = program->WaitForMainWindow();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << "no main window; the program's exit code (259: still running): "
+                               << program->WaitForExit(0);
     ASSERT_TRUE(Shows(L"问答库查题"));
   }
   void TearDown() override {
@@ -52,17 +54,29 @@ class DemoSite : public ::testing::Test {
                                          << "\", not the page \"" << Utf8(title) << "\"";
   }
 
-  // What the page shows, copied out of it with Ctrl+A and Ctrl+C.
-  std::wstring CopiedPage() {
-    e2e::PutOnClipboard(L"");
-    e2e::PressKey(window, 'A', VK_CONTROL);
-    e2e::PressKey(window, 'C', VK_CONTROL);
+  // Whether the page shows all of these texts, copied out of it with Ctrl+A
+  // and Ctrl+C. The keys are sent again until the copy holds them all or ten
+  // seconds have passed: on a loaded machine a synthetic key can be lost, and
+  // the page's body can still be arriving when its title is shown.
+  ::testing::AssertionResult PageHolds(std::initializer_list<std::wstring> texts) {
     std::wstring shown;
-    for (int attempt = 0; attempt < 50 && shown.empty(); ++attempt) {
-      ::Sleep(100);
-      shown = e2e::ClipboardText();
-    }
-    return shown;
+    auto holdsAll = [&] {
+      for (const std::wstring& text : texts)
+        if (shown.find(text) == std::wstring::npos) return false;
+      return true;
+    };
+    DWORD start = ::GetTickCount();
+    do {
+      e2e::PutOnClipboard(L"");
+      e2e::PressKey(window, 'A', VK_CONTROL);
+      e2e::PressKey(window, 'C', VK_CONTROL);
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        ::Sleep(100);
+        shown = e2e::ClipboardText();
+        if (holdsAll()) return ::testing::AssertionSuccess();
+      }
+    } while (::GetTickCount() - start < 10000);
+    return ::testing::AssertionFailure() << "the page copied reads \"" << Utf8(shown) << "\"";
   }
 
   void Focus(int n) { demo::Focus(window, n); }
@@ -107,13 +121,10 @@ TEST_F(DemoSite, AQuestionPastedIntoTheSearchBoxIsFound) {
   e2e::PressKey(window, 'V', VK_CONTROL);
   e2e::PressKeyInOrder(window, VK_RETURN);  // after the paste, which comes the same way
   ASSERT_TRUE(Shows(L"搜索：" + question + kSite));
-  std::wstring results = CopiedPage();
-  EXPECT_NE(results.find(L"有关的题"), std::wstring::npos) << Utf8(results);
-  EXPECT_NE(results.find(question), std::wstring::npos) << Utf8(results);
+  EXPECT_TRUE(PageHolds({L"有关的题", question}));
   Activate(kContent);  // the first result
   ASSERT_TRUE(Shows(question + kSite));
-  std::wstring page = CopiedPage();
-  EXPECT_NE(page.find(L"唐代诗人李白。"), std::wstring::npos) << Utf8(page);
+  EXPECT_TRUE(PageHolds({L"唐代诗人李白。"}));
 }
 
 // The site's script offers the tags that contain what is typed; each is a

@@ -30,6 +30,11 @@ std::filesystem::path FixtureLibrary(const std::string& name);
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// How long the waits below give the program by default. A first start under
+// Wine on a loaded machine can take many seconds; a wait that succeeds ends
+// as soon as it can, so only a failing test waits this long.
+constexpr DWORD kPatience = 30000;
+
 class RunningProgram {
  public:
   explicit RunningProgram(const std::filesystem::path& exe);
@@ -39,12 +44,12 @@ class RunningProgram {
 
   // A visible top-level window of the process with this class (or caption),
   // waiting up to the timeout; null when none shows.
-  HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs = 10000) const;
+  HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs = kPatience) const;
   HWND WaitForMainWindow() const { return WaitForWindow(L"qlookupMainWindow", nullptr); }
   HWND WaitForErrorBox() const { return WaitForWindow(L"#32770", nullptr); }
 
   // The exit code, or STILL_ACTIVE when it has not ended within the timeout.
-  DWORD WaitForExit(DWORD timeoutMs = 10000) const;
+  DWORD WaitForExit(DWORD timeoutMs = kPatience) const;
 
   DWORD ProcessId() const { return processId_; }
 
@@ -61,10 +66,10 @@ std::wstring MessageBoxText(HWND box);
 void PressOk(HWND box);
 
 // Waits until the window's text is `text`; false when it is not by the timeout.
-bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs = 10000);
+bool WaitForText(HWND window, const std::wstring& text, DWORD timeoutMs = kPatience);
 
 // Waits until the window has been destroyed; false when it still exists.
-bool WaitForGone(HWND window, DWORD timeoutMs = 10000);
+bool WaitForGone(HWND window, DWORD timeoutMs = kPatience);
 
 // The screen's pixels over the top-left width x height of the window's client
 // area, row by row.
