@@ -19,7 +19,7 @@ void Node::SetAttribute(std::string_view attrName, std::string_view attrValue) {
       a.second.assign(attrValue);
       return;
     }
-  attributes.emplace_back(std::string(attrName), std::string(attrValue));
+  attributes.emplace_back(NodeName(attrName), std::string(attrValue));
 }
 
 void Node::RemoveAttribute(std::string_view attrName) {

@@ -43,7 +43,7 @@ struct Node {
   // In source order. A Doctype keeps its identifiers here as "publicId" and
   // "systemId" (each only when the DOCTYPE has it). The foreign attributes
   // of SVG and MathML elements keep their prefix ("xlink:href").
-  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<std::pair<NodeName, std::string>> attributes;
   std::string text;  // character data of Text and Comment nodes
   Node* parent = nullptr;
   std::vector<std::unique_ptr<Node>> children;

@@ -123,7 +123,7 @@ std::string DumpTree(const Node& root) {
         for (const auto& [name, value] : node.attributes) {
           if (!first) out += ", ";
           first = false;
-          out += '@' + name + '=' + value;
+          out += '@' + name.str() + '=' + value;
         }
         written.push_back(!node.attributes.empty());
         return WalkStep::Continue;

@@ -7,8 +7,9 @@ namespace standin {
 
 namespace {
 
-// The elements of HTML (with the obsolete ones parsers still meet) and the
-// common SVG and MathML ones, as the tree builder names them.
+// The elements of HTML (with the obsolete ones parsers still meet), the
+// common SVG and MathML ones, as the tree builder names them, and the common
+// attributes.
 constexpr std::string_view kKnownNames[] = {
     "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base", "basefont",
     "bdi", "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas", "caption", "center",
@@ -28,6 +29,23 @@ constexpr std::string_view kKnownNames[] = {
     "filter", "marker",
     // MathML
     "math", "mi", "mo", "mn", "ms", "mtext", "mglyph", "malignmark", "annotation-xml", "mrow", "mfrac", "msqrt",
+    // Attributes
+    "accept", "accept-charset", "accesskey", "action", "align", "alink", "allow", "alt", "async", "autocomplete",
+    "autofocus", "autoplay", "background", "bgcolor", "border", "cellpadding", "cellspacing", "charset", "checked",
+    "class", "clear", "color", "cols", "colspan", "content", "contenteditable", "controls", "coords",
+    "crossorigin", "datetime", "decoding", "default", "defer", "dirname", "disabled", "download", "draggable",
+    "enctype", "face", "for", "formaction", "frameborder", "headers", "height", "hidden", "high", "href",
+    "hreflang", "hspace", "http-equiv", "id", "integrity", "itemprop", "itemscope", "itemtype", "lang",
+    "language", "list", "loading", "loop", "low", "marginheight", "marginwidth", "max", "maxlength", "media",
+    "method", "min", "minlength", "multiple", "muted", "name", "nowrap", "onblur", "onchange", "onclick",
+    "onfocus", "oninput", "onkeydown", "onkeyup", "onload", "onmouseout", "onmouseover", "onsubmit", "open",
+    "pattern", "placeholder", "poster", "preload", "readonly", "referrerpolicy", "rel", "required", "reversed",
+    "role", "rows", "rowspan", "rules", "sandbox", "scope", "scrolling", "selected", "shape", "size", "sizes",
+    "spellcheck", "src", "srcdoc", "srclang", "srcset", "start", "step", "tabindex", "target", "translate",
+    "type", "usemap", "valign", "value", "vlink", "vspace", "width", "wrap", "xmlns", "aria-label",
+    "aria-hidden", "aria-expanded", "aria-controls", "aria-labelledby", "aria-describedby", "data-id",
+    "viewBox", "d", "fill", "stroke", "stroke-width", "x", "y", "cx", "cy", "r", "rx", "ry", "points",
+    "transform", "xlink:href",
 };
 
 struct KnownNames {

@@ -1,8 +1,9 @@
-// The name of a node (an element's tag, a doctype's name) in four bytes.
-// The names pages use are nearly all known ones (the HTML, SVG and MathML
-// elements): those point into one table that lives as long as the process
-// and is never written, so a thousand <td> cost no more than one pointer
-// each. Any other name is a string of its own. Portable, no Win32.
+// The name of a node or an attribute (an element's tag, a doctype's name,
+// "href") in four bytes. The names pages use are nearly all known ones (the
+// HTML, SVG and MathML elements and the common attributes): those point into
+// one table that lives as long as the process and is never written, so a
+// thousand <td class> cost no more than a pointer a name. Any other name is
+// a string of its own. Portable, no Win32.
 #pragma once
 
 #include <cstdint>

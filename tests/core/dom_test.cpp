@@ -130,8 +130,8 @@ TEST(Dom, DeepTreesAreWalkedAndFreedWithoutRecursion) {
   root.reset();
 }
 
-// Known element names are one shared string, other names a node's own;
-// either kind copies, moves and compares as the text it holds.
+// Known element and attribute names are one shared string, other names a
+// node's own; either kind copies, moves and compares as the text it holds.
 TEST(Dom, NamesOfKnownElementsAreShared) {
   auto first = MakeElement("td"), second = MakeElement("TD");
   EXPECT_EQ(second->name, "td");
@@ -157,6 +157,14 @@ TEST(Dom, NamesOfKnownElementsAreShared) {
   EXPECT_EQ(NodeName(""), NodeName());
   EXPECT_LT(NodeName("a"), NodeName("b"));
   EXPECT_EQ(CloneNode(*custom, false)->name, "x-widget");
+
+  // Attribute names alike.
+  first->SetAttribute("class", "a");
+  second->SetAttribute("class", "b");
+  custom->SetAttribute("data-rank", "1");
+  EXPECT_EQ(first->attributes[0].first.data(), second->attributes[0].first.data());
+  EXPECT_EQ(*custom->Attribute("data-rank"), "1");
+  EXPECT_EQ(*CloneNode(*custom, false)->Attribute("data-rank"), "1");
 }
 
 // A copy has the node's name, attributes, text and live value, and (deep)
