@@ -2,7 +2,8 @@
 // layout and its display lists, for a text-heavy page, a 2,000-row table and
 // a page of dense markup. Every allocation of the program is counted as the
 // heap holds it (rounded up to 8 bytes, with an 8-byte header), and each
-// figure is what the stage adds and keeps, over the page's source size.
+// figure is what the stage adds and keeps, over the page's source size; the
+// peak is the most held at any moment from parsing to the laid-out page.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -15,6 +16,7 @@
 namespace {
 
 long long held = 0;  // bytes of the blocks alive now, as the heap holds them
+long long peak = 0;  // the most held since it was last reset
 
 size_t Held(size_t size) { return ((size + 7) & ~size_t(7)) + 8; }
 
@@ -27,6 +29,7 @@ void* operator new(size_t size) {
   if (!block) throw std::bad_alloc();
   *static_cast<size_t*>(block) = size;
   held += Held(size);
+  if (held > peak) peak = held;
   return static_cast<char*>(block) + 8;
 }
 void operator delete(void* pointer) noexcept {
@@ -82,6 +85,7 @@ std::string MarkupPage(size_t bytes) {
 void Measure(const char* name, const std::string& source) {
   const double bytes = double(source.size());
   long long start = held;
+  peak = held;
   auto document = standin::ParseHtml(source);
   long long tree = held - start;
   standin::StyleMap styles = standin::ComputeStyles(*document);
@@ -89,6 +93,7 @@ void Measure(const char* name, const std::string& source) {
   standin::FixedWidthMeasurer measurer;
   standin::LayoutResult layout = standin::LayoutPage(*document, styles, 800, 600, measurer);
   long long boxes = held - start - tree - style;
+  const long long highest = peak - start;
   long long list;
   {
     long long before = held;
@@ -101,10 +106,11 @@ void Measure(const char* name, const std::string& source) {
     standin::DisplayList shown = standin::BuildViewportDisplayList(layout, standin::PaintState{}, measurer, 0);
     screen = held - before;
   }
-  std::printf("%-22s %5.2f MB: tree %5.1f  styles %5.1f  layout %5.1f  = %5.1f kept; display list %5.1f, "
-              "one screen %.3f bytes a byte\n",
+  std::printf("%-16s %4.2f MB: tree %4.1f  styles %4.1f  layout %4.1f  = %4.1f kept (peak %4.1f); "
+              "display list %4.1f, one screen %.3f bytes a byte\n",
               name, bytes / (1 << 20), double(tree) / bytes, double(style) / bytes, double(boxes) / bytes,
-              double(tree + style + boxes) / bytes, double(list) / bytes, double(screen) / bytes);
+              double(tree + style + boxes) / bytes, double(highest) / bytes, double(list) / bytes,
+              double(screen) / bytes);
   std::fflush(stdout);
 }
 
