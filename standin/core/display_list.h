@@ -8,7 +8,11 @@
 // 255 opaque; painters blend (or skip) others.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "css.h"
@@ -40,6 +44,58 @@ inline Rect Rect::Union(const Rect& other) const {
   return Rect{l, t, r - l, b - t};
 }
 
+// Text that views into it are handed out for: kept in blocks that never
+// move, so a view stays valid as more is added and when the store is moved
+// with its owner. Not copyable: a copy's views would point into the original.
+class TextStore {
+ public:
+  TextStore() = default;
+  TextStore(TextStore&& other) noexcept { *this = std::move(other); }
+  TextStore& operator=(TextStore&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    last_ = std::exchange(other.last_, nullptr);
+    end_ = std::exchange(other.end_, nullptr);
+    room_ = std::exchange(other.room_, 0);
+    other.blocks_.clear();
+    return *this;
+  }
+
+  // A copy of text.
+  std::string_view Add(std::string_view text) { return Append({}, text); }
+  // head followed by tail. head grows in place when it is the last text
+  // added and the block has room after it.
+  std::string_view Append(std::string_view head, std::string_view tail) {
+    if (tail.empty() && !head.empty()) return head;
+    if (!head.empty() && head.data() == last_ && head.data() + head.size() == end_ && tail.size() <= room_) {
+      std::memcpy(end_, tail.data(), tail.size());
+      end_ += tail.size();
+      room_ -= tail.size();
+      return std::string_view(head.data(), head.size() + tail.size());
+    }
+    const size_t size = head.size() + tail.size();
+    if (size > room_) {
+      const size_t block = size > kBlock / 2 ? size * 2 : kBlock;
+      blocks_.push_back(std::make_unique<char[]>(block));
+      end_ = blocks_.back().get();
+      room_ = block;
+    }
+    char* start = end_;
+    last_ = start;
+    if (!head.empty()) std::memcpy(start, head.data(), head.size());
+    if (!tail.empty()) std::memcpy(start + head.size(), tail.data(), tail.size());
+    end_ += size;
+    room_ -= size;
+    return std::string_view(start, size);
+  }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  const char* last_ = nullptr;  // the start of the text added last
+  char* end_ = nullptr;         // where the next text goes in the last block
+  size_t room_ = 0;      // what is left after it
+};
+
 struct DisplayItem {
   enum class Kind {
     FillRect,   // fill `rect` with `color` (backgrounds, the canvas), its corners
@@ -69,7 +125,7 @@ struct DisplayItem {
   Rect rect;
   Color color;
   // Text
-  std::string text;  // UTF-8
+  std::string_view text;  // UTF-8: the layout's text, or the display list's own
   FontSpec font;
   int baseline = 0;
   bool hasClip = false;
@@ -93,6 +149,7 @@ struct DisplayItem {
 
 struct DisplayList {
   std::vector<DisplayItem> items;
+  TextStore text;  // text made for the list (control values, labels)
 };
 
 }  // namespace standin

@@ -63,7 +63,8 @@ class DisplayListBuilder {
     Add(std::move(item), fixed);
   }
 
-  void Text(int x, int baseline, std::string text, const FontSpec& font, Color color, const Rect* clip,
+  // A run of text: the layout's, or the list's own (out.text), so the item can refer to it.
+  void Text(int x, int baseline, std::string_view text, const FontSpec& font, Color color, const Rect* clip,
             bool fixed = false) {
     if (text.empty()) return;
     int lh = std::max(1, measurer_.LineHeight(font)), asc = measurer_.Ascent(font);
@@ -75,7 +76,7 @@ class DisplayListBuilder {
       it.clip = *clip;
       if (!it.rect.Intersects(*clip)) return;
     }
-    it.text = std::move(text);
+    it.text = text;
     it.font = font;
     it.color = color;
     it.baseline = baseline;
@@ -272,7 +273,7 @@ class DisplayListBuilder {
 
   // Code points [from, to) of a text drawn at x: the highlight behind them
   // (the line cell's height) and their text again in the highlight's colour.
-  void Highlight(const std::string& text, const FontSpec& font, int x, int baseline, const Rect& line, size_t from,
+  void Highlight(std::string_view text, const FontSpec& font, int x, int baseline, const Rect& line, size_t from,
                  size_t to, const Rect* clip, bool fixed) {
     if (from >= to) return;
     int left = x + XOfOffset(measurer_, text, font, from), right = x + XOfOffset(measurer_, text, font, to);
@@ -305,12 +306,13 @@ class DisplayListBuilder {
     switch (fragment.control) {
       case ControlKind::TextField:
       case ControlKind::Password: {
-        std::string text = ControlText(*n);
+        std::string value = ControlText(*n);
         if (fragment.control == ControlKind::Password) {
-          size_t count = Utf8Length(text);
-          text.clear();
-          for (size_t i = 0; i < count; ++i) text += "\u2022";
+          size_t count = Utf8Length(value);
+          value.clear();
+          for (size_t i = 0; i < count; ++i) value += "\u2022";
         }
+        const std::string_view text = out.text.Add(value);
         int x = content.x - (focused ? state_.controlScrollX : 0);
         int top = content.y + (content.height - lh) / 2;
         Text(x, top + asc, text, fragment.font, textColor, &content, fixed);
@@ -326,9 +328,10 @@ class DisplayListBuilder {
         while (i <= text.size()) {
           size_t nl = text.find('\n', i);
           if (nl == std::string::npos) nl = text.size();
-          std::string line = text.substr(i, nl - i);
+          std::string_view line = std::string_view(text).substr(i, nl - i);
           size_t lineLength = Utf8Length(line);
           if (y + lh > content.y && y < content.Bottom()) {
+            line = out.text.Add(line);
             Text(content.x, y + asc, line, fragment.font, textColor, &content, fixed);
             if (focused && state_.controlSelectionEnd > lineStart &&
                 state_.controlSelectionStart <= lineStart + lineLength) {
@@ -346,11 +349,11 @@ class DisplayListBuilder {
       }
       case ControlKind::Button:
       case ControlKind::Select: {
-        std::string label = ControlText(*n);
+        const std::string_view label = out.text.Add(ControlText(*n));
         int w = measurer_.Width(label, fragment.font);
         int x = fragment.control == ControlKind::Button ? fragment.rect.x + (fragment.rect.width - w) / 2
                                                         : content.x + 1;
-        Text(x, content.y + (content.height - lh) / 2 + asc, std::move(label), fragment.font, textColor, &content, fixed);
+        Text(x, content.y + (content.height - lh) / 2 + asc, label, fragment.font, textColor, &content, fixed);
         if (focused && fragment.control == ControlKind::Button)
           Fill(Rect{fragment.rect.x + 2, fragment.rect.y + 2, fragment.rect.width - 4, fragment.rect.height - 4},
                textColor, DisplayItem::Kind::FocusRing, fixed);

@@ -19,7 +19,7 @@ void Node::SetAttribute(std::string_view attrName, std::string_view attrValue) {
       a.second.assign(attrValue);
       return;
     }
-  attributes.emplace_back(std::string(attrName), std::string(attrValue));
+  attributes.emplace_back(NodeName(attrName), std::string(attrValue));
 }
 
 void Node::RemoveAttribute(std::string_view attrName) {
@@ -113,7 +113,7 @@ std::unique_ptr<Node> MakeDocument() {
 std::unique_ptr<Node> MakeDoctype(std::string_view name) {
   auto node = std::make_unique<Node>();
   node->type = Node::Type::Doctype;
-  node->name.assign(name);
+  node->name = name;
   return node;
 }
 
@@ -133,8 +133,7 @@ std::unique_ptr<Node> CopyOf(const Node& node) {
   copy->name = node.name;
   copy->attributes = node.attributes;
   copy->text = node.text;
-  copy->value = node.value;
-  copy->valueInitialized = node.valueInitialized;
+  if (node.value) copy->value = std::make_unique<std::string>(*node.value);
   return copy;
 }
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "node_name.h"
+
 namespace standin {
 
 // The namespace of an element: HTML, or the SVG or MathML content that
@@ -27,7 +29,7 @@ enum class Namespace : unsigned char { Html, Svg, MathMl };
 enum class QuirksMode : unsigned char { NoQuirks, LimitedQuirks, Quirks };
 
 struct Node {
-  enum class Type { Document, Element, Text, Comment, Doctype, Fragment };
+  enum class Type : unsigned char { Document, Element, Text, Comment, Doctype, Fragment };
 
   Node() = default;
   Node(const Node&) = delete;
@@ -37,19 +39,20 @@ struct Node {
   Type type = Type::Element;
   Namespace ns = Namespace::Html;  // of elements
   QuirksMode quirksMode = QuirksMode::NoQuirks;  // of documents
-  std::string name;  // element name ("div"), doctype name; empty otherwise
+  NodeName name;  // element name ("div"), doctype name; empty otherwise
   // In source order. A Doctype keeps its identifiers here as "publicId" and
   // "systemId" (each only when the DOCTYPE has it). The foreign attributes
   // of SVG and MathML elements keep their prefix ("xlink:href").
-  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<std::pair<NodeName, std::string>> attributes;
   std::string text;  // character data of Text and Comment nodes
   Node* parent = nullptr;
   std::vector<std::unique_ptr<Node>> children;
 
   // Control state of form elements (input, textarea): the live value, which
-  // starts as the value attribute (or the textarea's text) and follows typing.
-  std::string value;
-  bool valueInitialized = false;
+  // starts as the value attribute (or the textarea's text) and follows
+  // typing. Null until it is first read or set (ControlValue, form_controls.h),
+  // and again after a reset: only controls that were used carry one.
+  std::unique_ptr<std::string> value;
 
   bool IsElement() const { return type == Type::Element; }
   bool IsElement(std::string_view tag) const { return type == Type::Element && name == tag; }

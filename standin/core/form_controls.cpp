@@ -131,10 +131,10 @@ std::string ControlText(const Node& control) {
       }
       return "";
     }
-    if (control.valueInitialized) return control.value;
+    if (control.value) return *control.value;
     return value ? *value : std::string();
   }
-  if (control.IsElement("textarea")) return control.valueInitialized ? control.value : control.TextContent();
+  if (control.IsElement("textarea")) return control.value ? *control.value : control.TextContent();
   if (control.IsElement("button")) return CollapseWhitespace(control.TextContent());
   if (control.IsElement("select")) {
     const Node* option = SelectedOption(control);
@@ -144,11 +144,8 @@ std::string ControlText(const Node& control) {
 }
 
 std::string& ControlValue(Node& control) {
-  if (!control.valueInitialized) {
-    control.value = ControlText(control);
-    control.valueInitialized = true;
-  }
-  return control.value;
+  if (!control.value) control.value = std::make_unique<std::string>(ControlText(control));
+  return *control.value;
 }
 
 }  // namespace standin

@@ -35,7 +35,7 @@ void SerializeInto(std::string& out, const Node& root, bool includeRoot) {
           case Node::Type::Fragment:
             return WalkStep::Continue;
           case Node::Type::Doctype:
-            out += "<!DOCTYPE " + node.name + ">";
+            out += "<!DOCTYPE " + node.name.str() + ">";
             return WalkStep::SkipChildren;
           case Node::Type::Comment:
             out += "<!--" + node.text + "-->";
@@ -60,7 +60,7 @@ void SerializeInto(std::string& out, const Node& root, bool includeRoot) {
         return IsVoidElement(node.name) ? WalkStep::SkipChildren : WalkStep::Continue;
       },
       [&](const Node& node) {
-        if (node.IsElement() && (&node != &root || includeRoot)) out += "</" + node.name + ">";
+        if (node.IsElement() && (&node != &root || includeRoot)) out += "</" + node.name.str() + ">";
       });
 }
 
@@ -112,7 +112,7 @@ std::string DumpTree(const Node& root) {
         switch (node.type) {
           case Node::Type::Document: out += "#document"; break;
           case Node::Type::Fragment: out += "#document-fragment"; break;
-          case Node::Type::Doctype: out += "!doctype " + node.name; return WalkStep::SkipChildren;
+          case Node::Type::Doctype: out += "!doctype " + node.name.str(); return WalkStep::SkipChildren;
           case Node::Type::Comment: out += "<!--" + node.text + "-->"; return WalkStep::SkipChildren;
           case Node::Type::Text: DumpQuoted(out, node.text); return WalkStep::SkipChildren;
           case Node::Type::Element: out += node.name; break;
@@ -123,7 +123,7 @@ std::string DumpTree(const Node& root) {
         for (const auto& [name, value] : node.attributes) {
           if (!first) out += ", ";
           first = false;
-          out += '@' + name + '=' + value;
+          out += '@' + name.str() + '=' + value;
         }
         written.push_back(!node.attributes.empty());
         return WalkStep::Continue;

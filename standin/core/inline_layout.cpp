@@ -51,7 +51,7 @@ LayoutFragment LayoutBuilder::Fragment(LayoutFragment::Kind kind, Rect rect, int
   fragment.kind = kind;
   fragment.rect = rect;
   fragment.baseline = baseline;
-  fragment.text = std::move(item.text);
+  fragment.text = item.text;
   fragment.font = item.font;
   fragment.color = item.color;
   fragment.node = item.node;
@@ -83,7 +83,7 @@ void LayoutBuilder::EmitMarker(int baseline) {
   } else if (!marker_.text.empty()) {
     int width = WidthOf(marker_.text, marker_.font);
     fragment.rect = Rect{marker_.contentX - width, baseline - metrics.ascent, width, metrics.lineHeight};
-    fragment.text = marker_.text;
+    fragment.text = result_.text.Add(marker_.text);
   } else {
     return;
   }
@@ -120,7 +120,7 @@ void LayoutBuilder::OpenLine(Flow& flow) {
       item.bullet = marker_.bullet;
       item.width = BulletSize(MetricsOf(marker_.font).ascent) + std::max(4, marker_.font.sizePx * 11 / 16);
     } else {
-      item.text = marker_.text;
+      item.text = result_.text.Add(marker_.text);
       item.width = WidthOf(item.text, item.font);
     }
     flow.lineWidth += item.width;
@@ -262,7 +262,11 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
           previous->background == item.background && previous->node == item.node && previous->link == item.link &&
           previous->layer == item.layer && previous->clip == item.clip && previous->overline == item.overline &&
           previous->lineThrough == item.lineThrough) {
-        previous->text += item.text;
+        // Text that follows on in the tree's text extends the slice; other text is joined in the result's.
+        if (previous->text.data() + previous->text.size() == item.text.data())
+          previous->text = std::string_view(previous->text.data(), previous->text.size() + item.text.size());
+        else
+          previous->text = result_.text.Append(previous->text, item.text);
         previous->rect.width += item.width;
       } else {
         LayoutFragment fragment = Fragment(LayoutFragment::Kind::Text, rect, itemBaseline, item);
@@ -322,13 +326,15 @@ void LayoutBuilder::Push(Flow& flow, Item item, bool nowrap) {
       return;
     }
   }
-  std::vector<Item> carry(std::make_move_iterator(flow.items.begin() + long(breakAt)),
-                          std::make_move_iterator(flow.items.end()));
+  std::vector<Item> carry = spareLines_.Take();
+  carry.insert(carry.end(), std::make_move_iterator(flow.items.begin() + long(breakAt)),
+               std::make_move_iterator(flow.items.end()));
   flow.items.resize(breakAt);
   for (const Item& carried : carry) flow.lineWidth -= carried.width;
   FinishLine(flow, false);
   for (Item& carried : carry)
     if (!(carried.kind == Item::Space && flow.items.empty())) Push(flow, std::move(carried), false);
+  spareLines_.Give(carry);
   Push(flow, std::move(item), false);
 }
 
@@ -359,9 +365,7 @@ void LayoutBuilder::PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap) {
 // few times its own length of text and never the whole rest of the word:
 // breaking costs time linear in the word's length.
 LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
-  std::string word;
-  word.swap(item.text);
-  std::string_view rest = word;
+  std::string_view rest = item.text;
   std::vector<size_t> ends;  // ends[k - 1]: the byte length of rest's first k code points
   while (true) {
     if (!flow.lineOpen) OpenLine(flow);
@@ -394,7 +398,7 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
       if (whole) break;
     }
     if (fits == ends.size() && ends.back() == rest.size()) {  // the rest is the last line's
-      item.text.assign(rest);
+      item.text = rest;
       item.width = fitsWidth;
       return item;
     }
@@ -413,7 +417,7 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
       }
     }
     Item head = item;
-    head.text.assign(prefix(fits));
+    head.text = prefix(fits);
     head.width = fitsWidth;
     flow.lineWidth += head.width;
     flow.items.push_back(std::move(head));
@@ -422,13 +426,13 @@ LayoutBuilder::Item LayoutBuilder::BreakLongWord(Flow& flow, Item item) {
   }
 }
 
-LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::string text) {
+LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::string_view text) {
   const ComputedStyle& style = *state.style;
   Item item;
   item.kind = Item::Text;
   item.font = style.Font();
   item.width = WidthOf(text, item.font);
-  item.text = std::move(text);
+  item.text = text;
   item.color = WithOpacity(style.color, state.opacity);
   item.background = state.background;
   item.node = state.element;
@@ -462,12 +466,13 @@ void LayoutBuilder::Commit(Flow& flow, Item item, bool nowrap, bool breakAfter) 
   Push(flow, std::move(item), nowrap);
 }
 
+// Words, CJK characters and spaces as items. Their text is a slice of the
+// given text where it can be (the tree's, or the result's own for what
+// layout made), so a run of words keeps referring to the text it came from.
 void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState& state) {
   const WhiteSpace whiteSpace = state.style->whiteSpace;
-  std::string transformed;
   if (state.style->textTransform != TextTransform::None) {
-    transformed = Transformed(text, state.style->textTransform, &capitalizeNext_);
-    text = transformed;
+    text = result_.text.Add(Transformed(text, state.style->textTransform, &capitalizeNext_));
   } else if (!text.empty()) {
     capitalizeNext_ = IsAsciiSpace(text.back());
   }
@@ -478,16 +483,20 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
     while (i <= text.size()) {
       size_t newline = text.find('\n', i);
       if (newline == std::string_view::npos) newline = text.size();
-      std::string segment;
-      for (char ch : text.substr(i, newline - i)) {
-        if (ch == '\t') segment.append(8 - segment.size() % 8, ' ');
-        else if (ch != '\r') segment += ch;
+      std::string_view segment = text.substr(i, newline - i);
+      if (segment.find_first_of("\t\r") != std::string_view::npos) {
+        std::string expanded;
+        for (char ch : segment) {
+          if (ch == '\t') expanded.append(8 - expanded.size() % 8, ' ');
+          else if (ch != '\r') expanded += ch;
+        }
+        segment = result_.text.Add(expanded);
       }
       size_t start = 0;
       while (start < segment.size()) {
         // Words and the runs of spaces after them, each a piece of its own when wrapping.
         size_t end = wrap ? segment.find(' ', start) : segment.size();
-        if (end == std::string::npos) end = segment.size();
+        if (end == std::string_view::npos) end = segment.size();
         while (end < segment.size() && segment[end] == ' ') ++end;
         Item item = TextItem(state, segment.substr(start, end - start));
         item.breakable = false;
@@ -502,15 +511,16 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
   }
   const bool nowrap = whiteSpace == WhiteSpace::NoWrap;
   const bool keepBreaks = whiteSpace == WhiteSpace::PreLine;
-  std::string word;
+  size_t wordStart = 0, wordEnd = 0;  // the word being gathered: text[wordStart, wordEnd)
   auto flushWord = [&] {
-    if (word.empty()) return;
-    Commit(flow, TextItem(state, std::move(word)), nowrap, false);
-    word.clear();
+    if (wordEnd == wordStart) return;
+    Commit(flow, TextItem(state, text.substr(wordStart, wordEnd - wordStart)), nowrap, false);
+    wordStart = wordEnd;
   };
   for (size_t i = 0; i < text.size();) {
     if (IsAsciiSpace(text[i])) {
       flushWord();
+      const size_t spaceStart = i;
       while (i < text.size() && IsAsciiSpace(text[i])) {
         if (keepBreaks && text[i] == '\n') {
           flow.pendingSpace = false;
@@ -519,22 +529,27 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
         ++i;
       }
       if (!flow.pendingSpace && !(keepBreaks && flow.items.empty() && text[i - 1] == '\n')) {
+        // One space of the text stands for itself; a longer run, or another
+        // white space character, collapses to a space of its own.
+        const bool plain = i - spaceStart == 1 && text[spaceStart] == ' ';
         flow.pendingSpace = true;
-        flow.space = TextItem(state, " ");
+        flow.space = TextItem(state, plain ? text.substr(spaceStart, 1) : std::string_view(" "));
         flow.space.kind = Item::Space;
         flow.space.width += state.style->wordSpacing;
       }
+      wordStart = wordEnd = i;
       continue;
     }
     size_t start = i;
     char32_t codePoint = Utf8Next(text, i);
     if (IsCjkBreakable(codePoint)) {
       flushWord();
-      Item item = TextItem(state, std::string(text.substr(start, i - start)));
+      Item item = TextItem(state, text.substr(start, i - start));
       if (!nowrap) item.breakBefore = true;
       Commit(flow, std::move(item), nowrap, !nowrap);
+      wordStart = wordEnd = i;
     } else {
-      word.append(text.substr(start, i - start));
+      wordEnd = i;
     }
   }
   flushWord();
@@ -581,7 +596,7 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
   if (element.IsElement("img")) {
     item->fragmentKind = LayoutFragment::Kind::Image;
     const std::string* alt = element.Attribute("alt");
-    item->text = alt ? CollapseWhitespace(*alt) : std::string();
+    item->text = alt ? result_.text.Add(CollapseWhitespace(*alt)) : std::string_view();
     ImageInfo info = images_ ? images_->Find(element) : ImageInfo{};
     if (info.state == ImageInfo::State::Ready && info.width > 0 && info.height > 0) {
       item->image = info.handle;
@@ -696,7 +711,7 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
 // The room an inline element's margin, border and padding take on the line
 // at its start or end: it goes with the text next to it, never a line of its own.
 void LayoutBuilder::AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start) {
-  Item item = TextItem(state, std::string());
+  Item item = TextItem(state, {});
   item.edge = true;
   item.edgeStart = start;
   item.edgePadding = std::min(padding, room);

@@ -443,7 +443,7 @@ void Interaction::Activate(Node* element, Events& ev) {
     if (form && IsSubmitButton(*element)) ev.submit = CollectForm(*form, element);
     else if (form && IsResetButton(*element)) {
       ForEachNode(*form, [&](const Node& control) {
-        if (HasLiveValue(control)) Mutable(&control)->valueInitialized = false;
+        if (HasLiveValue(control)) Mutable(&control)->value.reset();
         return true;
       });
       if (focused_ && IsTextControl(focused_)) caret_ = std::min(caret_, Utf8Length(ControlText(*focused_)));

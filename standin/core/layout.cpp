@@ -1,6 +1,7 @@
-// Layout of blocks, floats and positioned boxes, the paint order, and the
-// entry points; see layout.h. Inline content on lines is in
-// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp.
+// Layout of blocks and the entry points; see layout.h. Floats, positioned
+// boxes and the paint order are in positioned_layout.cpp, inline content on
+// lines in inline_layout.cpp, tables and intrinsic widths in table_layout.cpp,
+// the result's band index and lookups in layout_result.cpp.
 #include "layout.h"
 
 #include <algorithm>
@@ -176,19 +177,6 @@ uint16_t LayoutBuilder::AddClip(const Rect& rect) {
   return uint16_t(result_.clips.size() - 1);
 }
 
-uint16_t LayoutBuilder::AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed,
-                                 uint16_t parent) {
-  if (result_.layers.size() >= 0xFFFF) return parent;
-  LayoutLayer layer;
-  layer.kind = kind;
-  layer.node = node;
-  layer.parent = parent;
-  layer.z = style.zIndexAuto ? 0 : style.zIndex;
-  layer.fixed = fixed || result_.layers[parent].fixed;
-  result_.layers.push_back(layer);
-  return uint16_t(result_.layers.size() - 1);
-}
-
 int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, float opacity) {
   BlockBorders borders;
   bool any = false;
@@ -203,40 +191,10 @@ int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, f
   // The rule's own two tones, as browsers draw an unstyled <hr>.
   borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&
                  style.borderColor[0] == Color{128, 128, 128, 255};
+  // Boxes side by side (a table's cells) most often have the same borders: one record for them.
+  if (!result_.borders.empty() && result_.borders.back() == borders) return int(result_.borders.size() - 1);
   result_.borders.push_back(borders);
   return int(result_.borders.size() - 1);
-}
-
-// The room of a line at y (height tall) in the flow, between its floats.
-void LayoutBuilder::FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const {
-  *left = flow.x;
-  *right = flow.x + flow.width;
-  if (!flow.floats) return;
-  int bottom = y + std::max(height, 1);
-  for (const FloatBox& f : flow.floats->floats) {
-    if (f.box.y >= bottom || f.box.Bottom() <= y || f.box.height <= 0) continue;
-    if (f.left) *left = std::max(*left, f.box.Right());
-    else *right = std::min(*right, f.box.x);
-  }
-  *right = std::max(*right, *left);
-}
-
-// The lowest bottom edge of the floats that clear moves a box below.
-int LayoutBuilder::ClearY(const Flow& flow, Clear clear) const {
-  int y = INT32_MIN;
-  if (!flow.floats || clear == Clear::None) return y;
-  for (const FloatBox& f : flow.floats->floats)
-    if (clear == Clear::Both || (clear == Clear::Left) == f.left) y = std::max(y, f.box.Bottom());
-  return y;
-}
-
-// The next float edge below y in the flow (INT32_MAX when none).
-int LayoutBuilder::NextFloatBottom(const Flow& flow, int y) const {
-  int next = INT32_MAX;
-  if (flow.floats)
-    for (const FloatBox& f : flow.floats->floats)
-      if (f.box.Bottom() > y) next = std::min(next, f.box.Bottom());
-  return next;
 }
 
 // ---- Children ------------------------------------------------------------------
@@ -347,7 +305,7 @@ void LayoutBuilder::LayOutGenerated(Flow& flow, const Node& owner, const Compute
   InlineState inner = state;
   inner.style = &pseudo;
   if (pseudo.background.a && pseudo.visible) inner.background = pseudo.background;
-  AddText(flow, pseudo.content, inner);
+  AddText(flow, result_.text.Add(pseudo.content), inner);
 }
 
 // ---- Blocks ----------------------------------------------------------------------
@@ -503,6 +461,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   MarginState ownMargins;
   FloatContext ownFloats;
   Flow child;
+  child.items = spareLines_.Take();
   child.x = x + marginLeft + border[3] + padding[3];
   child.width = contentWidth;
   child.style = &style;
@@ -544,7 +503,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     int height = LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, depth, &tableWidth);
     child.y += height;
   } else if (generated) {
-    AddText(child, *generated, inner);
+    AddText(child, result_.text.Add(*generated), inner);
   } else if (element.IsElement("iframe") || element.IsElement("frame")) {
     // A frame's document is painted in its box by the platform; its element's text is no content.
   } else {
@@ -555,6 +514,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     LayOutChildren(child, element, inner, depth);
   }
   FinishLine(child, false);
+  spareLines_.Give(child.items);
   if (styles_.quirks() && child.bodyOrCell && child.uaBottomMargin) child.margins->positive = child.margins->negative = 0;
 
   // The bottom edge.
@@ -615,246 +575,6 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   lastBoxTop_ = top;
   lastBoxBaseline_ = style.overflow == Overflow::Visible ? child.lastBaseline : -1;
   return height;
-}
-
-// ---- Boxes laid out apart: inline-blocks, floats, absolutes ------------------------
-
-LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, const ComputedStyle& style,
-                                                         const InlineState& state, int containingWidth,
-                                                         int borderBoxWidth, int forcedHeight, int depth) {
-  DetachedBox box;
-  ++detached_;
-  std::swap(result_.blocks, box.blocks);
-  std::swap(result_.fragments, box.fragments);
-  std::swap(result_.scrollBoxes, box.scrollBoxes);
-  box.clipStart = result_.clips.size();
-  box.absoluteStart = absoluteSerial_;
-  MarginState margins;
-  FloatContext floats;
-  Flow outer;
-  outer.width = containingWidth;
-  outer.margins = &margins;
-  outer.floats = &floats;
-  outer.style = &style;
-  int marginLeft = style.margin[3].Resolve(containingWidth), marginRight = style.margin[1].Resolve(containingWidth);
-  int marginTop = style.margin[0].Resolve(containingWidth), marginBottom = style.margin[2].Resolve(containingWidth);
-  margins.Add(marginTop);
-  // The box's width: as given, or fitted to its content.
-  ComputedStyle sized = style;
-  sized.width = Length::Px(float(borderBoxWidth));
-  if (style.boxSizing != BoxSizing::BorderBox) {
-    // The border-box sizing is for the width: a height in pixels stays the content's.
-    const int vertical = style.borderWidth[0] + style.borderWidth[2] +
-                         std::max(0, style.padding[0].Resolve(containingWidth)) +
-                         std::max(0, style.padding[2].Resolve(containingWidth));
-    for (Length* height : {&sized.height, &sized.minHeight, &sized.maxHeight})
-      if (!height->IsAuto() && !height->IsNone() && !height->IsPercent())
-        *height = Length::Px(float(height->Resolve(0) + vertical));
-  }
-  sized.boxSizing = BoxSizing::BorderBox;
-  sized.margin[3] = Length::Px(float(marginLeft));
-  sized.margin[1] = Length::Px(float(marginRight));
-  if (forcedHeight >= 0) {
-    forcedHeightFor_ = &element;
-    forcedHeight_ = forcedHeight;
-  }
-  // The sized copy stands in for the style while the box itself is laid out;
-  // its content sees the element's own style through the style map.
-  LayoutBox(outer, element, sized, state, 0, borderBoxWidth + marginLeft + marginRight, depth, nullptr);
-  box.width = std::max(0, borderBoxWidth + marginLeft + marginRight);
-  box.height = std::max(0, outer.y + marginBottom);
-  box.baseline = lastBoxBaseline_;
-  box.clipEnd = result_.clips.size();
-  box.absoluteEnd = absoluteSerial_;
-  std::swap(result_.blocks, box.blocks);
-  std::swap(result_.fragments, box.fragments);
-  std::swap(result_.scrollBoxes, box.scrollBoxes);
-  --detached_;
-  return box;
-}
-
-void LayoutBuilder::Splice(DetachedBox& box, int dx, int dy) {
-  for (ScrollBox& scroll : box.scrollBoxes) {
-    scroll.blocksBegin += result_.blocks.size();
-    scroll.blocksEnd += result_.blocks.size();
-    scroll.fragmentsBegin += result_.fragments.size();
-    scroll.fragmentsEnd += result_.fragments.size();
-    result_.scrollBoxes.push_back(scroll);
-  }
-  box.scrollBoxes.clear();
-  for (LayoutBlock& block : box.blocks) {
-    block.rect.x += dx;
-    block.rect.y += dy;
-    result_.blocks.push_back(std::move(block));
-  }
-  for (LayoutFragment& fragment : box.fragments) {
-    fragment.rect.x += dx;
-    fragment.rect.y += dy;
-    fragment.baseline += dy;
-    result_.fragments.push_back(std::move(fragment));
-  }
-  for (size_t i = std::max<size_t>(box.clipStart, 1); i < box.clipEnd && i < result_.clips.size(); ++i) {
-    result_.clips[i].x += dx;
-    result_.clips[i].y += dy;
-  }
-  for (PendingAbsolute& pending : absolutes_)
-    if (pending.serial >= box.absoluteStart && pending.serial < box.absoluteEnd) {
-      pending.staticX += dx;
-      pending.staticY += dy;
-    }
-  box.blocks.clear();
-  box.fragments.clear();
-}
-
-// The border-box width of a box sized by its content: as wide as its
-// content wants, no wider than the room (but no narrower than its
-// narrowest content), within its min and max widths.
-int LayoutBuilder::ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth) {
-  int border[4], padding[4];
-  for (int side = 0; side < 4; ++side) {
-    border[side] = style.borderWidth[side];
-    padding[side] = std::max(0, style.padding[side].Resolve(available));
-  }
-  const int horizontal = border[1] + border[3] + padding[1] + padding[3];
-  const int margins = style.margin[1].Resolve(available) + style.margin[3].Resolve(available);
-  int width;
-  if (!style.width.IsAuto()) {
-    width = style.width.Resolve(available) + (style.boxSizing == BoxSizing::BorderBox ? 0 : horizontal);
-  } else {
-    int minContent = 0, maxContent = 0;
-    IntrinsicWidths(element, depth, &minContent, &maxContent);
-    width = std::min(std::max(minContent, available - margins - horizontal), maxContent) + horizontal;
-  }
-  const int extra = style.boxSizing == BoxSizing::BorderBox ? 0 : horizontal;
-  if (!style.maxWidth.IsNone()) width = std::min(width, style.maxWidth.Resolve(available) + extra);
-  if (!style.minWidth.IsAuto()) width = std::max(width, style.minWidth.Resolve(available) + extra);
-  return std::max(width, horizontal);
-}
-
-void LayoutBuilder::PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth) {
-  const ComputedStyle& style = styles_.Of(&element);
-  uint16_t layer = AddLayer(LayoutLayer::Kind::Float, &element, style, false, state.layer);
-  InlineState inner = state;
-  inner.layer = layer;
-  inner.dx = inner.dy = inner.raise = 0;
-  auto box = std::make_shared<DetachedBox>(
-      LayOutDetached(element, style, inner, flow.width, ShrinkToFit(element, style, flow.width, depth), -1, depth));
-  bool midLine = flow.lineOpen && !flow.items.empty();
-  if (midLine && flow.lineWidth + box->width > flow.lineRight - flow.lineLeft) {
-    flow.deferredFloats.push_back({&element, box, style.floating == Float::Left});
-    return;
-  }
-  PutFloat(flow, *box, style.floating == Float::Left, style.clear);
-}
-
-// Puts a laid-out float as high as it fits, beside the floats before it.
-void LayoutBuilder::PutFloat(Flow& flow, DetachedBox& box, bool left, Clear clear) {
-  int top = flow.lineOpen ? flow.lineTop : flow.y + flow.margins->Collapsed();
-  if (flow.floats)
-    for (const FloatBox& f : flow.floats->floats) top = std::max(top, f.box.y);
-  top = std::max(top, ClearY(flow, clear));
-  int roomLeft, roomRight;
-  while (true) {
-    FloatRoom(flow, top, box.height, &roomLeft, &roomRight);
-    if (roomRight - roomLeft >= box.width || (roomLeft == flow.x && roomRight == flow.x + flow.width)) break;
-    int next = NextFloatBottom(flow, top);
-    if (next == INT32_MAX) break;
-    top = next;
-  }
-  int x = left ? roomLeft : roomRight - box.width;
-  Rect placed{x, top, box.width, box.height};
-  Splice(box, x, top);
-  if (flow.floats) flow.floats->floats.push_back(FloatBox{placed, left});
-  // The line being filled now shares its room with the float.
-  if (flow.lineOpen && placed.y < flow.lineTop + 1 && placed.Bottom() > flow.lineTop) {
-    if (left) flow.lineLeft = std::max(flow.lineLeft, placed.Right());
-    else flow.lineRight = std::min(flow.lineRight, placed.x);
-  }
-}
-
-void LayoutBuilder::PlaceDeferredFloats(Flow& flow) {
-  std::vector<DeferredFloat> deferred;
-  deferred.swap(flow.deferredFloats);
-  for (DeferredFloat& pending : deferred)
-    PutFloat(flow, *pending.box, pending.left, styles_.Of(pending.element).clear);
-}
-
-void LayoutBuilder::NoteAbsolute(Flow& flow, const Node& element, const ComputedStyle& style,
-                                 const InlineState& state, int depth) {
-  PendingAbsolute pending;
-  pending.element = &element;
-  // Where the box would have been in the flow.
-  if (flow.lineOpen) {
-    pending.staticX = flow.lineLeft + flow.lineWidth;
-    pending.staticY = flow.lineTop;
-  } else {
-    pending.staticX = flow.x;
-    pending.staticY = flow.y + flow.margins->Collapsed();
-  }
-  pending.fixed = style.position == Position::Fixed;
-  pending.containingBlock = pending.fixed || containingBlocks_.empty() ? 0 : containingBlocks_.back().id;
-  pending.clip = pending.fixed || containingBlocks_.empty() ? 0 : containingBlocks_.back().clip;
-  pending.layer = state.layer;
-  pending.depth = depth;
-  pending.serial = absoluteSerial_++;
-  absolutes_.push_back(pending);
-}
-
-void LayoutBuilder::LayOutAbsolutes(unsigned containingBlock, const Rect& padding) {
-  for (size_t i = 0; i < absolutes_.size();) {
-    if (absolutes_[i].containingBlock != containingBlock) {
-      ++i;
-      continue;
-    }
-    PendingAbsolute pending = absolutes_[i];
-    absolutes_.erase(absolutes_.begin() + long(i));
-    LayOutAbsolute(pending, padding);
-  }
-}
-
-void LayoutBuilder::LayOutAbsolute(const PendingAbsolute& pending, const Rect& cb) {
-  const Node& element = *pending.element;
-  const ComputedStyle& style = styles_.Of(&element);
-  const Length* offset = style.offset;
-  const bool hasLeft = !offset[3].IsAuto(), hasRight = !offset[1].IsAuto();
-  const bool hasTop = !offset[0].IsAuto(), hasBottom = !offset[2].IsAuto();
-  const int left = offset[3].Resolve(cb.width), right = offset[1].Resolve(cb.width);
-  const int top = offset[0].Resolve(cb.height), bottom = offset[2].Resolve(cb.height);
-  const int marginLeft = style.margin[3].Resolve(cb.width), marginRight = style.margin[1].Resolve(cb.width);
-  const int marginTop = style.margin[0].Resolve(cb.width), marginBottom = style.margin[2].Resolve(cb.width);
-  int vertical = style.borderWidth[0] + style.borderWidth[2] + style.padding[0].Resolve(cb.width) +
-                 style.padding[2].Resolve(cb.width);
-
-  int width;
-  if (style.width.IsAuto() && hasLeft && hasRight) {
-    width = std::max(0, cb.width - left - right - marginLeft - marginRight);
-  } else {
-    int room = cb.width - (hasLeft ? left : 0) - (hasRight ? right : 0);
-    if (!hasLeft && !hasRight) room = std::max(0, cb.Right() - pending.staticX);
-    width = ShrinkToFit(element, style, std::max(0, room), pending.depth);
-  }
-  int forcedHeight = -1;
-  if (style.height.IsAuto() && hasTop && hasBottom) {
-    forcedHeight = std::max(vertical, cb.height - top - bottom - marginTop - marginBottom);
-  } else if (!style.height.IsAuto() && !(style.height.IsPercent() && cb.height <= 0)) {
-    int px = style.height.Resolve(cb.height);
-    forcedHeight = style.boxSizing == BoxSizing::BorderBox ? px : px + vertical;
-  }
-
-  uint16_t layer = AddLayer(LayoutLayer::Kind::Positioned, &element, style, pending.fixed, pending.layer);
-  const uint16_t savedClip = clip_;
-  clip_ = pending.clip;
-  InlineState state{&style, &element, nullptr, Color{0, 0, 0, 0}, 0, 0, 0, layer};
-  for (const Node* a = element.parent; a; a = a->parent)
-    if (a->IsElement("a") && a->Attribute("href")) {
-      state.link = a;
-      break;
-    }
-  DetachedBox box = LayOutDetached(element, style, state, cb.width, width, forcedHeight, pending.depth);
-  int x = hasLeft ? cb.x + left : hasRight ? cb.Right() - right - box.width : pending.staticX;
-  int y = hasTop ? cb.y + top : hasBottom ? cb.Bottom() - bottom - box.height : pending.staticY;
-  Splice(box, x, y);
-  clip_ = savedClip;
 }
 
 // ---- The whole page --------------------------------------------------------------
@@ -926,83 +646,6 @@ void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
     });
 }
 
-// The paint order of the blocks and fragments: each layer's children with
-// a negative z-index, its blocks, its floats, its fragments, then its
-// children with z-index 0 or more (in document order among equals).
-void LayoutBuilder::SortIntoPaintOrder() {
-  const size_t count = result_.layers.size();
-  if (count == 1) return;  // the identity: blocks in their order, then fragments in theirs
-  std::vector<std::vector<uint16_t>> children(count);
-  for (size_t i = 1; i < count; ++i) children[result_.layers[i].parent].push_back(uint16_t(i));
-  std::vector<uint32_t> blockStep(count), fragmentStep(count);
-  uint32_t steps = 0;
-  // Iterative: a work list of (layer, phase) in place of recursion.
-  struct Visit {
-    uint16_t layer;
-    int phase;  // 0 start, 1 after the negative children, 2 after the floats, 3 done
-  };
-  std::vector<Visit> work{{0, 0}};
-  auto byZ = [&](uint16_t layer, bool negative) {
-    std::vector<uint16_t> out;
-    for (uint16_t childLayer : children[layer]) {
-      const LayoutLayer& l = result_.layers[childLayer];
-      if (l.kind == LayoutLayer::Kind::Positioned && (l.z < 0) == negative) out.push_back(childLayer);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [&](uint16_t a, uint16_t b) { return result_.layers[a].z < result_.layers[b].z; });
-    return out;
-  };
-  auto pushAll = [&](const std::vector<uint16_t>& layers) {
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) work.push_back({*it, 0});
-  };
-  while (!work.empty()) {
-    Visit& visit = work.back();
-    uint16_t layer = visit.layer;
-    switch (visit.phase++) {
-      case 0: pushAll(byZ(layer, true)); break;
-      case 1: {
-        blockStep[layer] = steps++;
-        std::vector<uint16_t> floats;
-        for (uint16_t childLayer : children[layer])
-          if (result_.layers[childLayer].kind == LayoutLayer::Kind::Float) floats.push_back(childLayer);
-        pushAll(floats);
-        break;
-      }
-      case 2:
-        fragmentStep[layer] = steps++;
-        pushAll(byZ(layer, false));
-        break;
-      default: work.pop_back(); break;
-    }
-  }
-  // Every block and fragment sorted by its step, in its own order within it;
-  // its key is where it comes in the one sequence of both.
-  struct Entry {
-    uint32_t step;
-    bool fragment;
-    uint32_t index;
-  };
-  std::vector<Entry> sequence;
-  sequence.reserve(result_.blocks.size() + result_.fragments.size());
-  for (size_t i = 0; i < result_.blocks.size(); ++i)
-    sequence.push_back({blockStep[result_.blocks[i].layer], false, uint32_t(i)});
-  for (size_t i = 0; i < result_.fragments.size(); ++i)
-    sequence.push_back({fragmentStep[result_.fragments[i].layer], true, uint32_t(i)});
-  std::stable_sort(sequence.begin(), sequence.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
-  result_.blockKey.resize(result_.blocks.size());
-  result_.fragmentKey.resize(result_.fragments.size());
-  for (size_t key = 0; key < sequence.size(); ++key) {
-    const Entry& entry = sequence[key];
-    if (entry.fragment) {
-      result_.fragmentKey[entry.index] = uint32_t(key);
-      result_.fragmentOrder.push_back(entry.index);
-    } else {
-      result_.blockKey[entry.index] = uint32_t(key);
-      result_.blockOrder.push_back(entry.index);
-    }
-  }
-}
-
 // ---- Entry points ------------------------------------------------------------------
 
 namespace {
@@ -1031,28 +674,16 @@ std::string CollapseWhitespace(std::string_view text) {
   return out;
 }
 
-Rect LayoutResult::BoundsOf(const Node* element) const {
-  Rect r;
-  if (!element) return r;
-  auto it = controls.find(element);
-  if (it != controls.end()) return fragments[size_t(it->second)].rect;
-  for (const auto& f : fragments)
-    if (f.link == element || f.node == element) r = r.Union(f.rect);
-  for (const auto& b : blocks)
-    if (b.node == element) r = r.Union(b.rect);
-  return r;
-}
-
 namespace {
 
 // One pass over the tree in the width; false when it stopped below stopBelow.
 bool LayoutPass(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
-                int viewportHeight, LayoutResult& r, int stopBelow = INT32_MAX) {
+                int viewportHeight, IntrinsicCache& intrinsic, LayoutResult& r, int stopBelow = INT32_MAX) {
   r = LayoutResult{};
   width = std::max(0, width);
   r.viewportWidth = width;
   r.layoutWidth = width;
-  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight));
+  LayoutBuilder builder(styles, measurer, images, r, std::max(0, viewportHeight), intrinsic);
   builder.StopBelow(stopBelow);
   builder.Run(root, width);
   const Node* html = root.IsElement("html") ? &root : ChildElement(&root, "html");
@@ -1075,57 +706,13 @@ Overflow PageOverflow(const Node& root, const StyleMap& styles) {
   return html ? styles.Of(html).overflow : Overflow::Visible;
 }
 
-// Adds index to every band that [top, bottom) reaches.
-void AddToBands(std::vector<std::vector<uint32_t>>& bands, int top, int bottom, uint32_t index) {
-  if (bottom <= top) return;
-  size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
-  size_t last = size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight);
-  if (last >= bands.size()) bands.resize(last + 1);
-  for (size_t band = first; band <= last; ++band) bands[band].push_back(index);
-}
-
-// The indexes of the bands over [top, bottom) and the fixed ones, in order, each once.
-void Gather(const std::vector<std::vector<uint32_t>>& bands, const std::vector<uint32_t>& fixed, int top, int bottom,
-            std::vector<uint32_t>* out) {
-  out->assign(fixed.begin(), fixed.end());
-  if (bottom > top && !bands.empty()) {
-    size_t first = size_t(std::max(top, 0) / LayoutResult::kBandHeight);
-    size_t last = std::min(size_t(std::max(bottom - 1, 0) / LayoutResult::kBandHeight), bands.size() - 1);
-    for (size_t band = first; band <= last; ++band) out->insert(out->end(), bands[band].begin(), bands[band].end());
-    if (first != last || !fixed.empty()) {
-      std::sort(out->begin(), out->end());
-      out->erase(std::unique(out->begin(), out->end()), out->end());
-    }
-  }
-}
-
 }  // namespace
-
-void LayoutResult::IndexBands() {
-  blockBands.clear();
-  fragmentBands.clear();
-  fixedBlocks.clear();
-  fixedFragments.clear();
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    if (Fixed(blocks[i].layer)) fixedBlocks.push_back(uint32_t(i));
-    else AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
-  }
-  for (size_t i = 0; i < fragments.size(); ++i) {
-    if (Fixed(fragments[i].layer)) fixedFragments.push_back(uint32_t(i));
-    else AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
-  }
-}
-
-void LayoutResult::ItemsIn(int top, int bottom, std::vector<uint32_t>* blockIndexes,
-                           std::vector<uint32_t>* fragmentIndexes) const {
-  Gather(blockBands, fixedBlocks, top, bottom, blockIndexes);
-  Gather(fragmentBands, fixedFragments, top, bottom, fragmentIndexes);
-}
 
 LayoutResult Layout(const Node& root, const StyleMap& styles, int width, TextMeasurer& measurer, ImageSource* images,
                     int viewportHeight) {
   LayoutResult r;
-  LayoutPass(root, styles, width, measurer, images, viewportHeight, r);
+  IntrinsicCache intrinsic;
+  LayoutPass(root, styles, width, measurer, images, viewportHeight, intrinsic, r);
   r.IndexBands();
   return r;
 }
@@ -1138,9 +725,10 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
   const bool barFits = viewportWidth > kScrollBarWidth;
   const int narrow = viewportWidth - kScrollBarWidth;
   LayoutResult r;
+  IntrinsicCache intrinsic;  // what a second pass need not measure again
   int passes = 1;
   auto pass = [&](int width, int stopBelow = INT32_MAX) {
-    return LayoutPass(root, styles, width, measurer, images, viewportHeight, r, stopBelow);
+    return LayoutPass(root, styles, width, measurer, images, viewportHeight, intrinsic, r, stopBelow);
   };
   if (!barFits || overflow == Overflow::Hidden) {
     pass(viewportWidth);
@@ -1166,20 +754,6 @@ LayoutResult LayoutPage(const Node& root, const StyleMap& styles, int viewportWi
   r.viewportWidth = viewportWidth;
   r.viewportHeight = viewportHeight;
   return r;
-}
-
-void ScrollBarGeometry(const LayoutResult& layout, int scrollY, Rect* track, Rect* thumb) {
-  *track = Rect{};
-  *thumb = Rect{};
-  if (!layout.scrollBar) return;
-  int vh = layout.viewportHeight;
-  *track = Rect{layout.viewportWidth - kScrollBarWidth, 0, kScrollBarWidth, vh};
-  int content = std::max(layout.contentHeight, vh);
-  int thumbH = content > 0 ? int(int64_t(vh) * vh / content) : vh;
-  thumbH = std::clamp(thumbH, std::min(vh, 16), vh);
-  int range = vh - thumbH, maxS = layout.MaxScrollY();
-  int top = maxS > 0 ? int(int64_t(std::clamp(scrollY, 0, maxS)) * range / maxS) : 0;
-  *thumb = Rect{track->x, top, kScrollBarWidth, thumbH};
 }
 
 }  // namespace standin

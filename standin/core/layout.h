@@ -3,10 +3,11 @@
 // inline formatting with line wrapping, margin collapsing, floats and clear,
 // relative, absolute and fixed positioning with z-index, inline-blocks,
 // lists, tables, images and form controls, overflow clipping, quirks mode,
-// and the display list of a laid-out page. Portable, no Win32. Blocks,
-// floats and positioned boxes are laid out in layout.cpp, inline content on
-// lines in inline_layout.cpp, tables and intrinsic widths in
-// table_layout.cpp, display lists built in display_list_builder.cpp.
+// and the display list of a laid-out page. Portable, no Win32. Blocks are
+// laid out in layout.cpp, floats and positioned boxes (and the paint order)
+// in positioned_layout.cpp, inline content on lines in inline_layout.cpp,
+// tables and intrinsic widths in table_layout.cpp; the result's band index
+// in layout_result.cpp, display lists built in display_list_builder.cpp.
 //
 // Layout is a pure function of (tree, styles, width, measurer, images):
 // after the tree changes, compute the styles again (style.h) and call Layout
@@ -107,6 +108,7 @@ struct BlockBorders {
   Color color[4];
   int radius = 0;     // border-radius: the corners' (background and border alike)
   bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
+  bool operator==(const BlockBorders&) const = default;
 };
 
 // A paint layer: the root, a float, or a positioned box with what it holds.
@@ -148,7 +150,8 @@ struct LayoutFragment {
   Kind kind = Kind::Text;
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
-  std::string text;            // Text, Marker: the run (UTF-8); Image: the alt text
+  std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice
+                               // of the tree's text, or of the result's own (LayoutResult::text)
   FontSpec font;
   Color color;
   Color background{0, 0, 0, 0};  // an inline element's background behind the run
@@ -185,6 +188,9 @@ struct LayoutResult {
   std::vector<Rect> clips{Rect{}};         // overflow clips; [0] is none
   std::vector<BlockBorders> borders;
   std::vector<ScrollBox> scrollBoxes;
+  // The text of fragments that is not the tree's own as it stands: runs whose
+  // white space collapsed, transformed text, markers, alt and generated text.
+  TextStore text;
   // The paint order: each layer's blocks, then its fragments, layers in the
   // order they are painted. blockOrder and fragmentOrder list the indices in
   // that order, blockKey and fragmentKey give each one's place in the whole

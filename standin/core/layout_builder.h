@@ -1,6 +1,7 @@
-// The builder behind Layout (layout.h), shared by its files: blocks, floats
-// and positioned boxes in layout.cpp, inline content on lines in
-// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp.
+// The builder behind Layout (layout.h), shared by its files: blocks in
+// layout.cpp, floats, positioned boxes and the paint order in
+// positioned_layout.cpp, inline content on lines in inline_layout.cpp, tables
+// and intrinsic widths in table_layout.cpp.
 // Private to the core's layout.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "layout.h"
@@ -47,6 +50,31 @@ struct FloatContext {
   std::vector<FloatBox> floats;
 };
 
+// Vectors lent out and given back, so that what is laid out again and
+// again (a line's items, a walk's stack) reuses their storage.
+template <class T>
+class Spares {
+ public:
+  std::vector<T> Take() {
+    if (spares_.empty()) return {};
+    std::vector<T> spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
+  }
+  void Give(std::vector<T>& used) {
+    used.clear();
+    spares_.push_back(std::move(used));
+  }
+
+ private:
+  std::vector<std::vector<T>> spares_;
+};
+
+// The narrowest and widest each element's content can be, as measured once
+// (they do not depend on the width laid out in): kept across the passes of
+// one page's layout.
+using IntrinsicCache = std::unordered_map<const Node*, std::pair<int, int>>;
+
 // Positions of the result's lists, to move what was laid out after them.
 struct Marks {
   size_t blocks, fragments, clips, absolutes;
@@ -55,8 +83,9 @@ struct Marks {
 class LayoutBuilder {
  public:
   LayoutBuilder(const StyleMap& styles, TextMeasurer& measurer, ImageSource* images, LayoutResult& result,
-                int viewportHeight)
-      : styles_(styles), measurer_(measurer), images_(images), result_(result), viewportHeight_(viewportHeight) {}
+                int viewportHeight, IntrinsicCache& intrinsic)
+      : styles_(styles), measurer_(measurer), images_(images), result_(result), viewportHeight_(viewportHeight),
+        intrinsic_(intrinsic) {}
 
   // Lays out root's content in width and sets the result's content size,
   // paint order, focus order and control index.
@@ -72,7 +101,7 @@ class LayoutBuilder {
   // A piece of inline content waiting on the current line.
   struct Item {
     enum Kind { Text, Space, Atomic } kind = Text;
-    std::string text;
+    std::string_view text;  // a slice of the tree's text or of the result's
     int width = 0;  // Atomic: of its margin box
     FontSpec font;
     Color color, background{0, 0, 0, 0};
@@ -195,6 +224,12 @@ class LayoutBuilder {
     const Node* node;
     int column, span;
   };
+  // A step of IntrinsicWidths' walk: an inline element and its next child.
+  struct IntrinsicFrame {
+    const Node* node;
+    size_t next;
+    const ComputedStyle* style;
+  };
 
   const FontMetrics& MetricsOf(const FontSpec& font) {
     for (const auto& metrics : metrics_)
@@ -208,7 +243,7 @@ class LayoutBuilder {
     return text.empty() ? 0 : std::max(0, measurer_.Width(text, font));
   }
 
-  // layout.cpp: blocks, floats, positioned boxes.
+  // layout.cpp: blocks.
   Marks Mark() const;
   // Moves what was laid out since marks (or between from and to).
   void ShiftSince(const Marks& marks, int dx, int dy);
@@ -219,11 +254,7 @@ class LayoutBuilder {
   // `inside`, and how far its content reaches.
   void NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
                      int contentBottom, const int padding[4]);
-  uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
   int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
-  void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;
-  int ClearY(const Flow& flow, Clear clear) const;
-  int NextFloatBottom(const Flow& flow, int y) const;
   void LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth);
   void LayOutGenerated(Flow& flow, const Node& owner, const ComputedStyle& pseudo, const InlineState& state,
                        int depth);
@@ -232,6 +263,13 @@ class LayoutBuilder {
                   int depth, const std::string* generated = nullptr);
   int LayoutBox(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state, int x,
                 int available, int depth, const std::string* generated);
+  void Finish(const Node& root, int width, int flowBottom);
+
+  // positioned_layout.cpp: layers, floats, boxes laid out apart, the paint order.
+  uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
+  void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;
+  int ClearY(const Flow& flow, Clear clear) const;
+  int NextFloatBottom(const Flow& flow, int y) const;
   DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
                              int containingWidth, int borderBoxWidth, int forcedHeight, int depth);
   void Splice(DetachedBox& box, int dx, int dy);
@@ -243,7 +281,6 @@ class LayoutBuilder {
                     int depth);
   void LayOutAbsolutes(unsigned containingBlock, const Rect& padding);
   void LayOutAbsolute(const PendingAbsolute& pending, const Rect& containingBlock);
-  void Finish(const Node& root, int width, int flowBottom);
   void SortIntoPaintOrder();
 
   // inline_layout.cpp: inline content on lines.
@@ -254,7 +291,7 @@ class LayoutBuilder {
   void Push(Flow& flow, Item item, bool nowrap);
   void PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap);
   Item BreakLongWord(Flow& flow, Item item);
-  Item TextItem(const InlineState& state, std::string text);
+  Item TextItem(const InlineState& state, std::string_view text);
   void Commit(Flow& flow, Item item, bool nowrap, bool breakAfter);
   void AddText(Flow& flow, std::string_view text, const InlineState& state);
   void AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
@@ -282,6 +319,10 @@ class LayoutBuilder {
   int viewportHeight_;
   int viewportWidth_ = 0;
   std::vector<FontMetrics> metrics_;
+  IntrinsicCache& intrinsic_;
+  Spares<Item> spareLines_;               // a flow's line, the items a line break carries
+  Spares<IntrinsicFrame> spareFrames_;    // IntrinsicWidths' walks
+  std::string collapsed_;                 // IntrinsicWidths' text with its white space collapsed
   Marker marker_;
   uint16_t clip_ = 0;              // the clip of what is laid out now
   const Flow* rootFlow_ = nullptr;  // the root element's box starts a formatting context

@@ -237,19 +237,19 @@ std::pair<FragmentPoint, FragmentPoint> ParagraphAround(const LayoutResult& layo
 }
 
 FragmentPoint StepPoint(const LayoutResult& layout, const FragmentPoint& point, bool forward, bool byWord) {
-  const std::string& text = layout.fragments[point.fragment].text;
+  const std::string_view text = layout.fragments[point.fragment].text;
   size_t length = Utf8Length(text);
   if (forward) {
     if (point.offset < length) return {point.fragment, byWord ? NextWordStart(text, point.offset) : point.offset + 1};
     size_t next = NextText(layout, point.fragment);
     if (next == std::string::npos) return point;
-    const std::string& nextText = layout.fragments[next].text;
+    const std::string_view nextText = layout.fragments[next].text;
     return {next, byWord ? NextWordStart(nextText, 0) : std::min<size_t>(1, Utf8Length(nextText))};
   }
   if (point.offset > 0) return {point.fragment, byWord ? PreviousWordStart(text, point.offset) : point.offset - 1};
   size_t previous = PreviousText(layout, point.fragment);
   if (previous == std::string::npos) return point;
-  const std::string& previousText = layout.fragments[previous].text;
+  const std::string_view previousText = layout.fragments[previous].text;
   size_t previousLength = Utf8Length(previousText);
   return {previous, byWord ? PreviousWordStart(previousText, previousLength) : previousLength - 1};
 }

@@ -411,14 +411,41 @@ const ComputedStyle* StyleMap::After(const Node* element) const {
   return it == after_.end() ? nullptr : it->second;
 }
 
-void StyleMap::Set(const Node* element, const ComputedStyle& style) {
-  pool_.push_back(style);
-  styles_[element] = &pool_.back();
+// Hashes the fields that most often tell styles apart (only fields equal
+// styles share, so equal styles hash alike).
+size_t StyleMap::StyleHash::operator()(const ComputedStyle* style) const {
+  uint32_t hash = 2166136261u;
+  auto mix = [&](uint32_t value) { hash = (hash ^ value) * 16777619u; };
+  auto mixLength = [&](const Length& length) { mix(uint32_t(length.unit) << 24 ^ uint32_t(int(length.value))); };
+  mix(uint32_t(style->display) | uint32_t(style->position) << 8 | uint32_t(style->floating) << 16 |
+      uint32_t(style->whiteSpace) << 24);
+  mix(style->color.Argb());
+  mix(style->background.Argb());
+  mix(uint32_t(style->fontSizePx) | uint32_t(style->fontFamily) << 16);
+  mix(uint32_t(style->bold) | uint32_t(style->italic) << 1 | uint32_t(style->underline) << 2 |
+      uint32_t(style->textAlign) << 3 | uint32_t(style->listStyle) << 8 | uint32_t(style->verticalAlign) << 16);
+  for (int side = 0; side < 4; ++side) {
+    mixLength(style->margin[side]);
+    mixLength(style->padding[side]);
+    mix(uint32_t(style->borderWidth[side]));
+  }
+  mixLength(style->width);
+  mixLength(style->height);
+  mix(uint32_t(style->content.size()));
+  return hash;
 }
 
-void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
+const ComputedStyle* StyleMap::Keep(const ComputedStyle& style) {
+  if (auto found = distinct_.find(&style); found != distinct_.end()) return *found;
   pool_.push_back(style);
-  (which == PseudoElement::Before ? before_ : after_)[element] = &pool_.back();
+  distinct_.insert(&pool_.back());
+  return &pool_.back();
+}
+
+void StyleMap::Set(const Node* element, const ComputedStyle& style) { styles_[element] = Keep(style); }
+
+void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
+  (which == PseudoElement::Before ? before_ : after_)[element] = Keep(style);
 }
 
 void StyleMap::Share(const Node* element, const Node* from) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "css.h"
@@ -146,12 +147,15 @@ struct ComputedStyle {
     return FontSpec{fontSizePx, bold, italic, underline, fontFamily, int16_t(std::clamp(letterSpacing, -100, 100))};
   }
   bool IsFloating() const { return floating != Float::None; }
+  bool operator==(const ComputedStyle&) const = default;
   bool IsOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
   bool IsPositioned() const { return position != Position::Static; }
 };
 
 // The computed styles of one document. Lookups of nodes that are not
 // elements (or were not in the tree when computed) give the default style.
+// Each distinct style is kept once: elements whose computed styles are equal
+// (most of a page's) refer to the same record.
 class StyleMap {
  public:
   const ComputedStyle& Of(const Node* element) const;
@@ -164,12 +168,24 @@ class StyleMap {
   // one copy for both.
   void Share(const Node* element, const Node* from);
   size_t size() const { return styles_.size(); }
+  // The number of distinct styles kept.
+  size_t distinct() const { return distinct_.size(); }
   // The document is in quirks mode (layout differs a little).
   bool quirks() const { return quirks_; }
   void SetQuirks(bool quirks) { quirks_ = quirks; }
 
  private:
-  std::deque<ComputedStyle> pool_;  // every style once; addresses stay as it grows
+  // The kept style equal to style, added when there is none.
+  const ComputedStyle* Keep(const ComputedStyle& style);
+  struct StyleHash {
+    size_t operator()(const ComputedStyle* style) const;
+  };
+  struct StyleEqual {
+    bool operator()(const ComputedStyle* a, const ComputedStyle* b) const { return *a == *b; }
+  };
+
+  std::deque<ComputedStyle> pool_;  // every distinct style once; addresses stay as it grows
+  std::unordered_set<const ComputedStyle*, StyleHash, StyleEqual> distinct_;  // into pool_
   std::unordered_map<const Node*, const ComputedStyle*> styles_, before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;

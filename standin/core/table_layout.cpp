@@ -25,12 +25,42 @@ int HorizontalExtras(const ComputedStyle& style, bool margins) {
 
 bool IsRowGroup(Display display) { return display == Display::TableRowGroup; }
 
+// raw with its white space collapsed (as CollapseWhitespace), a slice of raw
+// when it has none to collapse but at its ends, else made in scratch.
+std::string_view Collapsed(std::string_view raw, std::string& scratch) {
+  size_t first = 0, last = raw.size();
+  while (first < last && IsAsciiSpace(raw[first])) ++first;
+  while (last > first && IsAsciiSpace(raw[last - 1])) --last;
+  std::string_view inner = raw.substr(first, last - first);
+  bool plain = true;
+  for (size_t i = 0; i < inner.size() && plain; ++i)
+    plain = !IsAsciiSpace(inner[i]) || (inner[i] == ' ' && !IsAsciiSpace(inner[i + 1]));
+  if (plain) return inner;
+  scratch.clear();
+  bool space = false;
+  for (char c : inner) {
+    if (IsAsciiSpace(c)) {
+      space = true;
+      continue;
+    }
+    if (space) scratch += ' ';
+    space = false;
+    scratch += c;
+  }
+  return scratch;
+}
+
 }  // namespace
 
 // The narrowest and widest the element's content can be laid out in: the
 // longest word (or image, or unbreakable run) and the widest line without
 // breaks.
 void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth) {
+  if (auto known = intrinsic_.find(&element); known != intrinsic_.end()) {
+    *minWidth = known->second.first;
+    *maxWidth = known->second.second;
+    return;
+  }
   const ComputedStyle& style = styles_.Of(&element);
   struct Walk {
     LayoutBuilder& builder;
@@ -48,7 +78,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     }
   } walk{*this};
   const ComputedStyle* elementStyle = &style;
-  auto text = [&](const std::string& raw, const ComputedStyle& textStyle) {
+  auto text = [&](std::string_view raw, const ComputedStyle& textStyle) {
     FontSpec font = textStyle.Font();
     bool keep = textStyle.whiteSpace == WhiteSpace::Pre || textStyle.whiteSpace == WhiteSpace::PreWrap;
     bool nowrap = textStyle.whiteSpace == WhiteSpace::Pre || textStyle.whiteSpace == WhiteSpace::NoWrap;
@@ -56,7 +86,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
       size_t start = 0;
       while (start <= raw.size()) {
         size_t end = raw.find('\n', start);
-        if (end == std::string::npos) end = raw.size();
+        if (end == std::string_view::npos) end = raw.size();
         int width = WidthOf(std::string_view(raw).substr(start, end - start), font);
         walk.line += width;
         if (nowrap) walk.word += width;
@@ -69,26 +99,26 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
       }
       return;
     }
-    std::string collapsed = CollapseWhitespace(raw);
+    const std::string_view all = Collapsed(raw, collapsed_);
     bool leading = !raw.empty() && IsAsciiSpace(raw.front()), trailing = !raw.empty() && IsAsciiSpace(raw.back());
-    if (collapsed.empty()) {
+    if (all.empty()) {
       if (leading && walk.line > 0) walk.line += MetricsOf(font).space;
       if (!nowrap) walk.EndWord();
       return;
     }
-    walk.line += WidthOf(collapsed, font) + ((leading && walk.line > 0) ? MetricsOf(font).space : 0) +
+    const int whole = WidthOf(all, font);
+    walk.line += whole + ((leading && walk.line > 0) ? MetricsOf(font).space : 0) +
                  (trailing ? MetricsOf(font).space : 0);
     if (nowrap) {
-      walk.word += WidthOf(collapsed, font);
+      walk.word += whole;
       return;
     }
     // The words, and every CJK character on its own; a text no wider than
     // the widest piece so far adds no wider one.
     if (leading) walk.EndWord();
-    const std::string_view all = collapsed;
-    if (!trailing && !leading && walk.word == 0 && WidthOf(all, font) <= walk.narrowest) {
+    if (!trailing && !leading && walk.word == 0 && whole <= walk.narrowest) {
       size_t lastSpace = all.rfind(' ');
-      walk.word = lastSpace == std::string_view::npos ? WidthOf(all, font) : WidthOf(all.substr(lastSpace + 1), font);
+      walk.word = lastSpace == std::string_view::npos ? whole : WidthOf(all.substr(lastSpace + 1), font);
       return;
     }
     size_t pieceStart = 0, i = 0;
@@ -118,15 +148,11 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
 
   // The element's children, and the children of its inline descendants,
   // with their own walk of the tree (an explicit stack, bounded in depth).
-  struct Frame {
-    const Node* node;
-    size_t next;
-    const ComputedStyle* style;
-  };
-  std::vector<Frame> stack{{&element, 0, elementStyle}};
+  std::vector<IntrinsicFrame> stack = spareFrames_.Take();
+  stack.push_back({&element, 0, elementStyle});
   if (const ComputedStyle* before = styles_.Before(&element)) text(before->content, *before);
   while (!stack.empty()) {
-    Frame& frame = stack.back();
+    IntrinsicFrame& frame = stack.back();
     if (frame.next == frame.node->children.size()) {
       if (frame.node != &element) walk.line += SideExtras(*frame.style, 1, true);  // an inline's right edge
       stack.pop_back();
@@ -202,11 +228,13 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     walk.widest = std::max(walk.widest, childMax + extras);
     walk.narrowest = std::max(walk.narrowest, childMin + extras);
   }
+  spareFrames_.Give(stack);
   if (const ComputedStyle* after = styles_.After(&element)) text(after->content, *after);
   walk.EndWord();
   walk.EndLine();
   *minWidth = walk.narrowest;
   *maxWidth = std::max(walk.widest, walk.narrowest);
+  intrinsic_.emplace(&element, std::pair(*minWidth, *maxWidth));
 }
 
 // ---- Tables ------------------------------------------------------------------------
@@ -225,6 +253,7 @@ void LayoutBuilder::TableGrid(const Node& table, std::vector<const Node*>* rows,
   *columns = 0;
   for (const Node* row : *rows) {
     std::vector<TableCell> cells;
+    cells.reserve(row->children.size());
     int column = 0;
     for (const auto& child : row->children) {
       if (!child->IsElement() || styles_.Of(child.get()).display != Display::TableCell) continue;
@@ -359,6 +388,14 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       rowY = captionFlow.y;
     }
   rowY += spacing;
+  struct Placed {
+    size_t block;
+    Marks content, contentEnd;  // what the cell's content added
+    int contentHeight;
+    int baseline;
+    VerticalAlign align;
+  };
+  std::vector<Placed> placed;
   for (size_t r = 0; r < grid.size() && !stopped_; ++r) {
     const ComputedStyle& rowStyle = styles_.Of(rows[r]);
     size_t rowIndex = result_.blocks.size();
@@ -370,14 +407,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     rowBlock.clip = clip_;
     result_.blocks.push_back(rowBlock);
     int rowHeight = SpecifiedRowHeight(rowStyle);
-    struct Placed {
-      size_t block;
-      Marks content, contentEnd;  // what the cell's content added
-      int contentHeight;
-      int baseline;
-      VerticalAlign align;
-    };
-    std::vector<Placed> placed;
+    placed.clear();
     int cellX = x + spacing;
     int column = 0;
     for (const TableCell& cell : grid[r]) {
@@ -403,6 +433,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       MarginState margins;
       FloatContext floats;
       Flow cellFlow;
+      cellFlow.items = spareLines_.Take();
       cellFlow.x = cellX + border[3] + padding[3];
       cellFlow.y = rowY + border[0] + padding[0];
       cellFlow.width = std::max(0, cellWidth - border[1] - border[3] - padding[1] - padding[3]);
@@ -416,6 +447,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       cellState.opacity = state.opacity;
       LayOutChildren(cellFlow, *cell.node, cellState, depth + 1);
       FinishLine(cellFlow, false);
+      spareLines_.Give(cellFlow.items);
       if (styles_.quirks() && cellFlow.uaBottomMargin) margins.positive = margins.negative = 0;
       Resolve(cellFlow);
       entry.contentEnd = Mark();

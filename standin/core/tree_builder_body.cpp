@@ -268,7 +268,7 @@ bool TreeBuilder::CloseSelectFor() {
 
 void TreeBuilder::MergeAttributes(Node* into, const HtmlToken& token) {
   for (const auto& a : token.attributes)
-    if (!into->Attribute(a.first)) into->attributes.push_back(a);
+    if (!into->Attribute(a.first)) into->attributes.emplace_back(NodeName(a.first), a.second);
 }
 
 void TreeBuilder::InBodyEndTag(HtmlToken& token) {

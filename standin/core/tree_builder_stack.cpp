@@ -195,7 +195,8 @@ std::unique_ptr<Node> TreeBuilder::CreateElement(const HtmlToken& token, Namespa
   e->type = Node::Type::Element;
   e->ns = ns;
   e->name = token.name;
-  e->attributes = token.attributes;
+  e->attributes.reserve(token.attributes.size());
+  for (const auto& [name, value] : token.attributes) e->attributes.emplace_back(NodeName(name), value);
   return e;
 }
 
@@ -235,7 +236,8 @@ void TreeBuilder::InsertTextElement(const HtmlToken& token, TextMode textMode) {
 
 void TreeBuilder::PushFormatting(Node* element, const HtmlToken& token) {
   // At most three equal entries after the last marker: the earliest goes.
-  auto sorted = [](std::vector<std::pair<std::string, std::string>> a) {
+  auto sorted = [](const auto& list) {
+    std::vector<std::pair<std::string_view, std::string_view>> a(list.begin(), list.end());
     std::sort(a.begin(), a.end());
     return a;
   };

@@ -193,7 +193,7 @@ TEST(BoxLayout, PaintOrderFollowsZIndex) {
   std::vector<std::string> order;
   DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
   for (const auto& item : list.items)
-    if (item.kind == DisplayItem::Kind::Text) order.push_back(item.text);
+    if (item.kind == DisplayItem::Kind::Text) order.emplace_back(item.text);
   EXPECT_EQ(order, (std::vector<std::string>{"below", "float", "flow", "middle", "top"}));
 }
 
@@ -301,7 +301,7 @@ TEST(BoxLayout, ListMarkerKinds) {
     Laid page(std::string(kStandards) + c.html);
     std::vector<std::string> markers;
     for (const auto& fragment : page.layout.fragments)
-      if (fragment.kind == LayoutFragment::Kind::Marker) markers.push_back(fragment.text);
+      if (fragment.kind == LayoutFragment::Kind::Marker) markers.emplace_back(fragment.text);
     EXPECT_EQ(markers, c.markers) << c.html;
   }
   // Inside markers are the first piece of the line.

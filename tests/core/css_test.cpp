@@ -175,6 +175,28 @@ TEST(Style, CascadeOrderAndImportance) {
   EXPECT_EQ(s.Of(FindElementById(*doc, "a")).fontSizePx, 20);
 }
 
+// Elements whose computed styles come out equal share one record, however
+// far apart they are and whatever attributes tell them apart; a style that
+// differs in one field has a record of its own.
+TEST(Style, EqualStylesShareOneRecord) {
+  std::string html = "<style>.odd { color: red }</style><ul>";
+  for (int i = 0; i < 200; ++i)
+    html += "<li id=r" + std::to_string(i) + (i % 2 ? " class=odd" : "") + "><a href=/q" + std::to_string(i) +
+            ">q</a> <b>" + std::to_string(i) + "</b></li>";
+  html += "</ul><p id=wide style='margin-left: 3px'>x</p><p id=narrow style='margin-left: 2px'>y</p>";
+  auto doc = ParseHtml(html);
+  StyleMap s = ComputeStyles(*doc);
+  EXPECT_EQ(&s.Of(FindElementById(*doc, "r0")), &s.Of(FindElementById(*doc, "r198")));
+  EXPECT_EQ(&s.Of(FindElementById(*doc, "r1")), &s.Of(FindElementById(*doc, "r199")));
+  EXPECT_NE(&s.Of(FindElementById(*doc, "r0")), &s.Of(FindElementById(*doc, "r1")));
+  EXPECT_EQ(s.Of(FindElementById(*doc, "r1")).color, (Color{255, 0, 0, 255}));
+  EXPECT_EQ(s.Of(FindElementById(*doc, "r0")).color, (Color{0, 0, 0, 255}));
+  EXPECT_EQ(s.Of(FindElementById(*doc, "wide")).margin[3], Length::Px(3));
+  EXPECT_EQ(s.Of(FindElementById(*doc, "narrow")).margin[3], Length::Px(2));
+  EXPECT_GT(s.size(), 600u);
+  EXPECT_LT(s.distinct(), 30u);
+}
+
 TEST(Style, PropertiesAndInheritance) {
   auto doc = ParseHtml(
       "<body style='font-size: 10pt; color: #00f'>"

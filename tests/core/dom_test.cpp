@@ -130,14 +130,50 @@ TEST(Dom, DeepTreesAreWalkedAndFreedWithoutRecursion) {
   root.reset();
 }
 
+// Known element and attribute names are one shared string, other names a
+// node's own; either kind copies, moves and compares as the text it holds.
+TEST(Dom, NamesOfKnownElementsAreShared) {
+  auto first = MakeElement("td"), second = MakeElement("TD");
+  EXPECT_EQ(second->name, "td");
+  EXPECT_EQ(first->name.data(), second->name.data());
+  auto custom = MakeElement("x-widget"), other = MakeElement("x-widget");
+  EXPECT_NE(custom->name.data(), other->name.data());
+  EXPECT_TRUE(custom->name == other->name);
+  EXPECT_FALSE(custom->name == first->name);
+  auto svg = MakeElement("svg");
+  svg->name = "foreignObject";  // the foreign elements keep their case
+  EXPECT_EQ(svg->name, "foreignObject");
+
+  NodeName copy = custom->name;
+  EXPECT_EQ(copy, "x-widget");
+  EXPECT_NE(copy.data(), custom->name.data());
+  NodeName moved = std::move(copy);
+  EXPECT_EQ(moved, "x-widget");
+  moved = first->name;
+  EXPECT_EQ(moved.data(), first->name.data());
+  moved = NodeName("y-thing");
+  EXPECT_EQ("<" + moved + ">", "<y-thing>");
+  EXPECT_TRUE(NodeName().empty());
+  EXPECT_EQ(NodeName(""), NodeName());
+  EXPECT_LT(NodeName("a"), NodeName("b"));
+  EXPECT_EQ(CloneNode(*custom, false)->name, "x-widget");
+
+  // Attribute names alike.
+  first->SetAttribute("class", "a");
+  second->SetAttribute("class", "b");
+  custom->SetAttribute("data-rank", "1");
+  EXPECT_EQ(first->attributes[0].first.data(), second->attributes[0].first.data());
+  EXPECT_EQ(*custom->Attribute("data-rank"), "1");
+  EXPECT_EQ(*CloneNode(*custom, false)->Attribute("data-rank"), "1");
+}
+
 // A copy has the node's name, attributes, text and live value, and (deep)
 // copies of its descendants in order; a tree of any depth, without recursion.
 TEST(Dom, ClonesAreCopiesAtAnyDepth) {
   auto form = MakeElement("form");
   form->SetAttribute("id", "f");
   Node* input = form->AppendChild(MakeElement("input"));
-  input->value = "typed";
-  input->valueInitialized = true;
+  input->value = std::make_unique<std::string>("typed");
   form->AppendChild(MakeText("a"));
   form->AppendChild(MakeComment("c"));
   std::unique_ptr<Node> shallow = CloneNode(*form, false);
@@ -146,8 +182,8 @@ TEST(Dom, ClonesAreCopiesAtAnyDepth) {
   EXPECT_TRUE(shallow->children.empty());
   std::unique_ptr<Node> deep = CloneNode(*form, true);
   ASSERT_EQ(deep->children.size(), 3u);
-  EXPECT_EQ(deep->children[0]->value, "typed");
-  EXPECT_TRUE(deep->children[0]->valueInitialized);
+  ASSERT_TRUE(deep->children[0]->value);
+  EXPECT_EQ(*deep->children[0]->value, "typed");
   EXPECT_EQ(deep->children[0]->parent, deep.get());
   EXPECT_EQ(deep->children[1]->text, "a");
   EXPECT_EQ(deep->children[2]->type, Node::Type::Comment);

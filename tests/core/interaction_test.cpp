@@ -100,23 +100,23 @@ TEST(Interaction, EditingMultibyteTextWithTheCaret) {
   EXPECT_EQ(p.in.Caret(), 2u);  // at the end, in code points
   Events e = p.in.InsertText("\xC3\xA9z");
   EXPECT_EQ(e.input, t);
-  EXPECT_EQ(t->value, "a\xE4\xB8\xAD\xC3\xA9z");
+  EXPECT_EQ(ControlValue(*t), "a\xE4\xB8\xAD\xC3\xA9z");
   EXPECT_EQ(p.in.Caret(), 4u);
   p.in.KeyDown(Key::Left);
   p.in.KeyDown(Key::Left);
   EXPECT_EQ(p.in.Caret(), 2u);
   e = p.in.KeyDown(Key::Backspace);  // removes the CJK character
   EXPECT_EQ(e.input, t);
-  EXPECT_EQ(t->value, "a\xC3\xA9z");
+  EXPECT_EQ(ControlValue(*t), "a\xC3\xA9z");
   EXPECT_EQ(p.in.Caret(), 1u);
   p.in.KeyDown(Key::Delete);  // removes e-acute
-  EXPECT_EQ(t->value, "az");
+  EXPECT_EQ(ControlValue(*t), "az");
   p.in.KeyDown(Key::Home);
   EXPECT_EQ(p.in.Caret(), 0u);
   p.in.KeyDown(Key::Backspace);  // nothing before
-  EXPECT_EQ(t->value, "az");
+  EXPECT_EQ(ControlValue(*t), "az");
   p.in.InsertText("\x01\n>");  // control characters are dropped
-  EXPECT_EQ(t->value, ">az");
+  EXPECT_EQ(ControlValue(*t), ">az");
   p.in.KeyDown(Key::End);
   EXPECT_EQ(p.in.Caret(), 3u);
   p.in.KeyDown(Key::Right);
@@ -155,7 +155,7 @@ TEST(Interaction, SpaceKeyTypesOnceActivatesAButtonAndScrollsElsewhere) {
   EXPECT_FALSE(e.scrolled);
   EXPECT_EQ(e.input, nullptr);
   p.in.InsertText(" ");
-  EXPECT_EQ(t->value, "a ");
+  EXPECT_EQ(ControlValue(*t), "a ");
   EXPECT_EQ(p.in.Caret(), 2u);
 
   p.in.Focus(p.ById("b"));
@@ -173,7 +173,7 @@ TEST(Interaction, PasswordShowsBulletsAndTextareaKeepsLines) {
   Page p("<body style='margin:0'><input type=password id=pw><textarea id=ta>ab</textarea></body>");
   p.in.Focus(p.ById("pw"));
   p.in.InsertText("s\xE4\xB8\xAD");
-  EXPECT_EQ(p.ById("pw")->value, "s\xE4\xB8\xAD");
+  EXPECT_EQ(ControlValue(*p.ById("pw")), "s\xE4\xB8\xAD");
   DisplayList dl = BuildViewportDisplayList(p.layout, p.in.MakePaintState(), p.m, 0);
   bool bullets = false;
   for (const auto& it : dl.items)
@@ -186,7 +186,7 @@ TEST(Interaction, PasswordShowsBulletsAndTextareaKeepsLines) {
   Events e = p.in.KeyDown(Key::Enter);  // a new line, no submission
   EXPECT_FALSE(e.submit.has_value());
   p.in.InsertText("cd");
-  EXPECT_EQ(ta->value, "ab\ncd");
+  EXPECT_EQ(ControlValue(*ta), "ab\ncd");
   Rect c = p.in.CaretRect();
   Rect box = p.Box("ta");
   EXPECT_EQ(c.y, box.y + kControlInset + 16);

@@ -42,6 +42,47 @@ TEST(Layout, LinesWrapAtSpaces) {
   EXPECT_EQ(p.layout.contentWidth, 100);
 }
 
+// A run is a slice of the text node it came from while the tree's text
+// stands as shown (words and CJK characters joined by single spaces), and
+// the display list's text items refer to the same bytes. Text layout made
+// (collapsed white space, transformed, generated, markers) is the result's
+// own and reads as shown.
+TEST(Layout, RunsAreSlicesOfTheTreesText) {
+  Page p("<body style='margin:0'><p id=a style='margin:0'>cell 1.2 \u5355\u5143 and more words here</p>"
+         "<p id=b style='margin:0'>two  spaces\nand a\tbreak</p>"
+         "<p id=c style='margin:0;text-transform:uppercase'>loud</p>"
+         "<ol style='margin:0'><li id=d>item</li></ol></body>",
+         800);
+  const std::string& source = p.ById("a")->children[0]->text;
+  auto t = p.Texts();
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0]->text, source);
+  EXPECT_EQ(t[0]->text.data(), source.data());
+  EXPECT_EQ(t[1]->text, "two spaces and a break");
+  EXPECT_EQ(t[2]->text, "LOUD");
+  EXPECT_EQ(t[3]->text, "item");
+  EXPECT_EQ(t[3]->text.data(), p.ById("d")->children[0]->text.data());
+  bool marker = false;
+  for (const auto& f : p.layout.fragments)
+    if (f.kind == LayoutFragment::Kind::Marker) marker = f.text == "1. ";
+  EXPECT_TRUE(marker);
+
+  // Wrapped over lines, each line's run is a piece of the same text.
+  Page narrow("<body style='margin:0'><p style='margin:0'>alpha beta gamma delta epsilon</p></body>", 100);
+  const std::string& words = narrow.doc->children[0]->children[1]->children[0]->children[0]->text;
+  for (const LayoutFragment* f : narrow.Texts()) {
+    EXPECT_GE(f->text.data(), words.data());
+    EXPECT_LE(f->text.data() + f->text.size(), words.data() + words.size());
+  }
+  EXPECT_GT(narrow.Texts().size(), 2u);
+
+  DisplayList list = BuildDisplayList(p.layout, PaintState{}, p.m);
+  bool referred = false;
+  for (const DisplayItem& item : list.items)
+    if (item.kind == DisplayItem::Kind::Text && item.text.data() == source.data()) referred = item.text == source;
+  EXPECT_TRUE(referred);
+}
+
 TEST(Layout, DefaultMarginsOfBodyAndParagraphs) {
   // Standards mode: body's 8px and the first paragraph's 16px collapse into 16.
   Page standards("<!DOCTYPE html><p>a</p><p>b</p>", 200);
@@ -107,7 +148,7 @@ std::vector<std::string> WordLines(const std::string& word, int width, TextMeasu
   StyleMap styles = ComputeStyles(*doc);
   LayoutResult layout = Layout(*doc, styles, width, measurer);
   std::vector<std::string> lines;
-  for (const auto& f : layout.fragments) lines.push_back(f.text);
+  for (const auto& f : layout.fragments) lines.emplace_back(f.text);
   return lines;
 }
 
@@ -363,6 +404,21 @@ TEST(Layout, TheScrollBarIsDecidedWithoutASecondWholePass) {
   EXPECT_FALSE(fits.scrollBar);
   EXPECT_EQ(fits.layoutWidth, 300);
   EXPECT_EQ(LayoutPage(*shortDoc, shortStyles, 300, 200, m).passes, 1);
+
+  // A tall table's columns are sized by measuring its cells once: the
+  // narrower pass reuses what the first one measured.
+  std::string table = "<body><table border=1>";
+  for (int i = 0; i < 500; ++i) table += "<tr><td>cell " + std::to_string(i) + " \u5355</td><td>x</td></tr>";
+  auto tableDoc = ParseHtml(table + "</table>");
+  StyleMap tableStyles = ComputeStyles(*tableDoc);
+  m.calls = 0;
+  LayoutResult tableNarrow = Layout(*tableDoc, tableStyles, 300 - kScrollBarWidth, m);
+  const long tablePass = m.calls;
+  m.calls = 0;
+  LayoutResult tablePage = LayoutPage(*tableDoc, tableStyles, 300, 200, m);
+  EXPECT_TRUE(tablePage.scrollBar);
+  EXPECT_EQ(tablePage.contentHeight, tableNarrow.contentHeight);
+  EXPECT_LT(m.calls, tablePass + tablePass / 10);
 }
 
 // The canvas takes html's background, else body's, else white; the flag

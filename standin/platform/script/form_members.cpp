@@ -448,10 +448,7 @@ void ResetWithEvent(ScriptContext& context, Node& form) {
   Com<NodeObject> wrapper = context.Wrap(&form);
   if (!wrapper || !context.FireSimple(wrapper.get(), "reset", true, true)) return;
   ForEachNode(form, [](Node& node) {
-    if (HasLiveValue(node)) {
-      node.valueInitialized = false;
-      node.value.clear();
-    }
+    if (HasLiveValue(node)) node.value.reset();
     return true;
   });
   NodeChanged(context, form);
