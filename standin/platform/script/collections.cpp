@@ -344,7 +344,7 @@ class Dataset : public HostObject {
     Node* node = element_->node();
     if (!node) return;
     for (const auto& [attribute, value] : node->attributes) {
-      if (attribute.compare(0, 5, "data-") != 0) continue;
+      if (attribute.str().compare(0, 5, "data-") != 0) continue;
       std::string name;
       for (size_t i = 5; i < attribute.size(); ++i) {
         char c = attribute[i];
