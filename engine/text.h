@@ -54,7 +54,8 @@ inline unsigned char* BlockData(const TextBlockRecord* block) {
 }
 
 // A length-counted byte block: marker 1, length, then the bytes. A UTF-16
-// block ends with one NUL unit that its length counts.
+// block ends with one NUL unit that its length counts. A conversion's block
+// may have room past its length (it is sized for the longest result).
 class TextBlock : public Owned<TextBlockRecord*, FreeTextBlock> {
  public:
   using Owned::Owned;
