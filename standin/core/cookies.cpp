@@ -2,8 +2,6 @@
 #include "cookies.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
 #include "ascii.h"
 #include "url.h"
@@ -332,16 +330,7 @@ void CookieJar::RemoveExpired(int64_t now) {
                  cookies_.end());
 }
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
-
-bool CookieJar::Save(const std::string& path, int64_t now, bool includeSession) const {
+std::string CookieJar::Write(int64_t now, bool includeSession) const {
   std::string text = "# Netscape HTTP Cookie File\n";
   for (const Cookie& c : cookies_) {
     if (c.persistent ? c.expires <= now : !includeSession) continue;
@@ -350,20 +339,7 @@ bool CookieJar::Save(const std::string& path, int64_t now, bool includeSession) 
     text += c.domain + '\t' + (c.hostOnly ? "FALSE" : "TRUE") + '\t' + c.path + '\t' + (c.secure ? "TRUE" : "FALSE") +
             '\t' + std::to_string(c.persistent ? c.expires : 0) + '\t' + c.name + '\t' + c.value + '\n';
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  return std::fclose(file.release()) == 0 && written;
-}
-
-bool CookieJar::Load(const std::string& path, int64_t now) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return true;  // no jar yet
-  std::string text;
-  char buffer[16384];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, got);
-  Read(text, now);
-  return true;
+  return text;
 }
 
 void CookieJar::Read(std::string_view text, int64_t now) {

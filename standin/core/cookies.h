@@ -60,14 +60,12 @@ class CookieJar {
 
   // Persistence in the Netscape cookies.txt format (as curl writes it):
   //   domain TAB includeSubdomains TAB path TAB secure TAB expires TAB name TAB value
-  // with "#HttpOnly_" before the domain of HttpOnly cookies. Save writes the
+  // with "#HttpOnly_" before the domain of HttpOnly cookies. Write gives the
   // persistent, unexpired cookies (and session ones when includeSession, with
-  // expires 0); false when the file cannot be written. Load merges a file's
-  // unexpired cookies into the jar; a missing file is an empty jar (true),
-  // malformed lines are skipped, an expiry past 9999-12-31 reads as that
-  // day. Read merges the same format from a text.
-  bool Save(const std::string& path, int64_t now, bool includeSession = false) const;
-  bool Load(const std::string& path, int64_t now);
+  // expires 0). Read merges a text's unexpired cookies into the jar;
+  // malformed lines are skipped, an expiry past 9999-12-31 reads as that day.
+  // (The platform keeps the text in a file.)
+  std::string Write(int64_t now, bool includeSession = false) const;
   void Read(std::string_view text, int64_t now);
 
  private:

@@ -3,14 +3,14 @@
 
 #include <ctime>
 
-#include "platform/text.h"
+#include "platform/files.h"
 
 namespace standin {
 namespace {
 
 struct CookieStore {
   CookieJar jar;
-  std::string file;  // UTF-8 path; "" = memory only
+  std::wstring file;  // "" = memory only
 };
 
 CookieStore& Store() {
@@ -26,13 +26,14 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void SetCookieJarFile(const std::wstring& path) {
   CookieStore& store = Store();
-  store.file = Utf8(path);
-  if (!store.file.empty()) store.jar.Load(store.file, Now());
+  store.file = path;
+  if (store.file.empty()) return;
+  if (std::optional<std::string> text = ReadWholeFile(store.file)) store.jar.Read(*text, Now());
 }
 
 void SaveCookies() {
   CookieStore& store = Store();
-  if (!store.file.empty()) store.jar.Save(store.file, Now());
+  if (!store.file.empty()) ReplaceFileContents(store.file, store.jar.Write(Now()));
 }
 
 }  // namespace standin

@@ -2,12 +2,11 @@
 #include "platform/local_storage.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "platform/engine.h"
+#include "platform/files.h"
 
 namespace standin {
 namespace {
@@ -72,19 +71,7 @@ LocalStore& Store() {
   return store;
 }
 
-void Save(StoredArea& stored) {
-  std::error_code error;
-  std::filesystem::create_directories(stored.file.parent_path(), error);
-  std::filesystem::path temporary = stored.file;
-  temporary += L".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << stored.area.Serialize();
-    if (!out.flush()) return;
-  }
-  std::filesystem::rename(temporary, stored.file, error);
-}
+void Save(StoredArea& stored) { ReplaceFileContents(stored.file, stored.area.Serialize()); }
 
 void SaveUnsaved() {
   LocalStore& store = Store();
@@ -212,10 +199,7 @@ StorageArea& LocalStorageArea(const std::wstring& folder, const std::string& ori
   StoredArea* stored = slot.get();
   if (!folder.empty()) {
     stored->file = std::filesystem::path(folder) / FileNameOf(origin);
-    std::ifstream in(stored->file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    stored->area.Deserialize(text.str());
+    stored->area.Deserialize(ReadWholeFile(stored->file).value_or(std::string()));
     stored->area.changed = [stored] {
       LocalStore& saving = Store();
       saving.unsaved.insert(stored);

@@ -1,9 +1,6 @@
 // Cookie jar: path, domain, expiry, flags, enabled switch, persistence.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-
 #include "cookies.h"
 
 namespace standin {
@@ -149,21 +146,20 @@ TEST(Cookies, Disabled) {
 }
 
 TEST(Cookies, Persistence) {
-  std::string path = ::testing::TempDir() + "qlookup_cookies_test.txt";
-  std::remove(path.c_str());
+  std::string text;
   {
     CookieJar jar;
-    EXPECT_TRUE(jar.Load(path, kNow));  // missing file: empty jar
+    jar.Read("", kNow);  // no jar yet
     EXPECT_EQ(jar.Size(), 0u);
     jar.SetCookie("http://a.com/", "p=1; max-age=1000", kNow);
     jar.SetCookie("https://www.a.com/", "d=tab\tx; domain=a.com; path=/d; secure; httponly; max-age=1000", kNow);
     jar.SetCookie("http://a.com/", "session=1", kNow);
     jar.SetCookie("http://a.com/", "soon=1; max-age=5", kNow);
-    ASSERT_TRUE(jar.Save(path, kNow));
+    text = jar.Write(kNow);
   }
   {
     CookieJar jar;
-    ASSERT_TRUE(jar.Load(path, kNow + 10));
+    jar.Read(text, kNow + 10);
     EXPECT_EQ(jar.Size(), 2u);
     EXPECT_EQ(jar.CookieHeader("http://a.com/", kNow + 10), "p=1");
     EXPECT_EQ(jar.CookieHeader("https://x.a.com/d", kNow + 10), "d=tab\tx");
@@ -175,18 +171,13 @@ TEST(Cookies, Persistence) {
     EXPECT_TRUE(all[1].secure);
     EXPECT_TRUE(all[1].httpOnly);
   }
-  {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << "garbage\n\t\t\t\t\t\t\n.a.com\tTRUE\t/\tFALSE\tnotanumber\tx\ty\n"
-         "a.com\tFALSE\tnoslash\tFALSE\t0\tx\ty\n\xFF\xFE\x01\x02\n"
-         "ok.com\tFALSE\t/\tFALSE\t9999999999\tgood\t1\r\n";
-  }
   CookieJar jar;
-  EXPECT_TRUE(jar.Load(path, kNow));
+  jar.Read("garbage\n\t\t\t\t\t\t\n.a.com\tTRUE\t/\tFALSE\tnotanumber\tx\ty\n"
+           "a.com\tFALSE\tnoslash\tFALSE\t0\tx\ty\n\xFF\xFE\x01\x02\n"
+           "ok.com\tFALSE\t/\tFALSE\t9999999999\tgood\t1\r\n",
+           kNow);
   EXPECT_EQ(jar.Size(), 1u);
   EXPECT_EQ(jar.CookieHeader("http://ok.com/", kNow), "good=1");
-  EXPECT_FALSE(jar.Save("/nonexistent-dir/x/cookies.txt", kNow));
-  std::remove(path.c_str());
 }
 
 // A jar file's expiry column, read in full: past 9999-12-31 (even past what

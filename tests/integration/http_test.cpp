@@ -166,23 +166,46 @@ TEST_F(Http, CookiesAndUserAgentTravelWithRequests) {
   api::wkeSetCookieEnabled(view, true);
 }
 
+// The jar file, also at a path outside the ANSI code page: written when a
+// cookie is set; what a file holds is read when the jar is named again.
 TEST_F(Http, CookieJarFileKeepsPersistentCookies) {
-  wchar_t directory[MAX_PATH];
-  GetTempPathW(MAX_PATH, directory);
-  std::wstring jar = std::wstring(directory) + L"qlookup-cookie-jar.txt";
-  DeleteFileW(jar.c_str());
-  api::wkeSetCookieJarFullPath(view, jar.c_str());
-  api::wkeSetCookie(view, ServerUrl("/").c_str(), "kept=yes; Max-Age=3600; Path=/");
-  std::string text;
-  HANDLE file = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the jar file was not written";
-  char buffer[4096];
-  DWORD read = 0;
-  ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
-  CloseHandle(file);
-  text.assign(buffer, read);
-  EXPECT_NE(text.find("kept\tyes"), std::string::npos) << text;
-  DeleteFileW(jar.c_str());
+  auto readJar = [](const std::wstring& jar) {
+    std::string text;
+    HANDLE file = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("(no file)");
+    char buffer[4096];
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, read);
+  };
+  wchar_t temporary[MAX_PATH];
+  GetTempPathW(MAX_PATH, temporary);
+  for (const wchar_t* folderName : {L"qlookup-jar", L"qlookup-饼干-Łódź"}) {
+    SCOPED_TRACE(Narrow(folderName));
+    std::wstring folder = std::wstring(temporary) + folderName, jar = folder + L"\\cookies.txt";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    DeleteFileW(jar.c_str());
+    api::wkeSetCookieJarFullPath(view, jar.c_str());
+    api::wkeSetCookie(view, ServerUrl("/").c_str(), "kept=yes; Max-Age=3600; Path=/");
+    std::string text = readJar(jar);
+    EXPECT_NE(text.find("kept\tyes"), std::string::npos) << text;
+
+    // A cookie only the file holds comes into the jar, and goes out again with the next write.
+    HANDLE file = CreateFileW(jar.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char line[] = "127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tfrom\tfile\n";
+    DWORD wrote = 0;
+    WriteFile(file, line, sizeof line - 1, &wrote, nullptr);
+    CloseHandle(file);
+    api::wkeSetCookieJarFullPath(view, jar.c_str());
+    api::wkeSetCookie(view, ServerUrl("/").c_str(), "later=1; Max-Age=3600; Path=/");
+    text = readJar(jar);
+    EXPECT_NE(text.find("from\tfile"), std::string::npos) << text;
+    EXPECT_NE(text.find("later\t1"), std::string::npos) << text;
+    DeleteFileW(jar.c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
 }
 
 TEST_F(Http, RedirectsAreFollowedAndRelativeLinksResolveAgainstTheFinalUrl) {
