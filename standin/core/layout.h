@@ -163,7 +163,7 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   bool spaceAfter = false;     // the line ends here at a space it does not show
-  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
+  uint8_t lineBreaks = 0;      // forced breaks (<br>, kept newlines) that end lines here, empty ones too
 };
 
 struct LayoutResult {

@@ -223,6 +223,11 @@ TEST_F(Scripts, InnerTextIsTheTextAsLaidOut) {
       {"document.title = document.getElementById('h').innerText + document.getElementById('h').firstChild.nextSibling.innerText",
        "abb"},
       {"document.title = JSON.stringify(document.getElementById('p').innerText)", "\"x\\ny\""},
+      // Each forced break is a line break, empty lines too.
+      {"var e = document.createElement('div'); document.body.appendChild(e);"
+       "e.innerHTML = '<div>a<br><br>b</div><div><div>c<br></div><div>d</div></div><div><div id=x>e</div><br>f</div>';"
+       "document.title = JSON.stringify(e.innerText) + JSON.stringify(document.getElementById('x').innerText)",
+       "\"a\\n\\nb\\nc\\n\\nd\\ne\\n\\nf\"\"e\""},
       // Set, line breaks become <br>.
       {"var e = document.createElement('div'); e.innerText = 'a\\nb\\r\\nc<d>\\n'; document.title = e.innerHTML",
        "a<br>b<br>c&lt;d&gt;<br>"},
