@@ -252,6 +252,13 @@ TEST_F(Scripts, PrototypesExtendNodesAndTheirNamesAreListed) {
        "  document.createElement('p').foo",
        "7,5,5"},
       {"document.title = String('hi' in d) + ('nothere' in d)", "truefalse"},
+      // The prototypes carry the nodes' methods, for calls on a node.
+      {"document.title = [typeof Element.prototype.matches, Element.prototype.matches.call(d, 'div'),"
+       "  typeof Node.prototype.appendChild, typeof EventTarget.prototype.addEventListener, typeof d.submit,"
+       "  Node.prototype.contains.call(document.body, d)].join()",
+       "function,true,function,function,undefined,true"},
+      {"try { Element.prototype.matches.call({}, 'x') } catch (e) { document.title = e.message.indexOf('Illegal invocation') >= 0 }",
+       "true"},
       // Own names: expandos, a list's indexes, storage keys, data attributes.
       {"e = document.createElement('div'); e.mine = 1; e.other = 'x'; e.dataset.fooBar = '1';"
        "localStorage.clear(); localStorage.setItem('a', '1');"

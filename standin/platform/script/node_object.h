@@ -70,6 +70,11 @@ class NodeObject : public EventTarget {
   std::vector<std::wstring> inherited_;      // the prototypes' names found, by their ids
 };
 
+// The nodes' methods as the interfaces' prototypes carry them
+// (Element.prototype.matches): "Interface:name,name;Interface:...". Those
+// of some elements only (a form's submit) are left out.
+const std::string& PrototypeMethods();
+
 // Helpers the parts share.
 // The wrapper of node as a script value (null for null).
 Variant NodeValue(ScriptContext& context, Node* node);

@@ -54,6 +54,12 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
       return apply.call(this, self, isHost(args) ? toArray(args) : args);
     });
 
+  // A host method as a function: calling it calls invoke(this, arguments).
+  var method = function (invoke, text) {
+    var made = function () { return invoke(this, arguments); };
+    made.toString = function () { return text; };
+    return made;
+  };
   var native = function (name, f) {
     f.toString = function () { return 'function ' + name + '() { [native code] }'; };
     return f;
@@ -74,13 +80,17 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
   };
   for (var owner in constants)
     for (var key in constants[owner]) window[owner][key] = constants[owner][key];
+  // The nodes' methods on their interfaces' prototypes, for calls on a node
+  // (Element.prototype.matches.call(element, ...)).
+  var groups = host.prototypeMethods.split(';');
+  for (var g = 0; g < groups.length; g++) {
+    var group = groups[g].split(':'), proto = window[group[0]].prototype, methods = group[1].split(',');
+    for (var m = 0; m < methods.length; m++)
+      proto[methods[m]] = method(host.invoker(methods[m]), 'function ' + methods[m] + '() { [native code] }');
+  }
 
   return {
-    method: function (invoke, text) {
-      var method = function () { return invoke(this, arguments); };
-      method.toString = function () { return text; };
-      return method;
-    },
+    method: method,
     isFunction: function (value) { return typeof value === 'function'; },
     // What scripts gave the prototypes of a node's interfaces (chain: their
     // names, nearest first): 'has' the member, has a 'setter' for it, 'get'
