@@ -259,6 +259,14 @@ TEST_F(Scripts, PrototypesExtendNodesAndTheirNamesAreListed) {
        "function,true,function,function,undefined,true"},
       {"try { Element.prototype.matches.call({}, 'x') } catch (e) { document.title = e.message.indexOf('Illegal invocation') >= 0 }",
        "true"},
+      // A method the page replaces on a prototype is the nodes' from then on; set on a node, the node's own.
+      {"var log = [], orig = EventTarget.prototype.addEventListener;"
+       "EventTarget.prototype.addEventListener = function(t, f, o) { log.push('patched:' + t); return orig.call(this, t, f, o); };"
+       "d.addEventListener('click', function() { log.push('clicked'); }); d.click();"
+       "Element.prototype.matches = function() { return 'mine'; }; log.push(d.matches('div'));"
+       "d.matches = 5; log.push(d.matches, document.body.matches('x'), typeof document.getElementById);"
+       "document.title = log.join()",
+       "patched:click,clicked,mine,5,mine,function"},
       // Own names: expandos, a list's indexes, storage keys, data attributes.
       {"e = document.createElement('div'); e.mine = 1; e.other = 'x'; e.dataset.fooBar = '1';"
        "localStorage.clear(); localStorage.setItem('a', '1');"

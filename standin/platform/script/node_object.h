@@ -51,6 +51,7 @@ class NodeObject : public EventTarget {
  protected:
   std::span<const Member> Members() const override;
   bool HasMember(size_t index) const override;
+  bool Replaced(std::wstring_view name) const override;
   HRESULT Get(size_t index, VARIANT* result) override;
   HRESULT Put(size_t index, const VARIANT& value) override;
   HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) override;

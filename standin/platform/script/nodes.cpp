@@ -169,6 +169,8 @@ HRESULT NodeObject::Call(size_t index, const Args& args, VARIANT* result, EXCEPI
   return status;
 }
 
+bool NodeObject::Replaced(std::wstring_view name) const { return node_ && context_->IsReplaced(name); }
+
 std::string NodeObject::Text() { return node_ ? "[object " + InterfaceName(*node_) + "]" : "[object Node]"; }
 
 const std::string* NodeObject::HandlerAttribute(std::string_view type) const {

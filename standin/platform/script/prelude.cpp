@@ -81,12 +81,22 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
   for (var owner in constants)
     for (var key in constants[owner]) window[owner][key] = constants[owner][key];
   // The nodes' methods on their interfaces' prototypes, for calls on a node
-  // (Element.prototype.matches.call(element, ...)).
+  // (Element.prototype.matches.call(element, ...)). One the page replaces
+  // there is the nodes' method of that name from then on.
+  var nodeMethod = function (proto, name) {
+    var current = method(host.invoker(name), 'function ' + name + '() { [native code] }');
+    var replace = function (value) {
+      current = value;
+      host.replaced(name);
+    };
+    Object.defineProperty(replace, 'hostMember', {value: true});
+    Object.defineProperty(proto, name, {get: function () { return current; }, set: replace, enumerable: true,
+                                        configurable: true});
+  };
   var groups = host.prototypeMethods.split(';');
   for (var g = 0; g < groups.length; g++) {
-    var group = groups[g].split(':'), proto = window[group[0]].prototype, methods = group[1].split(',');
-    for (var m = 0; m < methods.length; m++)
-      proto[methods[m]] = method(host.invoker(methods[m]), 'function ' + methods[m] + '() { [native code] }');
+    var group = groups[g].split(':'), methods = group[1].split(',');
+    for (var m = 0; m < methods.length; m++) nodeMethod(window[group[0]].prototype, methods[m]);
   }
 
   return {
@@ -101,10 +111,13 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
         var owner = window[names[i]], proto = owner && owner.prototype;
         if (!proto || !Object.prototype.hasOwnProperty.call(proto, name)) continue;
         var member = Object.getOwnPropertyDescriptor(proto, name);
+        // The setter of a prototype's own method replaces it there: setting
+        // the name on a node is no call of it.
+        var setter = typeof member.set === 'function' && !member.set.hostMember;
         if (action === 'has') return true;
-        if (action === 'setter') return typeof member.set === 'function';
+        if (action === 'setter') return setter;
         if (action === 'get') return member.get ? member.get.call(self) : member.value;
-        if (member.set) member.set.call(self, value);
+        if (setter) member.set.call(self, value);
         return;
       }
       return action === 'get' ? undefined : false;

@@ -488,6 +488,13 @@ class PreludeHost : public TableObject<PreludeHost> {
                return S_OK;
              }},
         {.name = L"prototypeMethods", .get = [](PreludeHost&) { return TextVariant(PrototypeMethods()); }},
+        // replaced(name): the page gave a prototype its own method of that name.
+        {.name = L"replaced",
+         .call =
+             [](PreludeHost& host, const Args& args, Variant&, EXCEPINFO*) {
+               host.context_->MemberReplaced(Wide(args.Text(0)));
+               return S_OK;
+             }},
         // invoker(name): what an interface's prototype's method of that name calls.
         {.name = L"invoker",
          .call =
