@@ -140,6 +140,7 @@ struct ScrollBox {
   size_t clipsBegin = 0, clipsEnd = 0;
   int clientWidth = 0, clientHeight = 0;  // the padding box
   int scrollWidth = 0, scrollHeight = 0;  // the content with the padding, at least the client's
+  bool byUser = false;  // overflow auto or scroll: the wheel scrolls it too (hidden: scripts only)
 };
 
 // A piece of inline content placed on a line (document coordinates).

@@ -217,8 +217,8 @@ class LayoutBuilder {
   uint16_t AddClip(const Rect& rect);
   // A box with a clip of its own scrolls: what was laid out inside it since
   // `inside`, and how far its content reaches.
-  void NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
-                     int contentBottom, const int padding[4]);
+  void NoteScrollBox(const Node& element, const ComputedStyle& style, const Marks& inside, uint16_t clip,
+                     const Rect& paddingBox, int contentBottom, const int padding[4]);
   uint16_t AddLayer(LayoutLayer::Kind kind, const Node* node, const ComputedStyle& style, bool fixed, uint16_t parent);
   int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
   void FloatRoom(const Flow& flow, int y, int height, int* left, int* right) const;

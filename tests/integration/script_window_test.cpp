@@ -149,6 +149,26 @@ TEST_F(Scripts, AScrolledBoxIsPaintedScrolled) {
   EXPECT_EQ(CountPixels(kBlue), 2000u) << "the content below comes into the box, and no further";
 }
 
+// The wheel scrolls the innermost box under it that the user scrolls
+// (overflow auto or scroll), until it is at its end; then the page.
+TEST_F(Scripts, TheWheelScrollsTheBoxUnderItThenThePage) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='overflow:auto;height:100px'>"
+                       L"<div style='height:300px'>in</div></div><div id=hidden style='overflow:hidden;height:100px'>"
+                       L"<div style='height:300px'>h</div></div><div style='height:2000px'></div><script>"
+                       L"var box = document.getElementById('box'), hidden = document.getElementById('hidden'), events = 0;"
+                       L"box.onscroll = function() { events++; };</script></body>"));
+  const char* kWhere = "document.title = [box.scrollTop, hidden.scrollTop, pageYOffset].join()";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "120,0,0");
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,0") << "as far as its content goes";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,120") << "at its end, the page";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,240") << "a box with overflow hidden is not the user's to scroll";
+  EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = events") == "1"; })) << "the box hears it, later";
+}
+
 TEST_F(Scripts, FormsAndControlsAsScriptsUseThem) {
   ASSERT_TRUE(LoadHtml(L"<form id=f name=search action='/find' method=post><input name=q value=start>"
                        L"<input type=checkbox name=c value=yes checked><input type=radio name=r value=1 checked>"

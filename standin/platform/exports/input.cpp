@@ -15,10 +15,10 @@ bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned
   return view->input.Mouse(message, x, y, flags);
 }
 
-bool wkeFireMouseWheelEvent(wkeWebView view, int, int, int delta, unsigned) {
+bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return view->input.Wheel(delta);
+  return view->input.Wheel(x, y, delta);
 }
 
 // The flags carry no window handle here: the point alone says where the menu goes.
