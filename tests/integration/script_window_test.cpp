@@ -137,6 +137,25 @@ TEST_F(Scripts, OffsetParentsAndBoxesThatScroll) {
             "tall");
 }
 
+TEST_F(Scripts, ElementsScrollIntoTheViewOfTheirBoxesAndThePage) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div style='height:30px'></div><div id=sb style='overflow:hidden;"
+                       L"height:50px;border:2px solid'><div style='height:100px'></div><div id=item style='height:10px'>"
+                       L"</div><div style='height:100px'></div></div><p id=over style='margin:0;height:10px'>over</p>"
+                       L"<div style='height:2000px'></div>"
+                       L"<script>var sb = document.getElementById('sb'), item = document.getElementById('item');"
+                       L"</script></body>"));
+  ExpectTitles({
+      {"item.scrollIntoView(); document.title = sb.scrollTop + ',' + pageYOffset", "100,32"},
+      {"sb.scrollTop = 0; scrollTo(0, 0); item.scrollIntoView(false); document.title = sb.scrollTop + ',' + pageYOffset",
+       "60,0"},
+      {"sb.scrollTo(0, 25); var a = sb.scrollTop; sb.scrollBy(0, 10); var b = sb.scrollTop; sb.scrollTo({top: 5});"
+       "document.title = [a, b, sb.scrollTop].join()",
+       "25,35,5"},
+      // A box is its own size, whatever overflows it.
+      {"document.title = document.getElementById('over').offsetHeight", "10"},
+  });
+}
+
 TEST_F(Scripts, AScrolledBoxIsPaintedScrolled) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='overflow:hidden;width:100px;height:50px'>"
                        L"<div style='height:50px;background:#ff0000'></div><div style='height:50px;background:#0000ff'>"
