@@ -93,6 +93,8 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
     Object.defineProperty(proto, name, {get: function () { return current; }, set: replace, enumerable: true,
                                         configurable: true});
   };
+  // The prototypes of each chain of interfaces, found once.
+  var prototypes = {}, hasOwn = Object.prototype.hasOwnProperty;
   var groups = host.prototypeMethods.split(';');
   for (var g = 0; g < groups.length; g++) {
     var group = groups[g].split(':'), methods = group[1].split(',');
@@ -106,10 +108,18 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
     // names, nearest first): 'has' the member, has a 'setter' for it, 'get'
     // or 'set' it for self.
     inherited: function (chain, name, action, self, value) {
-      var names = chain.split(',');
-      for (var i = 0; i < names.length; i++) {
-        var owner = window[names[i]], proto = owner && owner.prototype;
-        if (!proto || !Object.prototype.hasOwnProperty.call(proto, name)) continue;
+      var protos = prototypes[chain];
+      if (!protos) {
+        protos = prototypes[chain] = [];
+        var names = chain.split(',');
+        for (var k = 0; k < names.length; k++) {
+          var owner = window[names[k]];
+          if (owner && owner.prototype) protos.push(owner.prototype);
+        }
+      }
+      for (var i = 0; i < protos.length; i++) {
+        var proto = protos[i];
+        if (!hasOwn.call(proto, name)) continue;
         var member = Object.getOwnPropertyDescriptor(proto, name);
         // The setter of a prototype's own method replaces it there: setting
         // the name on a node is no call of it.
