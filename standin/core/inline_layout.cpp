@@ -277,7 +277,14 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     x += item.width;
   }
   if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
-  if (forced && result_.fragments.size() > lineStart) result_.fragments.back().lineBreak = true;
+  // A forced break ends the line at its last piece; that of an empty line
+  // counts at the piece before, when the block holds it.
+  if (forced && !result_.fragments.empty()) {
+    LayoutFragment& last = result_.fragments.back();
+    bool own = result_.fragments.size() > lineStart;
+    for (const Node* node = last.node; node && !own; node = node->parent) own = node == flow.element;
+    if (own && last.lineBreaks < 255) ++last.lineBreaks;
+  }
   EmitMarker(baseline);
   flow.lastBaseline = baseline;
   flow.y = top + above + below;

@@ -568,7 +568,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     containingBlocks_.pop_back();
     LayOutAbsolutes(boxId, paddingBox);
   }
-  if (ownClip && clip_ != ownClip) NoteScrollBox(element, inside, ownClip, paddingBox, contentBottom, padding);
+  if (ownClip && clip_ != ownClip) NoteScrollBox(element, style, inside, ownClip, paddingBox, contentBottom, padding);
   flow.y = top + height;
   NoteBottom(flow.y);
   flow.margins->Add(marginBottom);

@@ -142,6 +142,7 @@ struct ScrollBox {
   size_t clipsBegin = 0, clipsEnd = 0;
   int clientWidth = 0, clientHeight = 0;  // the padding box
   int scrollWidth = 0, scrollHeight = 0;  // the content with the padding, at least the client's
+  bool byUser = false;  // overflow auto or scroll: the wheel scrolls it too (hidden: scripts only)
 };
 
 // A piece of inline content placed on a line (document coordinates).
@@ -166,7 +167,7 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   bool spaceAfter = false;     // the line ends here at a space it does not show
-  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
+  uint8_t lineBreaks = 0;      // forced breaks (<br>, kept newlines) that end lines here, empty ones too
 };
 
 struct LayoutResult {

@@ -252,8 +252,8 @@ class LayoutBuilder {
   uint16_t AddClip(const Rect& rect);
   // A box with a clip of its own scrolls: what was laid out inside it since
   // `inside`, and how far its content reaches.
-  void NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
-                     int contentBottom, const int padding[4]);
+  void NoteScrollBox(const Node& element, const ComputedStyle& style, const Marks& inside, uint16_t clip,
+                     const Rect& paddingBox, int contentBottom, const int padding[4]);
   int AddBorders(const ComputedStyle& style, const Node& element, float opacity);
   void LayOutChildren(Flow& flow, const Node& parent, const InlineState& state, int depth);
   void LayOutGenerated(Flow& flow, const Node& owner, const ComputedStyle& pseudo, const InlineState& state,

@@ -74,11 +74,13 @@ bool SameLine(const LayoutFragment& a, const LayoutFragment& b) {
 
 // What goes between two runs laid out one after the other: blocks apart by
 // a line break, cells of one row by a tab, lines of one block as they
-// broke (at a space, at a forced break, or between two ideographs).
-std::string_view Separator(const Blocks& blocks, const LayoutFragment& previous, const LayoutFragment& next) {
-  if (blocks.Of(previous) != blocks.Of(next)) return SameLine(previous, next) ? "\t" : "\n";
+// broke (at a space, between two ideographs, or at forced breaks: a line
+// break for each, empty lines too).
+std::string Separator(const Blocks& blocks, const LayoutFragment& previous, const LayoutFragment& next) {
+  std::string forcedBreaks(previous.lineBreaks, '\n');
+  if (blocks.Of(previous) != blocks.Of(next)) return forcedBreaks + (SameLine(previous, next) ? "\t" : "\n");
   if (SameLine(previous, next)) return "";
-  if (previous.lineBreak) return "\n";
+  if (previous.lineBreaks) return forcedBreaks;
   return previous.spaceAfter ? " " : "";
 }
 
@@ -293,7 +295,7 @@ std::string RenderedText(const LayoutResult& layout, const Node& element) {
   for (const LayoutFragment& fragment : layout.fragments) {
     if (!IsTextFragment(fragment) || !Within(element, fragment.node)) continue;
     if (previous) {
-      std::string_view separator = Separator(blocks, *previous, fragment);
+      std::string separator = Separator(blocks, *previous, fragment);
       bool paragraph = separator == "\n" && (LeavesParagraph(previous->node, fragment.node, element) ||
                                              LeavesParagraph(fragment.node, previous->node, element));
       out += paragraph ? "\n\n" : separator;

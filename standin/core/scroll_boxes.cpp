@@ -8,10 +8,11 @@
 
 namespace standin {
 
-void LayoutBuilder::NoteScrollBox(const Node& element, const Marks& inside, uint16_t clip, const Rect& paddingBox,
-                                  int contentBottom, const int padding[4]) {
+void LayoutBuilder::NoteScrollBox(const Node& element, const ComputedStyle& style, const Marks& inside, uint16_t clip,
+                                  const Rect& paddingBox, int contentBottom, const int padding[4]) {
   ScrollBox box;
   box.node = &element;
+  box.byUser = style.overflow == Overflow::Auto || style.overflow == Overflow::Scroll;
   box.blocksBegin = inside.blocks;
   box.blocksEnd = result_.blocks.size();
   box.fragmentsBegin = inside.fragments;

@@ -184,6 +184,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   void Scrolled(int dy) override;
   void HoverLinkChanged(const std::string& url) override;
   bool FireDomEvent(const Node* target, const DomEvent& event) override;
+  void BoxScrolled(const Node* box) override { scripts_.BoxScrolled(box); }
   void FollowLink(LoadRequest request, std::string_view target) override;
   void Submit(LoadRequest request) override;
   bool Loading() const override;

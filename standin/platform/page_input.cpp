@@ -166,8 +166,19 @@ int PageInput::CountClick(unsigned message, int x, int y) {
   return clicks_;
 }
 
-bool PageInput::Wheel(int delta) {
-  Events events = Ready().Wheel(delta);
+bool PageInput::Wheel(int x, int y, int delta) {
+  Interaction& interaction = Ready();
+  const long long px = std::clamp(-(long long)delta * 3 * kWheelStepPx / 120, -1000000000LL, 1000000000LL);
+  for (const Node* node = interaction.HitTest(x, y).element; node; node = node->parent) {
+    const ScrollBox* box = page_.ScrollBoxOf(node);
+    if (!box || !box->byUser) continue;
+    auto [left, top] = page_.BoxScroll(node);
+    if (!page_.ScrollBoxTo(node, left, int(top + px))) continue;  // at its end: the wheel goes on outwards
+    host_.RepaintAll();
+    host_.BoxScrolled(node);
+    return true;
+  }
+  Events events = interaction.Wheel(delta);
   Apply(events);
   return events.scrolled;  // a page that cannot move further leaves the wheel to the program
 }

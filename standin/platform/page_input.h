@@ -30,6 +30,8 @@ class InputHost {
   virtual bool FireDomEvent(const Node* target, const DomEvent& event) = 0;
   // The page scrolled (the wheel, keys, the scroll bar): the scripts hear of it.
   virtual void PageScrolled() = 0;
+  // A box's content scrolled under the wheel: the scripts hear of it.
+  virtual void BoxScrolled(const Node* box) = 0;
   // A link's navigation, with the link's target ("" for none, "_blank" for
   // a new window, a frame's name).
   virtual void FollowLink(LoadRequest request, std::string_view target) = 0;
@@ -61,7 +63,10 @@ class PageInput {
   // Each returns whether the page used the input.
   // WM_MOUSEMOVE, WM_LBUTTON*, WM_MOUSELEAVE; flags are the MK_ key flags.
   bool Mouse(unsigned message, int x, int y, unsigned flags);
-  bool Wheel(int delta);                       // true only when the page scrolled
+  // The wheel at a view point: the innermost box under it that the user
+  // scrolls and that can move that way, else the page; true only when
+  // something scrolled.
+  bool Wheel(int x, int y, int delta);
   bool KeyDown(unsigned virtualKey);           // the editing shortcuts with Ctrl; Alt's are the program's
   bool KeyUp(unsigned virtualKey);             // true when a handler cancelled it
   bool Character(unsigned charCode);           // a UTF-16 unit; surrogate pairs come in two

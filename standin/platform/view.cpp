@@ -229,6 +229,7 @@ void wkeWebViewObject::RepaintAll() {
 }
 
 void wkeWebViewObject::PageScrolled() { scripts.PageScrolled(); }
+void wkeWebViewObject::BoxScrolled(const standin::Node* box) { scripts.BoxScrolled(box); }
 
 std::unique_ptr<PendingFetch> wkeWebViewObject::Fetch(const LoadRequest& request,
                                                       std::function<void(FetchResult)> done) {

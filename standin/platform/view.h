@@ -135,6 +135,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) override;
   void RepaintAll() override;
   void PageScrolled() override;
+  void BoxScrolled(const standin::Node* box) override;
   std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,
                                                std::function<void(standin::FetchResult)> done) override;
   standin::FetchResult ReadFile(const standin::Url& url) override;

@@ -119,10 +119,10 @@ TEST(Editing, AWrappedLineJoinsWithASpace) {
   EXPECT_EQ(p.in.SelectedText(), "aaaa bbbb 中文字");
 }
 
-TEST(Editing, AForcedBreakCopiesAsALineBreak) {
-  Page p("<body style='margin:0'><div>a<br>b</div><pre>c\nd</pre></body>");
+TEST(Editing, ForcedBreaksCopyAsLineBreaks) {
+  Page p("<body style='margin:0'><div>a<br>b<br><br>c</div><div><div>d<br></div><br>e</div><pre>f\n\ng</pre></body>");
   p.in.SelectAll();
-  EXPECT_EQ(p.in.SelectedText(), "a\nb\nc\nd");
+  EXPECT_EQ(p.in.SelectedText(), "a\nb\n\nc\nd\n\n\ne\nf\n\ng");
 }
 
 TEST(Editing, TheEditableBodyEditsItsTextNodes) {

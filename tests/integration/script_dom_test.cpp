@@ -223,6 +223,11 @@ TEST_F(Scripts, InnerTextIsTheTextAsLaidOut) {
       {"document.title = document.getElementById('h').innerText + document.getElementById('h').firstChild.nextSibling.innerText",
        "abb"},
       {"document.title = JSON.stringify(document.getElementById('p').innerText)", "\"x\\ny\""},
+      // Each forced break is a line break, empty lines too.
+      {"var e = document.createElement('div'); document.body.appendChild(e);"
+       "e.innerHTML = '<div>a<br><br>b</div><div><div>c<br></div><div>d</div></div><div><div id=x>e</div><br>f</div>';"
+       "document.title = JSON.stringify(e.innerText) + JSON.stringify(document.getElementById('x').innerText)",
+       "\"a\\n\\nb\\nc\\n\\nd\\ne\\n\\nf\"\"e\""},
       // Set, line breaks become <br>.
       {"var e = document.createElement('div'); e.innerText = 'a\\nb\\r\\nc<d>\\n'; document.title = e.innerHTML",
        "a<br>b<br>c&lt;d&gt;<br>"},
@@ -247,6 +252,21 @@ TEST_F(Scripts, PrototypesExtendNodesAndTheirNamesAreListed) {
        "  document.createElement('p').foo",
        "7,5,5"},
       {"document.title = String('hi' in d) + ('nothere' in d)", "truefalse"},
+      // The prototypes carry the nodes' methods, for calls on a node.
+      {"document.title = [typeof Element.prototype.matches, Element.prototype.matches.call(d, 'div'),"
+       "  typeof Node.prototype.appendChild, typeof EventTarget.prototype.addEventListener, typeof d.submit,"
+       "  Node.prototype.contains.call(document.body, d)].join()",
+       "function,true,function,function,undefined,true"},
+      {"try { Element.prototype.matches.call({}, 'x') } catch (e) { document.title = e.message.indexOf('Illegal invocation') >= 0 }",
+       "true"},
+      // A method the page replaces on a prototype is the nodes' from then on; set on a node, the node's own.
+      {"var log = [], orig = EventTarget.prototype.addEventListener;"
+       "EventTarget.prototype.addEventListener = function(t, f, o) { log.push('patched:' + t); return orig.call(this, t, f, o); };"
+       "d.addEventListener('click', function() { log.push('clicked'); }); d.click();"
+       "Element.prototype.matches = function() { return 'mine'; }; log.push(d.matches('div'));"
+       "d.matches = 5; log.push(d.matches, document.body.matches('x'), typeof document.getElementById);"
+       "document.title = log.join()",
+       "patched:click,clicked,mine,5,mine,function"},
       // Own names: expandos, a list's indexes, storage keys, data attributes.
       {"e = document.createElement('div'); e.mine = 1; e.other = 'x'; e.dataset.fooBar = '1';"
        "localStorage.clear(); localStorage.setItem('a', '1');"

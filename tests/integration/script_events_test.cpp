@@ -314,18 +314,21 @@ TEST_F(Scripts, UserGestureIsTrueOnlyInsideHandlersOfUserInput) {
 TEST_F(Scripts, ImagesRaiseLoadAndErrorOnceTheyHaveCome) {
   const std::wstring png = Wide(ServerUrl("/image/3x2-ff0000.png")), missing = Wide(ServerUrl("/image/none.png"));
   ASSERT_TRUE(LoadHtml(L"<body><img id=a src='" + png + L"' onload=\"la.push('a:' + this.complete + ':' +"
-                       L" this.naturalWidth + 'x' + this.naturalHeight)\"><img id=b src='" + missing + L"'><script>"
+                       L" this.naturalWidth + 'x' + this.naturalHeight + ':' + this.width + 'x' + this.height)\">"
+                       L"<img id=b src='" + missing + L"'><img id=c src='" + png + L"' style='width:9px;height:6px'><script>"
                        L"var la = [], lb = [], log = [], png = '" + png + L"', missing = '" + missing + L"';"
                        L"var a = document.getElementById('a'), b = document.getElementById('b');"
                        L"lb.push('script:' + b.complete + ':' + b.naturalWidth);"
                        L"b.addEventListener('error', function(e) { lb.push('b:' + e.bubbles + ':' + b.complete + ':' + b.naturalWidth); });"
                        L"document.addEventListener('load', function(e) { la.push('capture:' + e.target.id); }, true);"
                        L"document.body.addEventListener('load', function() { la.push('bubbled'); });"
-                       L"window.onload = function() { document.title = la.join() + '|' + lb.join() + '|window'; };"
+                       L"window.onload = function() { var c = document.getElementById('c');"
+                       L"  document.title = la.join() + '|' + lb.join() + '|window:' + c.width + 'x' + c.height; };"
                        L"</script></body>"));
-  ASSERT_TRUE(WaitForTitle("capture:a,a:true:3x2|script:false:0,b:false:true:0|window")) << Title();
+  ASSERT_TRUE(WaitForTitle("capture:a,a:true:3x2:3x2,capture:c|script:false:0,b:false:true:0|window:9x6")) << Title();
   api::wkeRunJS(view,
-                "function image(name, src) { var i = new Image(); i.onload = function() { log.push(name + ':load:' + i.naturalWidth); };"
+                "function image(name, src) { var i = new Image();"
+                "  i.onload = function() { log.push(name + ':load:' + i.naturalWidth + 'x' + i.width); };"
                 "  i.onerror = function() { log.push(name + ':error'); }; if (src !== undefined) i.src = src; return i; }"
                 // A cached image still reports after the script; complete at once.
                 "var c = image('cached', png); log.push('set:' + c.complete);"
@@ -338,7 +341,7 @@ TEST_F(Scripts, ImagesRaiseLoadAndErrorOnceTheyHaveCome) {
                 "var d = document.createElement('div');"
                 "d.innerHTML = '<img src=\"' + png + '\" onload=\"log.push(\\'inner:load\\'); done()\">';"
                 "window.done = function() { setTimeout(function() { document.title = log.join(); }, 50); };");
-  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3,twice:load:3,empty:error,clone:load,inner:load")) << Title();
+  EXPECT_TRUE(WaitForTitle("set:true,new:200:true:0,cached:load:3x3,twice:load:3x3,empty:error,clone:load,inner:load")) << Title();
 }
 
 // The document's loading, in order: its scripts, DOMContentLoaded (readyState

@@ -38,6 +38,35 @@ TEST_F(Scripts, IntervalsRepeatUntilClearedAndTimersTakeTheirArguments) {
   EXPECT_EQ(Title(), "frame:numbertrue");
 }
 
+// Dispatches what is posted to the thread's windows (a thousand messages at
+// most) and leaves the timer messages: what waits for a tick of the system's
+// timer does not run.
+void PumpPostedOnly() {
+  MSG message;
+  for (int i = 0; i < 1000 && (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+                               PeekMessageW(&message, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE));
+       ++i) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// A timer due at once runs from the next message, not a timer tick later;
+// nested more than five deep, it waits for the timer (at least 4 ms).
+TEST_F(Scripts, ZeroDelayTimersRunAtTheNextMessageUntilNestedDeep) {
+  ASSERT_TRUE(LoadHtml(L"<p>timers</p>"));
+  api::wkeRunJS(view, "window.count = 0; window.step = function() { count++; setTimeout(step, 0); };"
+                      "setTimeout(step, 0); setTimeout(function() { document.title = 'later'; }, 50);");
+  PumpPostedOnly();
+  EXPECT_EQ(TitleAfter("document.title = count"), "5");
+  EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = count") == "8"; })) << "the rest on the timer";
+  ASSERT_TRUE(WaitForTitle("later"));
+  api::wkeRunJS(view, "count = 0; setTimeout(function() { count = -1; }, 0); setTimeout(step, 0);"
+                      "clearTimeout(setTimeout(function() { count = 100; }, 0));");
+  PumpPostedOnly();
+  EXPECT_EQ(TitleAfter("document.title = count"), "4") << "a round runs the timers due in it, in order; cleared ones not";
+}
+
 // An alert's dialog keeps a message loop running while its script waits:
 // no timer runs inside that script.
 void PumpDuringAlert(wkeWebView, void* param, wkeString) {

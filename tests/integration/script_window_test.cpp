@@ -137,6 +137,25 @@ TEST_F(Scripts, OffsetParentsAndBoxesThatScroll) {
             "tall");
 }
 
+TEST_F(Scripts, ElementsScrollIntoTheViewOfTheirBoxesAndThePage) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div style='height:30px'></div><div id=sb style='overflow:hidden;"
+                       L"height:50px;border:2px solid'><div style='height:100px'></div><div id=item style='height:10px'>"
+                       L"</div><div style='height:100px'></div></div><p id=over style='margin:0;height:10px'>over</p>"
+                       L"<div style='height:2000px'></div>"
+                       L"<script>var sb = document.getElementById('sb'), item = document.getElementById('item');"
+                       L"</script></body>"));
+  ExpectTitles({
+      {"item.scrollIntoView(); document.title = sb.scrollTop + ',' + pageYOffset", "100,32"},
+      {"sb.scrollTop = 0; scrollTo(0, 0); item.scrollIntoView(false); document.title = sb.scrollTop + ',' + pageYOffset",
+       "60,0"},
+      {"sb.scrollTo(0, 25); var a = sb.scrollTop; sb.scrollBy(0, 10); var b = sb.scrollTop; sb.scrollTo({top: 5});"
+       "document.title = [a, b, sb.scrollTop].join()",
+       "25,35,5"},
+      // A box is its own size, whatever overflows it.
+      {"document.title = document.getElementById('over').offsetHeight", "10"},
+  });
+}
+
 TEST_F(Scripts, AScrolledBoxIsPaintedScrolled) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='overflow:hidden;width:100px;height:50px'>"
                        L"<div style='height:50px;background:#ff0000'></div><div style='height:50px;background:#0000ff'>"
@@ -147,6 +166,26 @@ TEST_F(Scripts, AScrolledBoxIsPaintedScrolled) {
   api::wkeRunJS(view, "document.getElementById('box').scrollTop = 20;");
   EXPECT_EQ(CountPixels(kRed), 3000u);
   EXPECT_EQ(CountPixels(kBlue), 2000u) << "the content below comes into the box, and no further";
+}
+
+// The wheel scrolls the innermost box under it that the user scrolls
+// (overflow auto or scroll), until it is at its end; then the page.
+TEST_F(Scripts, TheWheelScrollsTheBoxUnderItThenThePage) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><div id=box style='overflow:auto;height:100px'>"
+                       L"<div style='height:300px'>in</div></div><div id=hidden style='overflow:hidden;height:100px'>"
+                       L"<div style='height:300px'>h</div></div><div style='height:2000px'></div><script>"
+                       L"var box = document.getElementById('box'), hidden = document.getElementById('hidden'), events = 0;"
+                       L"box.onscroll = function() { events++; };</script></body>"));
+  const char* kWhere = "document.title = [box.scrollTop, hidden.scrollTop, pageYOffset].join()";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "120,0,0");
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,0") << "as far as its content goes";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,120") << "at its end, the page";
+  EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 50, 50, -120, 0));
+  EXPECT_EQ(TitleAfter(kWhere), "200,0,240") << "a box with overflow hidden is not the user's to scroll";
+  EXPECT_TRUE(PumpUntil([&] { return TitleAfter("document.title = events") == "1"; })) << "the box hears it, later";
 }
 
 TEST_F(Scripts, FormsAndControlsAsScriptsUseThem) {

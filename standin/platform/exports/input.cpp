@@ -42,11 +42,12 @@ bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned
   return MouseInput(view, message, &x, &y).Mouse(message, x, y, flags);
 }
 
-// The wheel scrolls the frame under the mouse (x, y in view coordinates).
+// The wheel scrolls the box or the frame under the mouse (x, y in view coordinates).
 bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return MouseInput(view, WM_MOUSEWHEEL, &x, &y).Wheel(delta);
+  PageInput& input = MouseInput(view, WM_MOUSEWHEEL, &x, &y);
+  return input.Wheel(x, y, delta);
 }
 
 // The flags carry no window handle here: the point alone says where the menu goes.

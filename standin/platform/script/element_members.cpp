@@ -96,6 +96,22 @@ void SetInnerText(NodeObject& self, Node& node, const VARIANT& value) {
   ReplaceChildren(self.context(), node, std::move(nodes));
 }
 
+// An <img>'s width and height: as shown when it is; else its attribute's,
+// else the image's own (0 while it has not come).
+template <bool kWidth>
+Variant ImageSize(NodeObject& self, Node& node) {
+  Page* page = self.context().page();
+  if (page && self.context().InDocument(&node)) {
+    page->EnsureLayout();
+    Rect shown = page->layout().BoundsOf(&node);
+    if (!shown.Empty()) return IntVariant(kWidth ? shown.width : shown.height);
+  }
+  if (node.Attribute(kWidth ? "width" : "height"))
+    return kWidth ? IntAttribute<"width", 0>(self, node) : IntAttribute<"height", 0>(self, node);
+  ImageInfo image = ImageOf(self, node);
+  return IntVariant(kWidth ? image.width : image.height);
+}
+
 // Parsed markup for insertion next to or inside node, with no script of it to run.
 std::vector<std::unique_ptr<Node>> Fragment(ScriptContext& context, const std::string& html, const Node& parent) {
   std::vector<std::unique_ptr<Node>> nodes = ParseHtmlFragment(html, parent);
@@ -368,6 +384,8 @@ constexpr NodeMember kElementMembers[] = {
            return BoolVariant(ImageOf(self, node).state != ImageInfo::State::Loading);
          },
      .has = IsTag<"img">},
+    {.name = L"width", .get = ImageSize<true>, .put = SetIntAttribute<"width">, .has = IsTag<"img">},
+    {.name = L"height", .get = ImageSize<false>, .put = SetIntAttribute<"height">, .has = IsTag<"img">},
     {.name = L"naturalWidth",
      .get = [](NodeObject& self, Node& node) { return IntVariant(ImageOf(self, node).width); },
      .has = IsTag<"img">},

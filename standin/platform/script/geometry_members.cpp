@@ -39,10 +39,14 @@ Page* LaidOut(NodeObject& self) {
   return page;
 }
 
-// The element's border box in document coordinates (empty: no box).
+// The element's border box in document coordinates (empty: no box): a
+// block's own (what overflows it, or scrolls in it, is not of it); an
+// inline element's, what its pieces cover.
 Rect BoxOf(NodeObject& self, const Node& node) {
   Page* page = LaidOut(self);
   if (!page || !self.context().InDocument(&node)) return Rect{};
+  for (const LayoutBlock& block : page->layout().blocks)
+    if (block.node == &node) return block.rect;
   return page->layout().BoundsOf(&node);
 }
 
@@ -156,6 +160,27 @@ void SetScrollOffset(NodeObject& self, Node& node, const VARIANT& value, bool le
   }
 }
 
+HRESULT ScrollElement(NodeObject& self, Node& node, const Args& args, bool by) {
+  const int left = ScrollOffset(self, node, true).v.lVal, top = ScrollOffset(self, node, false).v.lVal;
+  Variant x, y;
+  if (IDispatch* options = args.Object(0)) {
+    x = PropertyOf(options, L"left");
+    y = PropertyOf(options, L"top");
+  } else {
+    if (args[0]) x = Variant(*args[0]);
+    if (args[1]) y = Variant(*args[1]);
+  }
+  // What is not given stays (by: moves by nothing).
+  auto target = [&](const Variant& given, int now) {
+    double number = VariantNumber(given.v);
+    if (given.v.vt == VT_EMPTY || number != number) return now;
+    return static_cast<int>(std::clamp(number + (by ? now : 0), -1e9, 1e9));
+  };
+  SetScrollOffset(self, node, IntVariant(target(x, left)).v, true);
+  SetScrollOffset(self, node, IntVariant(target(y, top)).v, false);
+  return S_OK;
+}
+
 constexpr NodeMember kGeometryMembers[] = {
     {.name = L"offsetWidth", .get = [](NodeObject& self, Node& node) { return IntVariant(BoxOf(self, node).width); },
      .has = IsElementNode},
@@ -225,6 +250,20 @@ constexpr NodeMember kGeometryMembers[] = {
            Page* page = self.context().page();
            if (box.Empty() || !page) return S_OK;
            bool top = !args.size() || args[0]->vt == VT_EMPTY || args.Truth(0) || args.Object(0);
+           // The boxes it is in bring it into their view, innermost first, then the page.
+           for (Node* ancestor = node.parent; ancestor && ancestor->IsElement(); ancestor = ancestor->parent) {
+             const ScrollBox* scroller = ScrollBoxOf(self, *ancestor);
+             if (!scroller) continue;
+             Rect view = BoxOf(self, *ancestor);
+             view.y += BorderOf(*page, *ancestor, 0);
+             auto [x, y] = page->BoxScroll(ancestor);
+             int to = y + (top ? box.y - view.y : box.Bottom() - (view.y + scroller->clientHeight));
+             if (page->ScrollBoxTo(ancestor, x, to)) {
+               self.context().host()->RepaintAll();
+               self.context().BoxScrolled(*ancestor);
+             }
+             box = BoxOf(self, node);
+           }
            Events events = page->interaction().ScrollTo(top ? box.y : box.Bottom() - page->viewportHeight());
            if (events.scrolled) {
              self.context().host()->RepaintAll();
@@ -232,6 +271,15 @@ constexpr NodeMember kGeometryMembers[] = {
            }
            return S_OK;
          },
+     .has = IsElementNode},
+    // scrollTo(x, y) or scrollTo({left, top}); scrollBy the same, from where it is.
+    {.name = L"scrollTo",
+     .call = [](NodeObject& self, Node& node, const Args& args, Variant&,
+                EXCEPINFO*) { return ScrollElement(self, node, args, false); },
+     .has = IsElementNode},
+    {.name = L"scrollBy",
+     .call = [](NodeObject& self, Node& node, const Args& args, Variant&,
+                EXCEPINFO*) { return ScrollElement(self, node, args, true); },
      .has = IsElementNode},
 };
 

@@ -160,7 +160,7 @@ HRESULT HostObject::GetDispID(BSTR name, DWORD flags, DISPID* id) {
   if (!id) return E_POINTER;
   std::wstring_view wanted(name ? name : L"", name ? SysStringLen(name) : 0);
   size_t index;
-  if (FindMember(wanted, &index)) {
+  if (FindMember(wanted, &index) && !Replaced(wanted)) {
     *id = static_cast<DISPID>(index + 1);
     return S_OK;
   }

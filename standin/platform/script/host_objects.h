@@ -86,6 +86,9 @@ class HostObject : public IDispatchEx {
   // Whether this object has member `index` (a table shared by several kinds
   // of object: an input's value is no member of a div).
   virtual bool HasMember(size_t) const { return true; }
+  // Whether what the page gave the object's prototypes stands in for the
+  // member of that name (scripts find the name as one beyond the table).
+  virtual bool Replaced(std::wstring_view) const { return false; }
   // Property members: read and write. Writing a read-only one is ignored.
   virtual HRESULT Get(size_t index, VARIANT* result);
   virtual HRESULT Put(size_t index, const VARIANT& value);

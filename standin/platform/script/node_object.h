@@ -52,6 +52,7 @@ class NodeObject : public EventTarget {
  protected:
   std::span<const Member> Members() const override;
   bool HasMember(size_t index) const override;
+  bool Replaced(std::wstring_view name) const override;
   HRESULT Get(size_t index, VARIANT* result) override;
   HRESULT Put(size_t index, const VARIANT& value) override;
   HRESULT Call(size_t index, const Args& args, VARIANT* result, EXCEPINFO* exception) override;
@@ -70,6 +71,11 @@ class NodeObject : public EventTarget {
   std::vector<std::wstring> namedControls_;  // the names form.name found, by dynamic id
   std::vector<std::wstring> inherited_;      // the prototypes' names found, by their ids
 };
+
+// The nodes' methods as the interfaces' prototypes carry them
+// (Element.prototype.matches): "Interface:name,name;Interface:...". Those
+// of some elements only (a form's submit) are left out.
+const std::string& PrototypeMethods();
 
 // Helpers the parts share.
 // The wrapper of node as a script value (null for null).

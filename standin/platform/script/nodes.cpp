@@ -169,11 +169,57 @@ HRESULT NodeObject::Call(size_t index, const Args& args, VARIANT* result, EXCEPI
   return status;
 }
 
+bool NodeObject::Replaced(std::wstring_view name) const { return node_ && context_->IsReplaced(name); }
+
 std::string NodeObject::Text() { return node_ ? "[object " + InterfaceName(*node_) + "]" : "[object Node]"; }
 
 const std::string* NodeObject::HandlerAttribute(std::string_view type) const {
   if (!node_ || !node_->IsElement()) return nullptr;
   return node_->Attribute("on" + std::string(type));
+}
+
+const std::string& PrototypeMethods() {
+  static const std::string text = [] {
+    // The interfaces that carry the methods of each kind of node.
+    const std::pair<bool (*)(const Node&), const char*> kKinds[] = {
+        {IsElementNode, "Element"},
+        {IsDocumentNode, "Document"},
+        {IsCharacterData, "CharacterData"},
+        {IsParentNode, "Element,Document,DocumentFragment"},
+        {IsChildNode, "Element,CharacterData"},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> interfaces;
+    auto add = [&](std::string_view names, const std::string& method) {
+      for (size_t start = 0; start < names.size();) {
+        size_t end = std::min(names.find(',', start), names.size());
+        std::string name(names.substr(start, end - start));
+        auto found = std::find_if(interfaces.begin(), interfaces.end(), [&](const auto& entry) { return entry.first == name; });
+        if (found == interfaces.end()) found = interfaces.insert(interfaces.end(), {name, {}});
+        if (std::find(found->second.begin(), found->second.end(), method) == found->second.end())
+          found->second.push_back(method);
+        start = end + 1;
+      }
+    };
+    for (const NodeMember& entry : Table().entries) {
+      if (!entry.call) continue;
+      std::string method = Utf8(entry.name);
+      if (!entry.has) {
+        bool listener = method == "addEventListener" || method == "removeEventListener" || method == "dispatchEvent";
+        add(listener ? "EventTarget" : "Node", method);
+        continue;
+      }
+      for (const auto& [kind, names] : kKinds)
+        if (entry.has == kind) add(names, method);
+    }
+    std::string made;
+    for (const auto& [name, methods] : interfaces) {
+      if (!made.empty()) made += ';';
+      made += name + ':';
+      for (size_t i = 0; i < methods.size(); ++i) made += (i ? "," : "") + methods[i];
+    }
+    return made;
+  }();
+  return text;
 }
 
 // The interfaces whose prototypes scripts may extend for a node, nearest first.

@@ -54,6 +54,12 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
       return apply.call(this, self, isHost(args) ? toArray(args) : args);
     });
 
+  // A host method as a function: calling it calls invoke(this, arguments).
+  var method = function (invoke, text) {
+    var made = function () { return invoke(this, arguments); };
+    made.toString = function () { return text; };
+    return made;
+  };
   var native = function (name, f) {
     f.toString = function () { return 'function ' + name + '() { [native code] }'; };
     return f;
@@ -74,27 +80,54 @@ const wchar_t kPrelude[] = LR"js(function qlookupPrelude(host) {
   };
   for (var owner in constants)
     for (var key in constants[owner]) window[owner][key] = constants[owner][key];
+  // The nodes' methods on their interfaces' prototypes, for calls on a node
+  // (Element.prototype.matches.call(element, ...)). One the page replaces
+  // there is the nodes' method of that name from then on.
+  var nodeMethod = function (proto, name) {
+    var current = method(host.invoker(name), 'function ' + name + '() { [native code] }');
+    var replace = function (value) {
+      current = value;
+      host.replaced(name);
+    };
+    Object.defineProperty(replace, 'hostMember', {value: true});
+    Object.defineProperty(proto, name, {get: function () { return current; }, set: replace, enumerable: true,
+                                        configurable: true});
+  };
+  // The prototypes of each chain of interfaces, found once.
+  var prototypes = {}, hasOwn = Object.prototype.hasOwnProperty;
+  var groups = host.prototypeMethods.split(';');
+  for (var g = 0; g < groups.length; g++) {
+    var group = groups[g].split(':'), methods = group[1].split(',');
+    for (var m = 0; m < methods.length; m++) nodeMethod(window[group[0]].prototype, methods[m]);
+  }
 
   return {
-    method: function (invoke, text) {
-      var method = function () { return invoke(this, arguments); };
-      method.toString = function () { return text; };
-      return method;
-    },
+    method: method,
     isFunction: function (value) { return typeof value === 'function'; },
     // What scripts gave the prototypes of a node's interfaces (chain: their
     // names, nearest first): 'has' the member, has a 'setter' for it, 'get'
     // or 'set' it for self.
     inherited: function (chain, name, action, self, value) {
-      var names = chain.split(',');
-      for (var i = 0; i < names.length; i++) {
-        var owner = window[names[i]], proto = owner && owner.prototype;
-        if (!proto || !Object.prototype.hasOwnProperty.call(proto, name)) continue;
+      var protos = prototypes[chain];
+      if (!protos) {
+        protos = prototypes[chain] = [];
+        var names = chain.split(',');
+        for (var k = 0; k < names.length; k++) {
+          var owner = window[names[k]];
+          if (owner && owner.prototype) protos.push(owner.prototype);
+        }
+      }
+      for (var i = 0; i < protos.length; i++) {
+        var proto = protos[i];
+        if (!hasOwn.call(proto, name)) continue;
         var member = Object.getOwnPropertyDescriptor(proto, name);
+        // The setter of a prototype's own method replaces it there: setting
+        // the name on a node is no call of it.
+        var setter = typeof member.set === 'function' && !member.set.hostMember;
         if (action === 'has') return true;
-        if (action === 'setter') return typeof member.set === 'function';
+        if (action === 'setter') return setter;
         if (action === 'get') return member.get ? member.get.call(self) : member.value;
-        if (member.set) member.set.call(self, value);
+        if (setter) member.set.call(self, value);
         return;
       }
       return action === 'get' ? undefined : false;

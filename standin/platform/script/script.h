@@ -140,6 +140,8 @@ class Scripting {
   // The page scrolled, or the view was resized: the window hears it soon.
   void PageScrolled();
   void ViewResized();
+  // A box of the page scrolled under the wheel: the element hears it soon.
+  void BoxScrolled(const Node* box);
   // The document's fragment changed (hashchange); the view went back or
   // forward to another entry of this document (popstate, and hashchange
   // when the fragment differs). The page's URL is the new one already.

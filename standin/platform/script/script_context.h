@@ -137,6 +137,12 @@ class ScriptContext {
   // value) its setter called.
   bool FindInherited(const wchar_t* chain, std::wstring_view name, bool setter);
   Variant Inherited(const wchar_t* chain, std::wstring_view name, IDispatch* self, const VARIANT* value = nullptr);
+  // A page replaced a prototype's method (Element.prototype.matches = f):
+  // nodes find that name through their prototypes from then on.
+  void MemberReplaced(std::wstring name) { replacedMembers_.insert(std::move(name)); }
+  bool IsReplaced(std::wstring_view name) const {
+    return !replacedMembers_.empty() && replacedMembers_.count(name) > 0;
+  }
   // The code of a handler attribute as a function of `event`.
   bool CompileHandler(const std::string& code, VARIANT* function);
 
@@ -338,6 +344,7 @@ class ScriptContext {
   Com<IDispatch> methodFactory_;  // the prelude's function that makes method values
   Com<IDispatch> functionTest_;   // the prelude's typeof test
   Com<IDispatch> inherited_;      // the prelude's reader of interface prototypes
+  std::set<std::wstring, std::less<>> replacedMembers_;
   // Lets go of the values held for the program once it is back in the
   // message loop (posted when the first is made).
   void CollectValuesSoon();

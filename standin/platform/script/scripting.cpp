@@ -68,6 +68,10 @@ void Scripting::PageScrolled() {
   if (context_) context_->PageScrolled();
 }
 
+void Scripting::BoxScrolled(const Node* box) {
+  if (context_ && box) context_->BoxScrolled(const_cast<Node&>(*box));
+}
+
 void Scripting::ViewResized() {
   if (context_) context_->ViewResized();
 }

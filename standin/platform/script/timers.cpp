@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/script/script_context.h"
@@ -13,6 +14,12 @@ namespace {
 
 constexpr double kFrameMs = 16;   // requestAnimationFrame: about 60 frames a second
 constexpr unsigned kRetryMs = 10;  // a script runs: timers look again this much later
+constexpr int kNestingClamp = 5;   // timers nested deeper than this wait at least
+constexpr int kNestedMinimumMs = 4;
+
+int ClampedDelay(int delayMs, int nesting) {
+  return nesting > kNestingClamp ? std::max(delayMs, kNestedMinimumMs) : delayMs;
+}
 
 int64_t Ticks() {
   LARGE_INTEGER now;
@@ -38,8 +45,10 @@ double Timers::Now() const {
 
 int Timers::Add(const VARIANT& callback, std::vector<Variant> args, int delayMs, bool repeat) {
   delayMs = std::max(delayMs, 0);
+  const int nesting = runningNesting_ + 1;
   int id = nextId_++;
-  Schedule(id, Timer{Now() + delayMs, nextOrder_++, delayMs, repeat, false, Variant(callback), std::move(args)});
+  Schedule(id, Timer{Now() + ClampedDelay(delayMs, nesting), nextOrder_++, delayMs, repeat, false, Variant(callback),
+                     std::move(args), nesting});
   return id;
 }
 
@@ -70,16 +79,28 @@ void Timers::Clear() {
   queue_.clear();
   if (engineTimer_) StopTimer(engineTimer_);
   engineTimer_ = 0;
+  posted_ = false;
+  ++generation_;
 }
 
-// One engine timer, for the earliest timer due.
+// One engine timer (or one posted round) for the earliest timer due.
 void Timers::Arm() {
-  if (queue_.empty()) return;
+  if (queue_.empty() || posted_) return;  // a posted round comes first, and arms again
   double due = std::get<0>(*queue_.begin());
   if (engineTimer_ && armedFor_ <= due) return;
   if (engineTimer_) StopTimer(engineTimer_);
+  engineTimer_ = 0;
   double wait = std::max(0.0, due - Now());
   armedFor_ = due;
+  if (wait < 1) {
+    posted_ = true;
+    PostTask([keep = Com<ScriptContext>(&context_), generation = generation_, this] {
+      if (generation != generation_) return;
+      posted_ = false;
+      Fire();
+    });
+    return;
+  }
   engineTimer_ = StartTimer(static_cast<unsigned>(std::ceil(wait)), [this] {
     engineTimer_ = 0;
     Fire();
@@ -114,8 +135,9 @@ void Timers::Fire() {
     if (timer.repeat) {
       // An interval keeps its id: the next round is set before this one runs,
       // so clearInterval from inside it takes.
-      found->second = Timer{now + std::max(timer.interval, 1), nextOrder_++, timer.interval, true, false,
-                            timer.callback, timer.args};
+      const int nesting = timer.nesting + 1;
+      found->second = Timer{now + std::max(ClampedDelay(timer.interval, nesting), 1), nextOrder_++, timer.interval,
+                            true, false, timer.callback, timer.args, nesting};
       queue_.insert({found->second.due, found->second.order, id});
     } else {
       timers_.erase(found);
@@ -126,6 +148,7 @@ void Timers::Fire() {
 }
 
 void Timers::RunOne(Timer& timer) {
+  const int outer = std::exchange(runningNesting_, timer.frame ? 0 : timer.nesting);
   if (IDispatch* function = VariantObject(timer.callback.v)) {
     if (timer.frame) {
       const Variant time = NumberVariant(Now());
@@ -136,6 +159,7 @@ void Timers::RunOne(Timer& timer) {
   } else {
     context_.Run(Wide(VariantText(timer.callback.v)), CodeKind::Program);
   }
+  runningNesting_ = outer;
 }
 
 }  // namespace standin

@@ -2,7 +2,11 @@
 // requestAnimationFrame. They run from the engine's message-only window in
 // due order (timers due at the same time in the order they were set), never
 // inside a running script (a timer due while one runs, in any view, waits
-// for it to end), and go with their document.
+// for it to end), and go with their document. A timer due at once runs from
+// the next message rather than a tick of the system's timer (10 ms or more),
+// unless it is nested more than five deep in timers: those wait at least
+// 4 ms, as in browsers, so a timer that sets itself again leaves room for
+// input and painting.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +50,7 @@ class Timers {
     bool frame;
     Variant callback;
     std::vector<Variant> args;
+    int nesting = 0;  // how deep in timers it was set (an interval: its rounds)
   };
   using Key = std::tuple<double, uint64_t, int>;  // due, order, id
 
@@ -60,6 +65,9 @@ class Timers {
   int nextId_ = 1;
   uint64_t nextOrder_ = 0;
   UINT_PTR engineTimer_ = 0;
+  bool posted_ = false;       // a round is posted to run at the next message
+  unsigned generation_ = 0;   // bumped by Clear: a posted round finds it stale
+  int runningNesting_ = 0;    // the nesting of the timer running now (0: none)
   double armedFor_ = 0;
   int64_t start_ = 0;  // ticks of the first use
 };

@@ -465,6 +465,27 @@ Variant MakeElementOf(ScriptContext& context, const std::string& kind, const Arg
   return NodeValue(context, context.Adopt(std::move(element)));
 }
 
+// A method of an interface's prototype (Element.prototype.matches): the
+// method of that name of the object it is called on.
+class PrototypeMethod : public HostObject {
+ public:
+  PrototypeMethod(ScriptContext* context, std::wstring name) : HostObject(context), name_(std::move(name)) {}
+
+ protected:
+  std::span<const Member> Members() const override { return {}; }
+  // Called as invoke(this, arguments).
+  HRESULT CallSelf(const Args& args, IDispatch*, VARIANT* result, EXCEPINFO* exception) override {
+    ArgumentList list(ArrayLikeValues(args.Object(1)));
+    HRESULT status = S_OK;
+    HostObject* self = From(args.Object(0));
+    if (self && self->CallNamed(name_, list.args(), result, exception, &status)) return status;
+    return ThrowScriptError(exception, "TypeError: Illegal invocation");
+  }
+
+ private:
+  std::wstring name_;
+};
+
 class PreludeHost : public TableObject<PreludeHost> {
  public:
   using TableObject::TableObject;
@@ -491,6 +512,21 @@ class PreludeHost : public TableObject<PreludeHost> {
                  result = MakeElementOf(context, kind, given.args());
                else
                  return ThrowScriptError(exception, "Illegal constructor");
+               return S_OK;
+             }},
+        {.name = L"prototypeMethods", .get = [](PreludeHost&) { return TextVariant(PrototypeMethods()); }},
+        // replaced(name): the page gave a prototype its own method of that name.
+        {.name = L"replaced",
+         .call =
+             [](PreludeHost& host, const Args& args, Variant&, EXCEPINFO*) {
+               host.context_->MemberReplaced(Wide(args.Text(0)));
+               return S_OK;
+             }},
+        // invoker(name): what an interface's prototype's method of that name calls.
+        {.name = L"invoker",
+         .call =
+             [](PreludeHost& host, const Args& args, Variant& result, EXCEPINFO*) {
+               result = DispatchVariant(MakeCounted<PrototypeMethod>(host.context_.get(), Wide(args.Text(0))).get());
                return S_OK;
              }},
         // ownNames(object, take): take(name) for each name a host object holds of its own.
