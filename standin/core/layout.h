@@ -11,8 +11,8 @@
 //
 // Layout is a pure function of (tree, styles, width, measurer, images):
 // after the tree changes, compute the styles again (style.h) and call Layout
-// again. The result refers to the tree's nodes by pointer; it is valid until
-// the tree changes. Cost is linear in the tree's size (plus the measurer's
+// again. The result refers to the tree's nodes by pointer and to their text
+// by slices of it; it is valid until the tree changes. Cost is linear in the tree's size (plus the measurer's
 // calls: about one Width call per word, and a few per line of a word broken
 // across lines, each over about the line's own text); tables, floats and
 // inline-blocks measure their content's widths once more per nesting level.
