@@ -148,6 +148,14 @@ struct ScrollBox {
 struct LayoutFragment {
   enum class Kind : uint8_t { Text, Marker, Image, Control };
   Kind kind = Kind::Text;
+  ControlKind control = ControlKind::TextField;  // Control only
+  ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
+  bool overline = false, lineThrough = false;  // decorations besides font.underline
+  bool spaceAfter = false;     // the line ends here at a space it does not show
+  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
+  uint16_t layer = 0;
+  uint16_t clip = 0;
+  int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
   std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice
@@ -158,15 +166,7 @@ struct LayoutFragment {
   const Node* node = nullptr;  // Text/Marker: the element holding the text; Image,
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
-  ControlKind control = ControlKind::TextField;  // Control only
-  ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
-  bool overline = false, lineThrough = false;  // decorations besides font.underline
-  int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
-  uint16_t layer = 0;
-  uint16_t clip = 0;
-  bool spaceAfter = false;     // the line ends here at a space it does not show
-  bool lineBreak = false;      // the line ends here at a forced break (<br>, a kept newline)
 };
 
 struct LayoutResult {
