@@ -397,8 +397,8 @@ ComputedStyle Inherit(const ComputedStyle& parent) {
 std::string_view UaStyleSheetText() { return kUaSheet; }
 
 const ComputedStyle& StyleMap::Of(const Node* element) const {
-  auto it = styles_.find(element);
-  return it == styles_.end() ? default_ : *it->second;
+  const Slot* slot = FindSlot(element);
+  return slot ? *slot->style : default_;
 }
 
 const ComputedStyle* StyleMap::Before(const Node* element) const {
@@ -442,14 +442,56 @@ const ComputedStyle* StyleMap::Keep(const ComputedStyle& style) {
   return &pool_.back();
 }
 
-void StyleMap::Set(const Node* element, const ComputedStyle& style) { styles_[element] = Keep(style); }
+namespace {
+
+size_t SlotHash(const Node* element, size_t mask) {
+  size_t bits = reinterpret_cast<uintptr_t>(element);
+  bits ^= bits >> 15;
+  return (bits * 2654435761u) & mask;
+}
+
+}  // namespace
+
+const StyleMap::Slot* StyleMap::FindSlot(const Node* element) const {
+  if (slots_.empty() || !element) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = SlotHash(element, mask);; i = (i + 1) & mask) {
+    if (slots_[i].element == element) return &slots_[i];
+    if (!slots_[i].element) return nullptr;
+  }
+}
+
+// The element's slot, a new one (style null) when it has none; the table
+// doubles before it is half full.
+StyleMap::Slot* StyleMap::SlotOf(const Node* element) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.element) *SlotOf(slot.element) = slot;
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = SlotHash(element, mask);
+  while (slots_[i].element && slots_[i].element != element) i = (i + 1) & mask;
+  if (!slots_[i].element) {
+    slots_[i].element = element;
+    ++used_;
+  }
+  return &slots_[i];
+}
+
+void StyleMap::Set(const Node* element, const ComputedStyle& style) { SlotOf(element)->style = Keep(style); }
 
 void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
   (which == PseudoElement::Before ? before_ : after_)[element] = Keep(style);
 }
 
 void StyleMap::Share(const Node* element, const Node* from) {
-  if (auto it = styles_.find(from); it != styles_.end()) styles_[element] = it->second;
+  if (const Slot* slot = FindSlot(from)) {
+    const ComputedStyle* style = slot->style;
+    SlotOf(element)->style = style;  // (SlotOf may move the table)
+  }
   if (auto it = before_.find(from); it != before_.end()) before_[element] = it->second;
   if (auto it = after_.find(from); it != after_.end()) after_[element] = it->second;
 }
@@ -514,20 +556,21 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
   std::vector<Matched> matched;
   std::vector<Declaration> hints, inlineDecls;
 
-  // Styles are kept in the map, whose references are stable (node-based
-  // unordered_map), so each element finds its parent's style there; the
-  // root's parent, and any node that is not an element, has the initial one.
-  std::unordered_map<const Node*, const Node*> lastChildElement;  // parent -> its last element child styled
-  ForEachNode(root, [&](const Node& node) {
-    if (!node.IsElement()) return true;
+  // Styles are kept in the map's pool, whose references are stable, so each
+  // element finds its parent's style there; the root's parent, and any node
+  // that is not an element, has the initial one.
+  // Each node being walked has the last element child styled under it here
+  // (for sibling sharing); its element children look at their parent's.
+  std::vector<const Node*> lastChild;
+  auto styleElement = [&](const Node& node) {
     const bool isRoot = &node == &root || !node.parent->IsElement();
-    if (!isRoot && index.SiblingsShare()) {
-      const Node*& previous = lastChildElement[node.parent];
+    if (!isRoot && index.SiblingsShare() && !lastChild.empty()) {
+      const Node*& previous = lastChild.back();
       const Node* sibling = previous;
       previous = &node;
       if (sibling && sibling->name == node.name && sibling->attributes == node.attributes) {
         map.Share(&node, sibling);
-        return true;
+        return;
       }
     }
     const ComputedStyle& parent = isRoot ? initial : map.Of(node.parent);
@@ -567,8 +610,15 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
         map.SetPseudo(&node, which, pseudo);
       }
     }
-    return true;
-  });
+  };
+  WalkTree(
+      root,
+      [&](const Node& node) {
+        if (node.IsElement()) styleElement(node);
+        lastChild.push_back(nullptr);
+        return WalkStep::Continue;
+      },
+      [&](const Node&) { lastChild.pop_back(); });
   return map;
 }
 
