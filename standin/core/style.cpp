@@ -397,8 +397,8 @@ ComputedStyle Inherit(const ComputedStyle& parent) {
 std::string_view UaStyleSheetText() { return kUaSheet; }
 
 const ComputedStyle& StyleMap::Of(const Node* element) const {
-  const Slot* slot = FindSlot(element);
-  return slot ? *slot->style : default_;
+  const ComputedStyle* const* style = styles_.Find(element);
+  return style ? **style : default_;
 }
 
 const ComputedStyle* StyleMap::Before(const Node* element) const {
@@ -442,55 +442,16 @@ const ComputedStyle* StyleMap::Keep(const ComputedStyle& style) {
   return &pool_.back();
 }
 
-namespace {
-
-size_t SlotHash(const Node* element, size_t mask) {
-  size_t bits = reinterpret_cast<uintptr_t>(element);
-  bits ^= bits >> 15;
-  return (bits * 2654435761u) & mask;
-}
-
-}  // namespace
-
-const StyleMap::Slot* StyleMap::FindSlot(const Node* element) const {
-  if (slots_.empty() || !element) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = SlotHash(element, mask);; i = (i + 1) & mask) {
-    if (slots_[i].element == element) return &slots_[i];
-    if (!slots_[i].element) return nullptr;
-  }
-}
-
-// The element's slot, a new one (style null) when it has none; the table
-// doubles before it is half full.
-StyleMap::Slot* StyleMap::SlotOf(const Node* element) {
-  if ((used_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    used_ = 0;
-    for (const Slot& slot : old)
-      if (slot.element) *SlotOf(slot.element) = slot;
-  }
-  const size_t mask = slots_.size() - 1;
-  size_t i = SlotHash(element, mask);
-  while (slots_[i].element && slots_[i].element != element) i = (i + 1) & mask;
-  if (!slots_[i].element) {
-    slots_[i].element = element;
-    ++used_;
-  }
-  return &slots_[i];
-}
-
-void StyleMap::Set(const Node* element, const ComputedStyle& style) { SlotOf(element)->style = Keep(style); }
+void StyleMap::Set(const Node* element, const ComputedStyle& style) { styles_[element] = Keep(style); }
 
 void StyleMap::SetPseudo(const Node* element, PseudoElement which, const ComputedStyle& style) {
   (which == PseudoElement::Before ? before_ : after_)[element] = Keep(style);
 }
 
 void StyleMap::Share(const Node* element, const Node* from) {
-  if (const Slot* slot = FindSlot(from)) {
-    const ComputedStyle* style = slot->style;
-    SlotOf(element)->style = style;  // (SlotOf may move the table)
+  if (const ComputedStyle* const* style = styles_.Find(from)) {
+    const ComputedStyle* shared = *style;
+    styles_[element] = shared;  // (a new key may move the table)
   }
   if (auto it = before_.find(from); it != before_.end()) before_[element] = it->second;
   if (auto it = after_.find(from); it != after_.end()) after_[element] = it->second;

@@ -37,6 +37,7 @@
 
 #include "css.h"
 #include "dom.h"
+#include "pointer_map.h"
 #include "text_metrics.h"
 
 namespace standin {
@@ -167,7 +168,7 @@ class StyleMap {
   // The element takes another's styles (its ::before and ::after ones too):
   // one copy for both.
   void Share(const Node* element, const Node* from);
-  size_t size() const { return used_; }
+  size_t size() const { return styles_.size(); }
   // The number of distinct styles kept.
   size_t distinct() const { return distinct_.size(); }
   // The document is in quirks mode (layout differs a little).
@@ -186,16 +187,7 @@ class StyleMap {
 
   std::deque<ComputedStyle> pool_;  // every distinct style once; addresses stay as it grows
   std::unordered_set<const ComputedStyle*, StyleHash, StyleEqual> distinct_;  // into pool_
-  // The elements' styles by element: open addressing in a table of a power
-  // of two slots, at most half of them used (one block, no record per element).
-  struct Slot {
-    const Node* element = nullptr;
-    const ComputedStyle* style = nullptr;
-  };
-  Slot* SlotOf(const Node* element);
-  const Slot* FindSlot(const Node* element) const;
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
+  PointerMap<Node, const ComputedStyle*> styles_;
   std::unordered_map<const Node*, const ComputedStyle*> before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;
