@@ -74,7 +74,9 @@ class TextStore {
     }
     const size_t size = head.size() + tail.size();
     if (size > room_) {
-      const size_t block = size > kBlock / 2 ? size * 2 : kBlock;
+      // A large text a block of its own: as large as it when it is new, with
+      // room to grow when it is a run being joined.
+      const size_t block = size <= kBlock / 2 ? kBlock : head.empty() ? size : size * 2;
       blocks_.push_back(std::make_unique<char[]>(block));
       end_ = blocks_.back().get();
       room_ = block;

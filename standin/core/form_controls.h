@@ -3,6 +3,7 @@
 // control shows and the live value that typing edits. Portable, no Win32.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 namespace standin {
 
-enum class ControlKind { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
+enum class ControlKind : uint8_t { TextField, Password, TextArea, Button, CheckBox, Radio, Select };
 
 // An input's type attribute, lower case and trimmed; "text" when it is
 // absent or empty.

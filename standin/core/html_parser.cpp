@@ -60,8 +60,13 @@ std::unique_ptr<Node> TreeBuilder::Run() {
       }
       HtmlToken piece;
       piece.kind = Kind::Character;
-      piece.data.assign(text.substr(0, end));
-      text.remove_prefix(end);
+      if (end == token.data.size() && text.data() == token.data.data()) {
+        piece.data = std::move(token.data);  // the token's text whole: taken, not copied
+        text = {};
+      } else {
+        piece.data.assign(text.substr(0, end));
+        text.remove_prefix(end);
+      }
       Dispatch(piece);
     }
   }

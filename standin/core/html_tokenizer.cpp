@@ -74,12 +74,15 @@ void HtmlTokenizer::SetTextMode(TextMode mode) {
 }
 
 HtmlToken HtmlTokenizer::Next() {
-  while (queue_.empty()) {
+  while (queueHead_ == queue_.size()) {
     if (done_) return HtmlToken();
     Step();
   }
-  HtmlToken token = std::move(queue_.front());
-  queue_.pop_front();
+  HtmlToken token = std::move(queue_[queueHead_++]);
+  if (queueHead_ == queue_.size()) {  // all taken: the room is used again
+    queue_.clear();
+    queueHead_ = 0;
+  }
   return token;
 }
 

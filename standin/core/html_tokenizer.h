@@ -10,7 +10,6 @@
 // sequence; parse errors are not reported.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +82,8 @@ class HtmlTokenizer {
   size_t pos_ = 0;
   State state_;
   std::string text_;  // characters not yet emitted (adjacent ones are one token)
-  std::deque<HtmlToken> queue_;
+  std::vector<HtmlToken> queue_;  // tokens emitted, from queueHead_ on not yet taken
+  size_t queueHead_ = 0;
   HtmlToken current_;  // the tag, comment or doctype being read
   std::string attributeName_, attributeValue_;
   bool inAttribute_ = false;

@@ -11,8 +11,8 @@
 //
 // Layout is a pure function of (tree, styles, width, measurer, images):
 // after the tree changes, compute the styles again (style.h) and call Layout
-// again. The result refers to the tree's nodes by pointer; it is valid until
-// the tree changes. Cost is linear in the tree's size (plus the measurer's
+// again. The result refers to the tree's nodes by pointer and to their text
+// by slices of it; it is valid until the tree changes. Cost is linear in the tree's size (plus the measurer's
 // calls: about one Width call per word, and a few per line of a word broken
 // across lines, each over about the line's own text); tables, floats and
 // inline-blocks measure their content's widths once more per nesting level.
@@ -149,6 +149,14 @@ struct ScrollBox {
 struct LayoutFragment {
   enum class Kind : uint8_t { Text, Marker, Image, Control };
   Kind kind = Kind::Text;
+  ControlKind control = ControlKind::TextField;  // Control only
+  ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
+  bool overline = false, lineThrough = false;  // decorations besides font.underline
+  bool spaceAfter = false;     // the line ends here at a space it does not show
+  uint8_t lineBreaks = 0;      // forced breaks (<br>, kept newlines) that end lines here, empty ones too
+  uint16_t layer = 0;
+  uint16_t clip = 0;
+  int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
   std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice
@@ -159,15 +167,7 @@ struct LayoutFragment {
   const Node* node = nullptr;  // Text/Marker: the element holding the text; Image,
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
-  ControlKind control = ControlKind::TextField;  // Control only
-  ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
-  bool overline = false, lineThrough = false;  // decorations besides font.underline
-  int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
-  uint16_t layer = 0;
-  uint16_t clip = 0;
-  bool spaceAfter = false;     // the line ends here at a space it does not show
-  uint8_t lineBreaks = 0;      // forced breaks (<br>, kept newlines) that end lines here, empty ones too
 };
 
 struct LayoutResult {

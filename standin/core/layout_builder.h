@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "layout.h"
+#include "pointer_map.h"
 
 namespace standin {
 
@@ -73,7 +73,7 @@ class Spares {
 // The narrowest and widest each element's content can be, as measured once
 // (they do not depend on the width laid out in): kept across the passes of
 // one page's layout.
-using IntrinsicCache = std::unordered_map<const Node*, std::pair<int, int>>;
+using IntrinsicCache = PointerMap<Node, std::pair<int, int>>;
 
 // Positions of the result's lists, to move what was laid out after them.
 struct Marks {

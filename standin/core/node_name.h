@@ -31,6 +31,9 @@ class NodeName {
   const char* data() const { return str().data(); }
   const char* c_str() const { return str().c_str(); }
   char operator[](size_t i) const { return str()[i]; }
+  int compare(size_t position, size_t count, std::string_view text) const {
+    return str().compare(position, count, text);
+  }
 
   bool operator==(const NodeName& other) const { return bits_ == other.bits_ || str() == other.str(); }
   friend bool operator==(const NodeName& name, std::string_view text) { return name.str() == text; }

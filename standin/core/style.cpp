@@ -397,8 +397,8 @@ ComputedStyle Inherit(const ComputedStyle& parent) {
 std::string_view UaStyleSheetText() { return kUaSheet; }
 
 const ComputedStyle& StyleMap::Of(const Node* element) const {
-  auto it = styles_.find(element);
-  return it == styles_.end() ? default_ : *it->second;
+  const ComputedStyle* const* style = styles_.Find(element);
+  return style ? **style : default_;
 }
 
 const ComputedStyle* StyleMap::Before(const Node* element) const {
@@ -449,7 +449,10 @@ void StyleMap::SetPseudo(const Node* element, PseudoElement which, const Compute
 }
 
 void StyleMap::Share(const Node* element, const Node* from) {
-  if (auto it = styles_.find(from); it != styles_.end()) styles_[element] = it->second;
+  if (const ComputedStyle* const* style = styles_.Find(from)) {
+    const ComputedStyle* shared = *style;
+    styles_[element] = shared;  // (a new key may move the table)
+  }
   if (auto it = before_.find(from); it != before_.end()) before_[element] = it->second;
   if (auto it = after_.find(from); it != after_.end()) after_[element] = it->second;
 }
@@ -514,20 +517,21 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
   std::vector<Matched> matched;
   std::vector<Declaration> hints, inlineDecls;
 
-  // Styles are kept in the map, whose references are stable (node-based
-  // unordered_map), so each element finds its parent's style there; the
-  // root's parent, and any node that is not an element, has the initial one.
-  std::unordered_map<const Node*, const Node*> lastChildElement;  // parent -> its last element child styled
-  ForEachNode(root, [&](const Node& node) {
-    if (!node.IsElement()) return true;
+  // Styles are kept in the map's pool, whose references are stable, so each
+  // element finds its parent's style there; the root's parent, and any node
+  // that is not an element, has the initial one.
+  // Each node being walked has the last element child styled under it here
+  // (for sibling sharing); its element children look at their parent's.
+  std::vector<const Node*> lastChild;
+  auto styleElement = [&](const Node& node) {
     const bool isRoot = &node == &root || !node.parent->IsElement();
-    if (!isRoot && index.SiblingsShare()) {
-      const Node*& previous = lastChildElement[node.parent];
+    if (!isRoot && index.SiblingsShare() && !lastChild.empty()) {
+      const Node*& previous = lastChild.back();
       const Node* sibling = previous;
       previous = &node;
       if (sibling && sibling->name == node.name && sibling->attributes == node.attributes) {
         map.Share(&node, sibling);
-        return true;
+        return;
       }
     }
     const ComputedStyle& parent = isRoot ? initial : map.Of(node.parent);
@@ -567,8 +571,15 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
         map.SetPseudo(&node, which, pseudo);
       }
     }
-    return true;
-  });
+  };
+  WalkTree(
+      root,
+      [&](const Node& node) {
+        if (node.IsElement()) styleElement(node);
+        lastChild.push_back(nullptr);
+        return WalkStep::Continue;
+      },
+      [&](const Node&) { lastChild.pop_back(); });
   return map;
 }
 

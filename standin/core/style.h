@@ -37,6 +37,7 @@
 
 #include "css.h"
 #include "dom.h"
+#include "pointer_map.h"
 #include "text_metrics.h"
 
 namespace standin {
@@ -186,7 +187,8 @@ class StyleMap {
 
   std::deque<ComputedStyle> pool_;  // every distinct style once; addresses stay as it grows
   std::unordered_set<const ComputedStyle*, StyleHash, StyleEqual> distinct_;  // into pool_
-  std::unordered_map<const Node*, const ComputedStyle*> styles_, before_, after_;
+  PointerMap<Node, const ComputedStyle*> styles_;
+  std::unordered_map<const Node*, const ComputedStyle*> before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;
 };

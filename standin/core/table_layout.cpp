@@ -56,9 +56,9 @@ std::string_view Collapsed(std::string_view raw, std::string& scratch) {
 // longest word (or image, or unbreakable run) and the widest line without
 // breaks.
 void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth) {
-  if (auto known = intrinsic_.find(&element); known != intrinsic_.end()) {
-    *minWidth = known->second.first;
-    *maxWidth = known->second.second;
+  if (const std::pair<int, int>* known = intrinsic_.Find(&element)) {
+    *minWidth = known->first;
+    *maxWidth = known->second;
     return;
   }
   const ComputedStyle& style = styles_.Of(&element);
@@ -234,7 +234,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
   walk.EndLine();
   *minWidth = walk.narrowest;
   *maxWidth = std::max(walk.widest, walk.narrowest);
-  intrinsic_.emplace(&element, std::pair(*minWidth, *maxWidth));
+  intrinsic_[&element] = std::pair(*minWidth, *maxWidth);
 }
 
 // ---- Tables ------------------------------------------------------------------------

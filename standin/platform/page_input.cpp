@@ -305,7 +305,7 @@ void PageInput::SetFocus(bool focused) {
   focused_ = focused;
   if (focused) RestartBlink();
   else StopBlink();
-  if (Rect caret = page_.interaction().CaretRect(); !caret.Empty()) host_.Repaint(caret);
+  if (Rect caret = Ready().CaretRect(); !caret.Empty()) host_.Repaint(caret);
 }
 
 // The caret shows at once and blinks at the system's rate from there (not
@@ -317,7 +317,8 @@ void PageInput::RestartBlink() {
   if (!focused_ || period == 0 || period == INFINITE) return;
   blinkTimer_ = StartRepeatingTimer(period, [this] {
     blinkOn_ = !blinkOn_;
-    if (Rect caret = page_.interaction().CaretRect(); !caret.Empty()) host_.Repaint(caret);
+    // The caret is found in the layout's text: a layout of the tree as it is now.
+    if (Rect caret = Ready().CaretRect(); !caret.Empty()) host_.Repaint(caret);
   });
 }
 

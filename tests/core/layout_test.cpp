@@ -83,6 +83,32 @@ TEST(Layout, RunsAreSlicesOfTheTreesText) {
   EXPECT_TRUE(referred);
 }
 
+// What a TextStore hands out stays valid as it grows and when it moves; a
+// run joined as the last text grows in place.
+TEST(Layout, TextStoreKeepsItsViews) {
+  TextStore store;
+  std::string_view first = store.Add("alpha");
+  std::string_view run = store.Append(first, " beta");
+  EXPECT_EQ(run, "alpha beta");
+  EXPECT_EQ(run.data(), first.data());
+  std::string_view other = store.Add("gamma");
+  std::string_view joined = store.Append(run, " delta");  // not the last text: a copy
+  EXPECT_EQ(joined, "alpha beta delta");
+  EXPECT_NE(joined.data(), run.data());
+  const std::string big(100000, 'x');
+  std::string_view large = store.Add(big);
+  std::string_view grown = large;
+  for (int i = 0; i < 1000; ++i) grown = store.Append(grown, "yz");
+  EXPECT_EQ(grown.size(), big.size() + 2000);
+  EXPECT_EQ(grown.substr(big.size(), 4), "yzyz");
+  TextStore moved = std::move(store);
+  EXPECT_EQ(first, "alpha");
+  EXPECT_EQ(run, "alpha beta");
+  EXPECT_EQ(other, "gamma");
+  EXPECT_EQ(large, big);
+  EXPECT_EQ(moved.Append(joined, "!"), "alpha beta delta!");
+}
+
 TEST(Layout, DefaultMarginsOfBodyAndParagraphs) {
   // Standards mode: body's 8px and the first paragraph's 16px collapse into 16.
   Page standards("<!DOCTYPE html><p>a</p><p>b</p>", 200);
