@@ -164,10 +164,13 @@ void Frame::LoadSource() {
   navigation_.Navigate(std::move(request));
 }
 
+// Nothing the frame started reaches it afterwards: its posted work and the
+// answers to its fetches are dropped, its caret stops blinking.
 void Frame::Close() {
   if (closed_) return;
   children_.Clear();
   navigation_.Abandon();
+  input_.SetFocus(false);
   scripts_.Close();
   closed_ = true;
 }
@@ -282,15 +285,18 @@ void Frame::RepaintAll() {
 void Frame::PageScrolled() { scripts_.PageScrolled(); }
 
 std::unique_ptr<PendingFetch> Frame::Fetch(const LoadRequest& request, std::function<void(FetchResult)> done) {
-  return view_.ViewLoads().Fetch(request, std::move(done));
+  return view_.ViewLoads().Fetch(request, [this, alive = std::weak_ptr<bool>(alive_), done = std::move(done)](
+                                              FetchResult result) {
+    if (!alive.expired() && !closed_) done(std::move(result));
+  });
 }
 
 FetchResult Frame::ReadFile(const Url& url) { return view_.ViewLoads().ReadFile(url); }
 
 // Work for a frame that has gone by then is dropped.
 void Frame::Post(std::function<void()> task) {
-  view_.ViewLoads().Post([alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
-    if (!alive.expired()) task();
+  view_.ViewLoads().Post([this, alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
+    if (!alive.expired() && !closed_) task();
   });
 }
 
@@ -378,6 +384,7 @@ std::string Frame::Origin() const {
 
 // Frame points to view points: the box's corner is the frame's origin.
 void Frame::Repaint(const Rect& area) {
+  if (closed_) return;
   Rect box = ViewBox();
   Rect moved{area.x + box.x, area.y + box.y, area.width, area.height};
   int left = std::max(moved.x, box.x), top = std::max(moved.y, box.y);

@@ -174,6 +174,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   void Reload() override;
   void SubmitForm(const FormSubmission& form) override;
   StorageArea& Storage(bool local, const std::string& origin) override;
+  Scripting& Scripts() override { return scripts_; }
   Scripting* ChildFrame(const Node* element) override;
   Scripting* ParentFrame() override;
   const Node* FrameElement() override;

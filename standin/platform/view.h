@@ -162,6 +162,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void SubmitForm(const standin::FormSubmission& form) override;
   standin::StorageArea& Storage(bool local, const std::string& origin) override;
 
+  standin::Scripting& Scripts() override { return scripts; }
   standin::Scripting* ChildFrame(const standin::Node* element) override;
   standin::Scripting* ParentFrame() override { return nullptr; }
   const standin::Node* FrameElement() override { return nullptr; }

@@ -106,6 +106,8 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
             "boolean:true");
   EXPECT_EQ(TitleAfter("document.title = document.body.id;"), "b");
 
+  // A window held follows its frame to the documents it shows next.
+  EXPECT_EQ(TitleAfter("held = f.contentWindow; document.title = held.answer;"), "42");
   // A link that targets the frame by name loads in the frame only.
   ASSERT_TRUE(TitleAfter("document.getElementById('retarget').click();").size());
   ASSERT_TRUE(PumpUntil([&] { return FrameUrl(sub) == ServerUrl("/page/frames-inner?again"); })) << FrameUrl(sub);
@@ -115,6 +117,8 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   api::wkeRunJsByFrame(view, sub, "location.href = '/page/blank';", false);
   ASSERT_TRUE(PumpUntil([&] { return FrameUrl(sub) == ServerUrl("/page/blank"); })) << FrameUrl(sub);
   EXPECT_EQ(Url(), ServerUrl("/page/frames-outer"));
+  EXPECT_EQ(TitleAfter("document.title = held.location.pathname + ':' + (held === f.contentWindow) + ':' + typeof held.answer;"),
+            "/page/blank:true:undefined");
 
   // A new document of the main frame takes the frame with it.
   size_t released = contexts.Count("release", sub);
