@@ -150,8 +150,7 @@ void Frame::LoadSource() {
   source_ = ElementSource();
   settled_ = false;
   LoadRequest request;
-  request.fromHttpPage = parentPage_.url().IsHttp();
-  request.referrer = request.fromHttpPage ? parentPage_.url().WithoutFragment() : std::string();
+  request.referrer = parentPage_.url().IsHttp() ? parentPage_.url().WithoutFragment() : std::string();
   if (const std::string* srcdoc = element_->IsElement("iframe") ? element_->Attribute("srcdoc") : nullptr) {
     request.url = ParseUrl("about:srcdoc");
     request.inMemory = true;
@@ -161,6 +160,21 @@ void Frame::LoadSource() {
     std::string address = src ? std::string(TrimAscii(*src)) : std::string();
     request.url = address.empty() ? ParseUrl("about:blank") : ResolveUrl(parentPage_.baseUrl(), address);
   }
+  Load(std::move(request));
+}
+
+// A document from the web, or one that took its origin from such a document
+// (about:blank, srcdoc): what it starts may not open files.
+bool Frame::FromWeb() const {
+  if (page_.url().IsHttp()) return true;
+  return page_.url().scheme == "about" && AroundFromWeb();
+}
+
+bool Frame::AroundFromWeb() const { return parent_ ? parent_->FromWeb() : view_.MainPage().url().IsHttp(); }
+
+void Frame::Load(LoadRequest request) {
+  if (closed_) return;
+  if (FromWeb() || AroundFromWeb()) request.fromHttpPage = true;
   navigation_.Navigate(std::move(request));
 }
 
@@ -291,7 +305,15 @@ std::unique_ptr<PendingFetch> Frame::Fetch(const LoadRequest& request, std::func
   });
 }
 
-FetchResult Frame::ReadFile(const Url& url) { return view_.ViewLoads().ReadFile(url); }
+// Files are for documents that are not of the web alone.
+FetchResult Frame::ReadFile(const Url& url) {
+  if (FromWeb()) {
+    FetchResult refused;
+    refused.error = "网上的网页不能打开本机的文件。";
+    return refused;
+  }
+  return view_.ViewLoads().ReadFile(url);
+}
 
 // Work for a frame that has gone by then is dropped.
 void Frame::Post(std::function<void()> task) {
@@ -326,7 +348,7 @@ void Frame::ContextReleasing(jsExecState es) { view_.FrameContextReleasing(*this
 FetchResult Frame::FetchNow(const LoadRequest& request) { return view_.ViewDocument().FetchNow(request); }
 
 void Frame::Navigate(LoadRequest request) {
-  if (!closed_) navigation_.Navigate(std::move(request));
+  Load(std::move(request));
 }
 
 bool Frame::NavigateToFragment(const Url& url, bool replace) {
@@ -409,15 +431,15 @@ void Frame::FollowLink(LoadRequest request, std::string_view target) {
     if (request.url.hasFragment && request.url.WithoutFragment() == page_.url().WithoutFragment())
       navigation_.NavigateToFragment(request.url, false, WKE_NAVIGATION_TYPE_LINKCLICK);
     else
-      navigation_.Navigate(std::move(request));
+      Load(std::move(request));
   } else if (EqualsIgnoringAsciiCase(target, "_parent") && parent_) {
-    parent_->navigation_.Navigate(std::move(request));
+    parent_->Load(std::move(request));
   } else {
     view_.ViewInput().FollowLink(std::move(request), target == "_parent" ? std::string_view("_top") : target);
   }
 }
 
-void Frame::Submit(LoadRequest request) { navigation_.Navigate(std::move(request)); }
+void Frame::Submit(LoadRequest request) { Load(std::move(request)); }
 bool Frame::Loading() const { return view_.ViewInput().Loading(); }
 bool Frame::CanGoInHistory(int offset) { return navigation_.history().CanGo(offset); }
 HWND Frame::HostWindow() const { return view_.ViewInput().HostWindow(); }

@@ -197,6 +197,11 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Page& parentPage_;
   const Node* element_;  // compared; read only right after a Sync of the tree (it may have left the document)
   std::string ElementSource() const;
+  // Whether the frame's document, or the one around it, counts as from the web.
+  bool FromWeb() const;
+  bool AroundFromWeb() const;
+  // Every navigation of the frame: one started from the web opens no file.
+  void Load(LoadRequest request);
   // The tree the frame is in.
   FrameTree& Siblings();
   void Settle();

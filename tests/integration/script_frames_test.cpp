@@ -306,6 +306,18 @@ TEST_F(Frames, AnHttpFrameNeverOpensAFile) {
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(Described(api::wkeRunJsByFrame(view, sub, "document.body.innerHTML.indexOf('first page of the') < 0", false)),
             "boolean:true");
+  // Nor does a blank frame of the page, sent there by the page's script.
+  TitleAfter(("var b = document.createElement('iframe'); document.body.appendChild(b);"
+              "b.onload = function () { document.title = 'blank loaded'; };"
+              "b.contentWindow.location.href = '" + file + "';")
+                 .c_str());
+  ASSERT_TRUE(WaitForTitle("blank loaded"));
+  wkeWebFrameHandle blank = nullptr;
+  for (const FrameContexts::Event& e : contexts.events)
+    if (FrameUrl(e.frame) == file && e.frame != sub) blank = e.frame;
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(Described(api::wkeRunJsByFrame(view, blank, "document.body.innerHTML.indexOf('first page of the') < 0", false)),
+            "boolean:true");
 }
 
 }  // namespace
