@@ -190,7 +190,7 @@ void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::
 // The old document's frames go with its scripts.
 void wkeWebViewObject::CloseScripts() {
   subframes.Clear();
-  focusedFrame = nullptr;
+  focusedFrame = hoveredFrame = nullptr;
   if (!destroyed) scripts.Close();
 }
 

@@ -97,6 +97,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Scripting scripts{*this, page};
   standin::FrameTree subframes{*this, page, nullptr, 0};  // the main document's frames
   standin::Frame* focusedFrame = nullptr;  // the frame keys go to (null: the main frame); checked before use
+  standin::Frame* hoveredFrame = nullptr;  // the frame the mouse is over (null: the main frame); checked before use
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;

@@ -190,7 +190,8 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   ASSERT_TRUE(LoadHtml(
       L"<body style='margin:0'><iframe id=f style='margin:10px' width=200 height=100 srcdoc=\""
       L"<body style='margin:0;background:#00ff00'><input id=t style='margin:0'>"
-      L"<script>var clicks = [];document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); };</script>"
+      L"<script>var clicks = [], outs = 0;document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); };"
+      L"document.getElementById('t').onmouseout = function () { outs++; };</script>"
       L"\"></iframe><span id=after>after</span>"));
   ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
   wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
@@ -215,6 +216,12 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   Type(L"abc");
   Click(12 + 180, 12 + 5);
   EXPECT_EQ(InFrame(sub, "document.getElementById('t').value + '|' + clicks.join(';')"), "abc|5,5;180,5");
+  // The cursor is the frame's while the mouse is over it; leaving it, its document hears so.
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 12 + 5, 12 + 5, 0);
+  EXPECT_EQ(api::wkeGetCursorInfoType(view), 3) << "the I-beam of the frame's text box";
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 400, 250, 0);
+  EXPECT_EQ(api::wkeGetCursorInfoType(view), 0);
+  EXPECT_EQ(InFrame(sub, "outs"), "2");
 }
 
 TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {

@@ -8,16 +8,33 @@ using namespace standin;
 namespace {
 bool TakesMouse(wkeWebView view) { return view && !view->destroyed && view->mouseEnabled; }
 
-// The input of the frame keys go to: the one last clicked, while it lives.
+// The input of the frame keys go to: the one last clicked, while it lives;
+// the one the mouse is over, while it lives.
 PageInput& KeyInput(wkeWebView view) {
   Frame* focused = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
   return focused ? focused->input() : view->input;
 }
 
+PageInput& HoverInput(wkeWebView view) {
+  Frame* hovered = view->hoveredFrame ? view->FindFrame(view->hoveredFrame) : nullptr;
+  return hovered ? hovered->input() : view->input;
+}
+
 // The input of the frame under a view point, the point made the frame's.
-// A button pressed there moves the keys' focus to that frame.
+// The frame the mouse leaves hears it leave; a button pressed moves the
+// keys' focus to the frame under it.
 PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
+  if (message == WM_MOUSELEAVE) {
+    PageInput& hovered = HoverInput(view);
+    view->hoveredFrame = nullptr;
+    return hovered;
+  }
   Frame* under = view->FrameAt(*x, *y);
+  if (PageInput& before = HoverInput(view); &before != (under ? &under->input() : &view->input)) {
+    before.Mouse(WM_MOUSELEAVE, 0, 0, 0);
+    if (view->destroyed) return view->input;
+    view->hoveredFrame = under;
+  }
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
     PageInput& before = KeyInput(view);
     PageInput& after = under ? under->input() : view->input;
@@ -114,7 +131,7 @@ void wkeSetEditable(wkeWebView view, bool editable) {
 // The cursor for WM_SETCURSOR: a hand over links, an I-beam over text controls.
 bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
   if (!view || message != WM_SETCURSOR) return false;
-  view->input.ShowCursor();
+  HoverInput(view).ShowCursor();
   if (result) *result = TRUE;
   return true;
 }
@@ -122,4 +139,4 @@ bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, 
 // True while a handler of the user's input (a click, a key) runs.
 bool wkeIsProcessingUserGesture(wkeWebView view) { return view && view->scripts.ProcessingUserGesture(); }
 
-int wkeGetCursorInfoType(wkeWebView view) { return view ? view->input.CursorType() : 0; }
+int wkeGetCursorInfoType(wkeWebView view) { return view ? HoverInput(view).CursorType() : 0; }
