@@ -35,6 +35,7 @@ FrameTree::~FrameTree() { Clear(); }
 void FrameTree::Sync() {
   if (syncing_) return;  // a closing frame's unload handler changed the document
   syncing_ = true;
+  stale_ = false;
   std::vector<const Node*> elements = FrameElements(*page_.document());
   std::vector<std::unique_ptr<Frame>> leaving;
   std::erase_if(frames_, [&](std::unique_ptr<Frame>& frame) {
@@ -98,8 +99,13 @@ void FrameTree::Retire(std::unique_ptr<Frame> frame) {
   PostTask([retired] {});
 }
 
+void FrameTree::Changed() {
+  if (frames_.empty()) stale_ = true;
+  else Sync();
+}
+
 void FrameTree::SyncAll() {
-  Sync();
+  if (stale_) Sync();
   for (size_t i = 0; i < frames_.size(); ++i) frames_[i]->children().SyncAll();
 }
 
@@ -292,7 +298,7 @@ void Frame::HistoryTraversed(const std::string& oldUrl, const std::string& newUr
 
 void Frame::RepaintAll() {
   if (closed_) return;
-  if (!children_.frames().empty()) children_.Sync();
+  children_.Changed();
   view_.ViewInput().Repaint(ViewBox());
 }
 
@@ -387,7 +393,7 @@ Scripting* Frame::ChildFrame(const Node* element) {
 
 // The element is read only while it is known to be in the document around.
 const Node* Frame::FrameElement() {
-  Siblings().Sync();
+  Siblings().SyncAll();
   return closed_ ? nullptr : element_;
 }
 

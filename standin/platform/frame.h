@@ -61,7 +61,10 @@ class FrameTree {
   // a frame that loads its source, a frame whose element has left it goes
   // (its document, scripts, loads and timers with it).
   void Sync();
-  // Sync, here and in every frame inside.
+  // The document changed: a tree with frames syncs at once (a frame goes
+  // with its element), one without at the next SyncAll.
+  void Changed();
+  // Syncs the trees changed since their last sync, here and in every frame inside.
   void SyncAll();
   // The frame an element shows, made first when the element is new in the
   // document; null when it shows none (not in the document, nested too deep).
@@ -93,6 +96,7 @@ class FrameTree {
   Frame* parent_;
   int depth_;
   bool syncing_ = false;
+  bool stale_ = true;  // the document changed since the last Sync
   std::vector<std::unique_ptr<Frame>> frames_;
   std::vector<std::function<void()>> whenLoaded_;
 };

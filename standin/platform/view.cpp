@@ -223,7 +223,7 @@ void wkeWebViewObject::ResourcesChanged(bool styles) {
 // A document with frames is checked for frames gone or new on each change;
 // one without, at the next paint.
 void wkeWebViewObject::RepaintAll() {
-  if (!subframes.frames().empty()) subframes.Sync();
+  subframes.Changed();
   surface.InvalidateAll();
   SchedulePaint();
 }
