@@ -192,7 +192,7 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
       L"<body style='margin:0;background:#00ff00'><input id=t style='margin:0'>"
       L"<script>var clicks = [], outs = 0;document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); };"
       L"document.getElementById('t').onmouseout = function () { outs++; };</script>"
-      L"\"></iframe><span id=after>after</span>"));
+      L"\"></iframe><span id=after>after</span><input id=m onblur=\"document.title = 'main blurred'\">"));
   ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
   wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
   ASSERT_TRUE(PumpUntil([&] { return CountPixels(0xFF00FF00) > 0; })) << "the frame's document is painted";
@@ -212,7 +212,10 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   EXPECT_EQ(pixels[size_t(110) * kWidth + 200], 0xFF00FF00u) << "inside the box, below the input";
 
   // A click inside the box reaches the frame's document at its own point; typed text goes to its input.
+  TitleAfter("document.getElementById('m').focus();");
   Click(12 + 5, 12 + 5);
+  EXPECT_EQ(Title(), "main blurred") << "the page's focused control lets go";
+  EXPECT_EQ(TitleAfter("document.title = document.activeElement.tagName;"), "BODY");
   Type(L"abc");
   Click(12 + 180, 12 + 5);
   EXPECT_EQ(InFrame(sub, "document.getElementById('t').value + '|' + clicks.join(';')"), "abc|5,5;180,5");

@@ -36,13 +36,22 @@ PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
     view->hoveredFrame = under;
   }
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
-    PageInput& before = KeyInput(view);
+    Frame* had = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
+    PageInput& before = had ? had->input() : view->input;
     PageInput& after = under ? under->input() : view->input;
     if (&before != &after) {
       bool focused = before.focused();
       before.SetFocus(false);
       view->focusedFrame = under;
       after.SetFocus(focused);
+      // The document the keys leave lets go of its focused element.
+      Page& page = had ? had->page() : view->page;
+      if (const Node* blurred = page.interaction().Focused()) {
+        page.interaction().Focus(nullptr);
+        view->RepaintAll();
+        (had ? had->scripts() : view->scripts).FireDomEvent(blurred, DomEvent{.type = "blur"});
+        if (view->destroyed) return view->input;
+      }
     }
   }
   if (!under) return view->input;
