@@ -102,6 +102,9 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   api::jsSetGlobal(es, "fromProgram", api::wkeRunJsByFrame(view, sub, "'own'", false));
   EXPECT_EQ(InFrame(sub, "fromProgram"), "own");
   EXPECT_EQ(TitleAfter("document.title = typeof fromProgram;"), "undefined") << "the main frame's globals are its own";
+  api::wkeInsertCSSByFrame(view, sub, "#p { color: #ff0000 }");
+  EXPECT_EQ(InFrame(sub, "getComputedStyle(document.getElementById('p')).color"), "rgb(255, 0, 0)");
+  EXPECT_EQ(TitleAfter("document.title = getComputedStyle(document.body).color;"), "rgb(0, 0, 0)");
   EXPECT_EQ(Described(api::wkeRunJsByFrame(view, sub, "parent.document.body.id = 'b'; parent === top", false)),
             "boolean:true");
   EXPECT_EQ(TitleAfter("document.title = document.body.id;"), "b");
@@ -184,13 +187,30 @@ TEST_F(Frames, AnotherOriginIsReachedOnlyThroughMessages) {
       {"var r; try { r = frames[0].answer; frames[0].answer = 1; r = 'read'; } catch (e) { r = e.message.split(':')[0]; } document.title = r;",
        "SecurityError"},
   });
+  // Its location can be set all the same, here to a page of this origin, which can be read then.
+  TitleAfter(("frames[0].location = '" + ServerUrl("/page/first") + "';").c_str());
+  ASSERT_TRUE(PumpUntil([&] {
+    TitleAfter("var d = document.getElementById('x').contentDocument; document.title = d ? d.title : '';");
+    return Title() == "First page";
+  })) << Title();
+}
+
+// Whether the program saw a user's gesture from inside the frame's handlers.
+std::vector<bool> frameGestures;
+wkeWebView gestureView = nullptr;
+jsValue RecordFrameGesture(jsExecState, void*) {
+  frameGestures.push_back(api::wkeIsProcessingUserGesture(gestureView));
+  return api::jsUndefined();
 }
 
 TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
+  frameGestures.clear();
+  gestureView = view;
+  api::wkeJsBindFunction("recordFrameGesture", &RecordFrameGesture, nullptr, 0);
   ASSERT_TRUE(LoadHtml(
       L"<body style='margin:0'><iframe id=f style='margin:10px' width=200 height=100 srcdoc=\""
       L"<body style='margin:0;background:#00ff00'><input id=t style='margin:0'>"
-      L"<script>var clicks = [], outs = 0;document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); };"
+      L"<script>var clicks = [], outs = 0;document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); recordFrameGesture(); };"
       L"document.getElementById('t').onmouseout = function () { outs++; };</script>"
       L"\"></iframe><span id=after>after</span><input id=m onblur=\"document.title = 'main blurred'\">"));
   ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
@@ -225,6 +245,8 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 400, 250, 0);
   EXPECT_EQ(api::wkeGetCursorInfoType(view), 0);
   EXPECT_EQ(InFrame(sub, "outs"), "2");
+  EXPECT_EQ(frameGestures, (std::vector<bool>{true, true})) << "the frame's click handlers run for the user";
+  gestureView = nullptr;
 }
 
 TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {

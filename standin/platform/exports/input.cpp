@@ -1,5 +1,8 @@
 // The input exports: mouse, wheel, keys, typed text, focus, the caret and
 // the cursor, the editor commands and the context menu, for the view's input part.
+#include <algorithm>
+#include <vector>
+
 #include "platform/exports/exports.h"
 #include "platform/view.h"
 
@@ -145,7 +148,13 @@ bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, 
   return true;
 }
 
-// True while a handler of the user's input (a click, a key) runs.
-bool wkeIsProcessingUserGesture(wkeWebView view) { return view && view->scripts.ProcessingUserGesture(); }
+// True while a handler of the user's input (a click, a key) runs, in any frame.
+bool wkeIsProcessingUserGesture(wkeWebView view) {
+  if (!view) return false;
+  if (view->scripts.ProcessingUserGesture()) return true;
+  std::vector<Frame*> frames;
+  view->subframes.Collect(frames);
+  return std::any_of(frames.begin(), frames.end(), [](Frame* frame) { return frame->scripts().ProcessingUserGesture(); });
+}
 
 int wkeGetCursorInfoType(wkeWebView view) { return view ? HoverInput(view).CursorType() : 0; }
