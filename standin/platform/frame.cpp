@@ -33,7 +33,10 @@ FrameTree::FrameTree(FrameHost& view, Page& page, Frame* parent, int depth)
 FrameTree::~FrameTree() { Clear(); }
 
 void FrameTree::Sync() {
-  if (syncing_) return;  // a closing frame's unload handler changed the document
+  if (syncing_) {  // a closing frame's unload handler changed the document: the next paint looks again
+    stale_ = true;
+    return;
+  }
   syncing_ = true;
   stale_ = false;
   std::vector<const Node*> elements = FrameElements(*page_.document());
@@ -44,7 +47,6 @@ void FrameTree::Sync() {
     return true;
   });
   for (std::unique_ptr<Frame>& frame : leaving) Retire(std::move(frame));
-  if (!leaving.empty()) CheckLoaded();
   std::vector<Frame*> made;
   if (depth_ < kMaxFrameDepth)
     for (const Node* element : elements) {
@@ -58,6 +60,7 @@ void FrameTree::Sync() {
       made.push_back(frames_.back().get());
     }
   syncing_ = false;
+  if (!leaving.empty()) CheckLoaded();
   for (Frame* frame : made) frame->LoadSource();
 }
 

@@ -78,7 +78,6 @@ class FrameTree {
   // A frame of the tree finished loading, or went.
   void CheckLoaded();
 
-  const std::vector<std::unique_ptr<Frame>>& frames() const { return frames_; }
   // This tree's frames and every frame inside them, depth first.
   void Collect(std::vector<Frame*>& into) const;
   // The frame named name here or inside (a link's target), or null.

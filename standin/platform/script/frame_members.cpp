@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "core/ascii.h"
 #include "platform/engine.h"
 #include "platform/script/event_object.h"
 #include "platform/script/node_object.h"
