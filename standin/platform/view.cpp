@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/ascii.h"
 #include "platform/engine.h"
 #include "platform/engine_strings.h"
 #include "platform/fetch.h"
 #include "platform/fonts.h"
 #include "platform/paint.h"
-#include "core/ascii.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -123,7 +123,8 @@ void wkeWebViewObject::SchedulePaint() {
 
 void wkeWebViewObject::RepaintNow() {
   page.EnsureLayout();
-  subframes.SyncAll();
+  subframes.SyncAll();  // a frame that goes may reach the program
+  if (destroyed) return;
   std::vector<Frame*> all;
   subframes.Collect(all);
   std::vector<InsetPage> insets;
@@ -398,6 +399,10 @@ bool wkeWebViewObject::FireDomEvent(const Node* target, const DomEvent& event) {
 // A link's target: this page, a frame of it by name, or a new window (for
 // _blank and for a name no frame has, as browsers open one so named).
 void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) {
+  if (request.url.scheme == "javascript") {
+    scripts.RunJavascriptUrl(request.url);
+    return;
+  }
   bool newWindow = false;
   if (!target.empty() && !EqualsIgnoringAsciiCase(target, "_self") && !EqualsIgnoringAsciiCase(target, "_top") &&
       !EqualsIgnoringAsciiCase(target, "_parent")) {
@@ -407,10 +412,6 @@ void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) 
       return;
     }
     newWindow = true;
-  }
-  if (request.url.scheme == "javascript") {
-    scripts.RunJavascriptUrl(request.url);
-    return;
   }
   // A link to a fragment of the page shown keeps the page.
   if (!newWindow && request.url.hasFragment && request.url.WithoutFragment() == page.url().WithoutFragment()) {
