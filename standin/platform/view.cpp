@@ -347,6 +347,59 @@ Frame* wkeWebViewObject::FrameAt(int x, int y) {
   return subframes.At(x, y);
 }
 
+// The input keys go to: the frame last clicked, while it lives.
+PageInput& wkeWebViewObject::KeyInput() {
+  Frame* focused = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+  return focused ? focused->input() : input;
+}
+
+// The input of the frame the mouse is over, while it lives.
+PageInput& wkeWebViewObject::HoverInput() {
+  Frame* hovered = hoveredFrame ? FindFrame(hoveredFrame) : nullptr;
+  return hovered ? hovered->input() : input;
+}
+
+// The input of the frame under a view point, the point made the frame's.
+// The frame the mouse leaves hears it leave; a button pressed moves the
+// keys' focus to the frame under it.
+PageInput& wkeWebViewObject::MouseInput(unsigned message, int* x, int* y) {
+  if (message == WM_MOUSELEAVE) {
+    PageInput& hovered = HoverInput();
+    hoveredFrame = nullptr;
+    return hovered;
+  }
+  Frame* under = FrameAt(*x, *y);
+  if (PageInput& before = HoverInput(); &before != (under ? &under->input() : &input)) {
+    before.Mouse(WM_MOUSELEAVE, 0, 0, 0);
+    if (destroyed) return input;
+    hoveredFrame = under;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    Frame* had = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+    PageInput& before = had ? had->input() : input;
+    PageInput& after = under ? under->input() : input;
+    if (&before != &after) {
+      bool focused = before.focused();
+      before.SetFocus(false);
+      focusedFrame = under;
+      after.SetFocus(focused);
+      // The document the keys leave lets go of its focused element.
+      Page& left = had ? had->page() : page;
+      if (const Node* blurred = left.interaction().Focused()) {
+        left.interaction().Focus(nullptr);
+        RepaintAll();
+        (had ? had->scripts() : scripts).FireDomEvent(blurred, DomEvent{.type = "blur"});
+        if (destroyed) return input;
+      }
+    }
+  }
+  if (!under) return input;
+  Rect box = under->ViewBox();
+  *x -= box.x;
+  *y -= box.y;
+  return under->input();
+}
+
 void wkeWebViewObject::Navigate(LoadRequest request) { navigation.Navigate(std::move(request)); }
 
 bool wkeWebViewObject::NavigateToFragment(const Url& url, bool replace) {

@@ -184,6 +184,11 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Frame* FindFrame(const void* handle) const;
   // Where input at a view point goes: the deepest frame whose box holds it (null: the main frame).
   standin::Frame* FrameAt(int x, int y);
+  // The input of the frame keys go to, of the one the mouse is over, and of
+  // the one a mouse message at (x, y) goes to, the point made that frame's.
+  standin::PageInput& KeyInput();
+  standin::PageInput& HoverInput();
+  standin::PageInput& MouseInput(unsigned message, int* x, int* y);
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;

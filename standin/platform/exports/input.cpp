@@ -10,72 +10,19 @@ using namespace standin;
 
 namespace {
 bool TakesMouse(wkeWebView view) { return view && !view->destroyed && view->mouseEnabled; }
-
-// The input of the frame keys go to: the one last clicked, while it lives;
-// the one the mouse is over, while it lives.
-PageInput& KeyInput(wkeWebView view) {
-  Frame* focused = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
-  return focused ? focused->input() : view->input;
-}
-
-PageInput& HoverInput(wkeWebView view) {
-  Frame* hovered = view->hoveredFrame ? view->FindFrame(view->hoveredFrame) : nullptr;
-  return hovered ? hovered->input() : view->input;
-}
-
-// The input of the frame under a view point, the point made the frame's.
-// The frame the mouse leaves hears it leave; a button pressed moves the
-// keys' focus to the frame under it.
-PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
-  if (message == WM_MOUSELEAVE) {
-    PageInput& hovered = HoverInput(view);
-    view->hoveredFrame = nullptr;
-    return hovered;
-  }
-  Frame* under = view->FrameAt(*x, *y);
-  if (PageInput& before = HoverInput(view); &before != (under ? &under->input() : &view->input)) {
-    before.Mouse(WM_MOUSELEAVE, 0, 0, 0);
-    if (view->destroyed) return view->input;
-    view->hoveredFrame = under;
-  }
-  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
-    Frame* had = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
-    PageInput& before = had ? had->input() : view->input;
-    PageInput& after = under ? under->input() : view->input;
-    if (&before != &after) {
-      bool focused = before.focused();
-      before.SetFocus(false);
-      view->focusedFrame = under;
-      after.SetFocus(focused);
-      // The document the keys leave lets go of its focused element.
-      Page& page = had ? had->page() : view->page;
-      if (const Node* blurred = page.interaction().Focused()) {
-        page.interaction().Focus(nullptr);
-        view->RepaintAll();
-        (had ? had->scripts() : view->scripts).FireDomEvent(blurred, DomEvent{.type = "blur"});
-        if (view->destroyed) return view->input;
-      }
-    }
-  }
-  if (!under) return view->input;
-  Rect box = under->ViewBox();
-  *x -= box.x;
-  *y -= box.y;
-  return under->input();
-}
 }  // namespace
 
 bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return MouseInput(view, message, &x, &y).Mouse(message, x, y, flags);
+  return view->MouseInput(message, &x, &y).Mouse(message, x, y, flags);
 }
 
 // The wheel scrolls the frame under the mouse (x, y in view coordinates).
 bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return MouseInput(view, WM_MOUSEWHEEL, &x, &y).Wheel(delta);
+  return view->MouseInput(WM_MOUSEWHEEL, &x, &y).Wheel(delta);
 }
 
 // The flags carry no window handle here: the point alone says where the menu goes.
@@ -88,27 +35,27 @@ bool wkeFireContextMenuEvent(wkeWebView view, int x, int y, unsigned) {
 bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).KeyDown(virtualKeyCode);
+  return view->KeyInput().KeyDown(virtualKeyCode);
 }
 
 bool wkeFireKeyUpEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).KeyUp(virtualKeyCode);
+  return view->KeyInput().KeyUp(virtualKeyCode);
 }
 
 bool wkeFireKeyPressEvent(wkeWebView view, unsigned charCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).Character(charCode);
+  return view->KeyInput().Character(charCode);
 }
 
 void wkeSetFocus(wkeWebView view) {
-  if (view) KeyInput(view).SetFocus(true);
+  if (view) view->KeyInput().SetFocus(true);
 }
 
 void wkeKillFocus(wkeWebView view) {
-  if (view) KeyInput(view).SetFocus(false);
+  if (view) view->KeyInput().SetFocus(false);
 }
 
 wkeRect wkeGetCaretRect(wkeWebView view) {
@@ -121,7 +68,7 @@ namespace {
 void RunCommand(wkeWebView view, EditorCommand command) {
   if (!view || view->destroyed) return;
   ViewFrame frame(view);
-  KeyInput(view).Run(command);
+  view->KeyInput().Run(command);
 }
 }  // namespace
 
@@ -143,7 +90,7 @@ void wkeSetEditable(wkeWebView view, bool editable) {
 // The cursor for WM_SETCURSOR: a hand over links, an I-beam over text controls.
 bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
   if (!view || message != WM_SETCURSOR) return false;
-  HoverInput(view).ShowCursor();
+  view->HoverInput().ShowCursor();
   if (result) *result = TRUE;
   return true;
 }
@@ -157,4 +104,4 @@ bool wkeIsProcessingUserGesture(wkeWebView view) {
   return std::any_of(frames.begin(), frames.end(), [](Frame* frame) { return frame->scripts().ProcessingUserGesture(); });
 }
 
-int wkeGetCursorInfoType(wkeWebView view) { return view ? HoverInput(view).CursorType() : 0; }
+int wkeGetCursorInfoType(wkeWebView view) { return view ? view->HoverInput().CursorType() : 0; }
