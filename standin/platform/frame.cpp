@@ -48,6 +48,9 @@ void FrameTree::Sync() {
   });
   for (std::unique_ptr<Frame>& frame : leaving) Retire(std::move(frame));
   std::vector<Frame*> made;
+  std::vector<Frame*> all;
+  view_.MainFrames().Collect(all);
+  size_t room = kMaxFramesPerView - std::min(kMaxFramesPerView, all.size());
   if (depth_ < kMaxFrameDepth)
     for (const Node* element : elements) {
       auto known = std::find_if(frames_.begin(), frames_.end(),
@@ -56,6 +59,8 @@ void FrameTree::Sync() {
         if ((*known)->SourceChanged()) made.push_back(known->get());
         continue;
       }
+      if (room == 0) continue;
+      --room;
       frames_.push_back(std::make_unique<Frame>(view_, parent_, page_, element, depth_ + 1));
       made.push_back(frames_.back().get());
     }

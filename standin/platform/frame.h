@@ -19,8 +19,10 @@
 
 namespace standin {
 
-// How deep frames nest: a page that frames itself stops there.
+// How deep frames nest, and how many one view shows: a page that frames
+// itself stops there, however many times it does.
 inline constexpr int kMaxFrameDepth = 6;
+inline constexpr size_t kMaxFramesPerView = 100;
 
 class Frame;
 class FrameTree;

@@ -298,16 +298,22 @@ TEST_F(Frames, AFrameLoadsThroughTheViewsLoader) {
 }
 
 TEST_F(Frames, NestingStopsAndARemovedFrameGoesWithItsTimers) {
-  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-self")));
-  ASSERT_TRUE(PumpUntil([&] { return contexts.ready.size() >= 7; }));
-  PumpUntil([] { return false; }, 500);
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-self")));  // its load waits for every frame's
   std::vector<wkeWebFrameHandle> distinct = contexts.ready;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   EXPECT_EQ(distinct.size(), 7u) << "the main frame and six nested frames, no more";
   EXPECT_EQ(contexts.ready.size(), 7u) << "each document once";
-  contexts = {};
 
+  // Nor does one that frames itself five times over.
+  contexts = {};
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-wide")));
+  distinct = contexts.ready;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), 101u) << "the main frame and a hundred frames";
+
+  contexts = {};
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-outer")));
   ASSERT_TRUE(PumpUntil([&] {
     TitleAfter("document.title = window.ticks > 2 ? 'ticking' : '';");
