@@ -203,43 +203,70 @@ void Frame::Close() {
   closed_ = true;
 }
 
-Rect Frame::ViewBox() const {
+namespace {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
+  return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
+}
+
+}  // namespace
+
+const LayoutBlock* Frame::Block() const {
   const LayoutResult& layout = parentPage_.layout();
   auto block = std::find_if(layout.blocks.begin(), layout.blocks.end(),
                             [&](const LayoutBlock& b) { return b.node == element_; });
-  if (block == layout.blocks.end()) return Rect{};
+  return block == layout.blocks.end() ? nullptr : &*block;
+}
+
+// The element's box less its borders and padding, where the view shows it:
+// moved by the scrolling of the document around (unless it is fixed there)
+// and by where that document is shown.
+Rect Frame::ContentBox() const {
+  const LayoutBlock* block = Block();
+  if (!block) return Rect{};
   const ComputedStyle& style = parentPage_.StyleOf(element_);
   const int width = parentPage_.viewportWidth();
-  Rect box = block->rect;
-  box.x += style.borderWidth[3] + std::max(0, style.padding[3].Resolve(width));
-  box.y += style.borderWidth[0] + std::max(0, style.padding[0].Resolve(width)) - parentPage_.interaction().ScrollY();
-  box.width -= style.borderWidth[1] + style.borderWidth[3] + std::max(0, style.padding[1].Resolve(width)) +
-               std::max(0, style.padding[3].Resolve(width));
-  box.height -= style.borderWidth[0] + style.borderWidth[2] + std::max(0, style.padding[0].Resolve(width)) +
-                std::max(0, style.padding[2].Resolve(width));
+  int edge[4];
+  for (int side = 0; side < 4; ++side) edge[side] = style.borderWidth[side] + std::max(0, style.padding[side].Resolve(width));
+  Rect box{block->rect.x + edge[3], block->rect.y + edge[0], block->rect.width - edge[1] - edge[3],
+           block->rect.height - edge[0] - edge[2]};
   if (box.Empty()) return Rect{};
-  // Inside the frame around this one, and no further.
+  const LayoutResult& layout = parentPage_.layout();
+  if (block->layer >= layout.layers.size() || !layout.layers[block->layer].fixed)
+    box.y -= parentPage_.interaction().ScrollY();
+  if (parent_) {
+    Rect around = parent_->ContentBox();
+    box.x += around.x;
+    box.y += around.y;
+  }
+  return box;
+}
+
+// The part of the content box that shows: inside the overflow clip around
+// the element and the frames around this one.
+Rect Frame::ViewBox() const {
+  Rect box = ContentBox();
+  if (box.Empty()) return Rect{};
   Rect outer = parent_ ? parent_->ViewBox()
                        : Rect{0, 0, view_.MainPage().viewportWidth(), view_.MainPage().viewportHeight()};
-  if (parent_) {
-    box.x += outer.x;
-    box.y += outer.y;
+  box = Intersection(box, outer);
+  const LayoutBlock* block = Block();
+  const LayoutResult& layout = parentPage_.layout();
+  if (block && block->clip && block->clip < layout.clips.size()) {
+    Rect clip = layout.clips[block->clip];
+    Rect around = parent_ ? parent_->ContentBox() : Rect{};
+    clip.x += around.x;
+    clip.y += around.y - parentPage_.interaction().ScrollY();
+    box = Intersection(box, clip);
   }
-  int left = std::max(box.x, outer.x), top = std::max(box.y, outer.y);
-  int right = std::min(box.Right(), outer.Right()), bottom = std::min(box.Bottom(), outer.Bottom());
-  if (right <= left || bottom <= top) return Rect{};
-  return Rect{left, top, right - left, bottom - top};
+  return box;
 }
 
 void Frame::EnsureLayout() {
-  const LayoutResult& layout = parentPage_.layout();
-  for (const LayoutBlock& block : layout.blocks) {
-    if (block.node != element_) continue;
-    const ComputedStyle& style = parentPage_.StyleOf(element_);
-    page_.SetViewportSize(std::max(0, block.rect.width - style.borderWidth[1] - style.borderWidth[3]),
-                          std::max(0, block.rect.height - style.borderWidth[0] - style.borderWidth[2]));
-    break;
-  }
+  Rect box = ContentBox();
+  page_.SetViewportSize(std::max(0, box.width), std::max(0, box.height));
   page_.EnsureLayout();
 }
 
@@ -421,11 +448,9 @@ std::string Frame::Origin() const {
 // Frame points to view points: the box's corner is the frame's origin.
 void Frame::Repaint(const Rect& area) {
   if (closed_) return;
-  Rect box = ViewBox();
-  Rect moved{area.x + box.x, area.y + box.y, area.width, area.height};
-  int left = std::max(moved.x, box.x), top = std::max(moved.y, box.y);
-  int right = std::min(moved.Right(), box.Right()), bottom = std::min(moved.Bottom(), box.Bottom());
-  if (right > left && bottom > top) view_.ViewInput().Repaint(Rect{left, top, right - left, bottom - top});
+  Rect origin = ContentBox();
+  Rect shown = Intersection(Rect{area.x + origin.x, area.y + origin.y, area.width, area.height}, ViewBox());
+  if (!shown.Empty()) view_.ViewInput().Repaint(shown);
 }
 
 void Frame::Scrolled(int) { RepaintAll(); }

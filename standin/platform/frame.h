@@ -123,8 +123,10 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Scripting& scripts() { return scripts_; }
   PageInput& input() { return input_; }
   FrameTree& children() { return children_; }
-  // Where the frame shows its document in the view: the element's content
-  // box, clipped to the frames around it (empty when none of it shows).
+  // Where the frame's document is in the view: the element's content box
+  // (its corner is the document's viewport origin), and the part of it that
+  // shows (empty when none does).
+  Rect ContentBox() const;
   Rect ViewBox() const;
   // Lays out the frame's document for its box (the box's size as its viewport).
   void EnsureLayout();
@@ -202,6 +204,8 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Page& parentPage_;
   const Node* element_;  // compared; read only right after a Sync of the tree (it may have left the document)
   std::string ElementSource() const;
+  // The element's box in the layout of the document around, or null.
+  const LayoutBlock* Block() const;
   // Whether the frame's document, or the one around it, counts as from the web.
   bool FromWeb() const;
   bool AroundFromWeb() const;

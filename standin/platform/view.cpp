@@ -130,8 +130,8 @@ void wkeWebViewObject::RepaintNow() {
   std::vector<InsetPage> insets;
   for (Frame* frame : all) {
     frame->EnsureLayout();
-    Rect box = frame->ViewBox();
-    if (!box.Empty()) insets.push_back(InsetPage{&frame->page(), box, frame->input().CaretShown()});
+    Rect shown = frame->ViewBox();
+    if (!shown.Empty()) insets.push_back(InsetPage{&frame->page(), frame->ContentBox(), shown, frame->input().CaretShown()});
   }
   for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown(), insets)) {
     Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
@@ -394,9 +394,9 @@ PageInput& wkeWebViewObject::MouseInput(unsigned message, int* x, int* y) {
     }
   }
   if (!under) return input;
-  Rect box = under->ViewBox();
-  *x -= box.x;
-  *y -= box.y;
+  Rect origin = under->ContentBox();
+  *x -= origin.x;
+  *y -= origin.y;
   return under->input();
 }
 

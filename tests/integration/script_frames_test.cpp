@@ -262,6 +262,24 @@ TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {
   EXPECT_NE(TitleAfter("document.title = pageYOffset;"), "0") << "outside the frame, the page scrolls";
 }
 
+// A frame half scrolled out of the view keeps its document where it was:
+// what shows is painted, a click lands at the frame's own point.
+TEST_F(Frames, AFramePartlyOutOfViewKeepsItsOrigin) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0;height:2000px'><div style='height:100px'></div>"
+                       L"<iframe width=200 height=100 srcdoc=\"<body style='margin:0;background:#00ff00'><div style='height:100px'></div>"
+                       L"<script>var at = '';document.onmousedown = function (e) { at = e.clientX + ',' + e.clientY; };"
+                       L"</script></body>\"></iframe>"));
+  ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
+  wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
+  ASSERT_TRUE(PumpUntil([&] { return CountPixels(0xFF00FF00) == size_t(200 * 100); }));
+  TitleAfter("scrollTo(0, 150);");
+  PumpPending();
+  // The content box was at 102..202 of the page: 52 of its rows show.
+  EXPECT_EQ(CountPixels(0xFF00FF00), size_t(200 * 52));
+  Click(2 + 50, 20);
+  EXPECT_EQ(InFrame(sub, "at"), "50,68");
+}
+
 // The frame's loads are the view's: its cookies, its proxy and the loader's
 // callbacks, which may take a frame's request over; the page loads all the same.
 struct FrameLoader {
