@@ -400,6 +400,15 @@ PageInput& wkeWebViewObject::MouseInput(unsigned message, int* x, int* y) {
   return under->input();
 }
 
+Rect wkeWebViewObject::CaretRect() {
+  Frame* focused = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+  if (!focused) return input.CaretRect();
+  Rect caret = focused->input().CaretRect();
+  if (caret.Empty()) return caret;
+  Rect origin = focused->ContentBox();
+  return Rect{caret.x + origin.x, caret.y + origin.y, caret.width, caret.height};
+}
+
 void wkeWebViewObject::Navigate(LoadRequest request) { navigation.Navigate(std::move(request)); }
 
 bool wkeWebViewObject::NavigateToFragment(const Url& url, bool replace) {

@@ -189,6 +189,8 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::PageInput& KeyInput();
   standin::PageInput& HoverInput();
   standin::PageInput& MouseInput(unsigned message, int* x, int* y);
+  // The caret of the frame keys go to, in view coordinates (empty for none).
+  standin::Rect CaretRect();
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;

@@ -237,6 +237,10 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   EXPECT_EQ(Title(), "main blurred") << "the page's focused control lets go";
   EXPECT_EQ(TitleAfter("document.title = document.activeElement.tagName;"), "BODY");
   Type(L"abc");
+  wkeRect caret = api::wkeGetCaretRect(view);
+  EXPECT_GT(caret.x, 12 + 3) << "after the typed text, in the view's coordinates";
+  EXPECT_GE(caret.y, 12);
+  EXPECT_LT(caret.y + caret.h, 12 + 40);
   Click(12 + 180, 12 + 5);
   EXPECT_EQ(InFrame(sub, "document.getElementById('t').value + '|' + clicks.join(';')"), "abc|5,5;180,5");
   // The cursor is the frame's while the mouse is over it; leaving it, its document hears so.

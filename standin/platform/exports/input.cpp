@@ -60,7 +60,7 @@ void wkeKillFocus(wkeWebView view) {
 
 wkeRect wkeGetCaretRect(wkeWebView view) {
   if (!view) return wkeRect{};
-  Rect caret = view->input.CaretRect();
+  Rect caret = view->CaretRect();
   return caret.Empty() ? wkeRect{} : wkeRect{caret.x, caret.y, caret.width, caret.height};
 }
 
