@@ -191,9 +191,18 @@ class WindowProxy final : public IDispatchEx {
     Com<IDispatchEx> to = Target();
     return to ? to->DeleteMemberByDispID(id) : S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMemberName(DISPID, BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD, DISPID, DISPID*) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE GetMemberProperties(DISPID id, DWORD fetch, DWORD* properties) override {
+    Com<IDispatchEx> to = Target();
+    return to ? to->GetMemberProperties(id, fetch, properties) : E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetMemberName(DISPID id, BSTR* name) override {
+    Com<IDispatchEx> to = Target();
+    return to ? to->GetMemberName(id, name) : E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD flags, DISPID id, DISPID* next) override {
+    Com<IDispatchEx> to = Target();
+    return to ? to->GetNextDispID(flags, id, next) : S_FALSE;
+  }
   HRESULT STDMETHODCALLTYPE GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
 
  private:
