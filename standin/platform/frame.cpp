@@ -33,8 +33,12 @@ FrameTree::FrameTree(FrameHost& view, Page& page, Frame* parent, int depth)
 FrameTree::~FrameTree() { Clear(); }
 
 void FrameTree::Sync() {
-  if (syncing_) return;  // a closing frame's unload handler changed the document
+  if (syncing_) {  // a closing frame's unload handler changed the document: the next paint looks again
+    stale_ = true;
+    return;
+  }
   syncing_ = true;
+  stale_ = false;
   std::vector<const Node*> elements = FrameElements(*page_.document());
   std::vector<std::unique_ptr<Frame>> leaving;
   std::erase_if(frames_, [&](std::unique_ptr<Frame>& frame) {
@@ -43,8 +47,10 @@ void FrameTree::Sync() {
     return true;
   });
   for (std::unique_ptr<Frame>& frame : leaving) Retire(std::move(frame));
-  if (!leaving.empty()) CheckLoaded();
   std::vector<Frame*> made;
+  std::vector<Frame*> all;
+  view_.MainFrames().Collect(all);
+  size_t room = kMaxFramesPerView - std::min(kMaxFramesPerView, all.size());
   if (depth_ < kMaxFrameDepth)
     for (const Node* element : elements) {
       auto known = std::find_if(frames_.begin(), frames_.end(),
@@ -53,10 +59,13 @@ void FrameTree::Sync() {
         if ((*known)->SourceChanged()) made.push_back(known->get());
         continue;
       }
+      if (room == 0) continue;
+      --room;
       frames_.push_back(std::make_unique<Frame>(view_, parent_, page_, element, depth_ + 1));
       made.push_back(frames_.back().get());
     }
   syncing_ = false;
+  if (!leaving.empty()) CheckLoaded();
   for (Frame* frame : made) frame->LoadSource();
 }
 
@@ -98,8 +107,13 @@ void FrameTree::Retire(std::unique_ptr<Frame> frame) {
   PostTask([retired] {});
 }
 
+void FrameTree::Changed() {
+  if (frames_.empty()) stale_ = true;
+  else Sync();
+}
+
 void FrameTree::SyncAll() {
-  Sync();
+  if (stale_) Sync();
   for (size_t i = 0; i < frames_.size(); ++i) frames_[i]->children().SyncAll();
 }
 
@@ -150,8 +164,7 @@ void Frame::LoadSource() {
   source_ = ElementSource();
   settled_ = false;
   LoadRequest request;
-  request.fromHttpPage = parentPage_.url().IsHttp();
-  request.referrer = request.fromHttpPage ? parentPage_.url().WithoutFragment() : std::string();
+  request.referrer = parentPage_.url().IsHttp() ? parentPage_.url().WithoutFragment() : std::string();
   if (const std::string* srcdoc = element_->IsElement("iframe") ? element_->Attribute("srcdoc") : nullptr) {
     request.url = ParseUrl("about:srcdoc");
     request.inMemory = true;
@@ -161,54 +174,99 @@ void Frame::LoadSource() {
     std::string address = src ? std::string(TrimAscii(*src)) : std::string();
     request.url = address.empty() ? ParseUrl("about:blank") : ResolveUrl(parentPage_.baseUrl(), address);
   }
+  Load(std::move(request));
+}
+
+// A document from the web, or one that took its origin from such a document
+// (about:blank, srcdoc): what it starts may not open files.
+bool Frame::FromWeb() const {
+  if (page_.url().IsHttp()) return true;
+  return page_.url().scheme == "about" && AroundFromWeb();
+}
+
+bool Frame::AroundFromWeb() const { return parent_ ? parent_->FromWeb() : view_.MainPage().url().IsHttp(); }
+
+void Frame::Load(LoadRequest request) {
+  if (closed_) return;
+  if (FromWeb() || AroundFromWeb()) request.fromHttpPage = true;
   navigation_.Navigate(std::move(request));
 }
 
+// Nothing the frame started reaches it afterwards: its posted work and the
+// answers to its fetches are dropped, its caret stops blinking.
 void Frame::Close() {
   if (closed_) return;
   children_.Clear();
   navigation_.Abandon();
+  input_.SetFocus(false);
   scripts_.Close();
   closed_ = true;
 }
 
-Rect Frame::ViewBox() const {
+namespace {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
+  return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
+}
+
+}  // namespace
+
+const LayoutBlock* Frame::Block() const {
   const LayoutResult& layout = parentPage_.layout();
   auto block = std::find_if(layout.blocks.begin(), layout.blocks.end(),
                             [&](const LayoutBlock& b) { return b.node == element_; });
-  if (block == layout.blocks.end()) return Rect{};
+  return block == layout.blocks.end() ? nullptr : &*block;
+}
+
+// The element's box less its borders and padding, where the view shows it:
+// moved by the scrolling of the document around (unless it is fixed there)
+// and by where that document is shown.
+Rect Frame::ContentBox() const {
+  const LayoutBlock* block = Block();
+  if (!block) return Rect{};
   const ComputedStyle& style = parentPage_.StyleOf(element_);
   const int width = parentPage_.viewportWidth();
-  Rect box = block->rect;
-  box.x += style.borderWidth[3] + std::max(0, style.padding[3].Resolve(width));
-  box.y += style.borderWidth[0] + std::max(0, style.padding[0].Resolve(width)) - parentPage_.interaction().ScrollY();
-  box.width -= style.borderWidth[1] + style.borderWidth[3] + std::max(0, style.padding[1].Resolve(width)) +
-               std::max(0, style.padding[3].Resolve(width));
-  box.height -= style.borderWidth[0] + style.borderWidth[2] + std::max(0, style.padding[0].Resolve(width)) +
-                std::max(0, style.padding[2].Resolve(width));
+  int edge[4];
+  for (int side = 0; side < 4; ++side) edge[side] = style.borderWidth[side] + std::max(0, style.padding[side].Resolve(width));
+  Rect box{block->rect.x + edge[3], block->rect.y + edge[0], block->rect.width - edge[1] - edge[3],
+           block->rect.height - edge[0] - edge[2]};
   if (box.Empty()) return Rect{};
-  // Inside the frame around this one, and no further.
+  const LayoutResult& layout = parentPage_.layout();
+  if (block->layer >= layout.layers.size() || !layout.layers[block->layer].fixed)
+    box.y -= parentPage_.interaction().ScrollY();
+  if (parent_) {
+    Rect around = parent_->ContentBox();
+    box.x += around.x;
+    box.y += around.y;
+  }
+  return box;
+}
+
+// The part of the content box that shows: inside the overflow clip around
+// the element and the frames around this one.
+Rect Frame::ViewBox() const {
+  Rect box = ContentBox();
+  if (box.Empty()) return Rect{};
   Rect outer = parent_ ? parent_->ViewBox()
                        : Rect{0, 0, view_.MainPage().viewportWidth(), view_.MainPage().viewportHeight()};
-  if (parent_) {
-    box.x += outer.x;
-    box.y += outer.y;
+  box = Intersection(box, outer);
+  const LayoutBlock* block = Block();
+  const LayoutResult& layout = parentPage_.layout();
+  if (block && block->clip && block->clip < layout.clips.size()) {
+    Rect clip = layout.clips[block->clip];
+    Rect around = parent_ ? parent_->ContentBox() : Rect{};
+    clip.x += around.x;
+    clip.y += around.y - parentPage_.interaction().ScrollY();
+    box = Intersection(box, clip);
   }
-  int left = std::max(box.x, outer.x), top = std::max(box.y, outer.y);
-  int right = std::min(box.Right(), outer.Right()), bottom = std::min(box.Bottom(), outer.Bottom());
-  if (right <= left || bottom <= top) return Rect{};
-  return Rect{left, top, right - left, bottom - top};
+  return box;
 }
 
 void Frame::EnsureLayout() {
-  const LayoutResult& layout = parentPage_.layout();
-  for (const LayoutBlock& block : layout.blocks) {
-    if (block.node != element_) continue;
-    const ComputedStyle& style = parentPage_.StyleOf(element_);
-    page_.SetViewportSize(std::max(0, block.rect.width - style.borderWidth[1] - style.borderWidth[3]),
-                          std::max(0, block.rect.height - style.borderWidth[0] - style.borderWidth[2]));
-    break;
-  }
+  Rect box = ContentBox();
+  page_.SetViewportSize(std::max(0, box.width), std::max(0, box.height));
   page_.EnsureLayout();
 }
 
@@ -275,22 +333,33 @@ void Frame::HistoryTraversed(const std::string& oldUrl, const std::string& newUr
 
 void Frame::RepaintAll() {
   if (closed_) return;
-  if (!children_.frames().empty()) children_.Sync();
+  children_.Changed();
   view_.ViewInput().Repaint(ViewBox());
 }
 
 void Frame::PageScrolled() { scripts_.PageScrolled(); }
 
 std::unique_ptr<PendingFetch> Frame::Fetch(const LoadRequest& request, std::function<void(FetchResult)> done) {
-  return view_.ViewLoads().Fetch(request, std::move(done));
+  return view_.ViewLoads().Fetch(request, [this, alive = std::weak_ptr<bool>(alive_), done = std::move(done)](
+                                              FetchResult result) {
+    if (!alive.expired() && !closed_) done(std::move(result));
+  });
 }
 
-FetchResult Frame::ReadFile(const Url& url) { return view_.ViewLoads().ReadFile(url); }
+// Files are for documents that are not of the web alone.
+FetchResult Frame::ReadFile(const Url& url) {
+  if (FromWeb()) {
+    FetchResult refused;
+    refused.error = "网上的网页不能打开本机的文件。";
+    return refused;
+  }
+  return view_.ViewLoads().ReadFile(url);
+}
 
 // Work for a frame that has gone by then is dropped.
 void Frame::Post(std::function<void()> task) {
-  view_.ViewLoads().Post([alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
-    if (!alive.expired()) task();
+  view_.ViewLoads().Post([this, alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
+    if (!alive.expired() && !closed_) task();
   });
 }
 
@@ -320,7 +389,7 @@ void Frame::ContextReleasing(jsExecState es) { view_.FrameContextReleasing(*this
 FetchResult Frame::FetchNow(const LoadRequest& request) { return view_.ViewDocument().FetchNow(request); }
 
 void Frame::Navigate(LoadRequest request) {
-  if (!closed_) navigation_.Navigate(std::move(request));
+  Load(std::move(request));
 }
 
 bool Frame::NavigateToFragment(const Url& url, bool replace) {
@@ -359,7 +428,7 @@ Scripting* Frame::ChildFrame(const Node* element) {
 
 // The element is read only while it is known to be in the document around.
 const Node* Frame::FrameElement() {
-  Siblings().Sync();
+  Siblings().SyncAll();
   return closed_ ? nullptr : element_;
 }
 
@@ -378,11 +447,10 @@ std::string Frame::Origin() const {
 
 // Frame points to view points: the box's corner is the frame's origin.
 void Frame::Repaint(const Rect& area) {
-  Rect box = ViewBox();
-  Rect moved{area.x + box.x, area.y + box.y, area.width, area.height};
-  int left = std::max(moved.x, box.x), top = std::max(moved.y, box.y);
-  int right = std::min(moved.Right(), box.Right()), bottom = std::min(moved.Bottom(), box.Bottom());
-  if (right > left && bottom > top) view_.ViewInput().Repaint(Rect{left, top, right - left, bottom - top});
+  if (closed_) return;
+  Rect origin = ContentBox();
+  Rect shown = Intersection(Rect{area.x + origin.x, area.y + origin.y, area.width, area.height}, ViewBox());
+  if (!shown.Empty()) view_.ViewInput().Repaint(shown);
 }
 
 void Frame::Scrolled(int) { RepaintAll(); }
@@ -402,15 +470,15 @@ void Frame::FollowLink(LoadRequest request, std::string_view target) {
     if (request.url.hasFragment && request.url.WithoutFragment() == page_.url().WithoutFragment())
       navigation_.NavigateToFragment(request.url, false, WKE_NAVIGATION_TYPE_LINKCLICK);
     else
-      navigation_.Navigate(std::move(request));
+      Load(std::move(request));
   } else if (EqualsIgnoringAsciiCase(target, "_parent") && parent_) {
-    parent_->navigation_.Navigate(std::move(request));
+    parent_->Load(std::move(request));
   } else {
     view_.ViewInput().FollowLink(std::move(request), target == "_parent" ? std::string_view("_top") : target);
   }
 }
 
-void Frame::Submit(LoadRequest request) { navigation_.Navigate(std::move(request)); }
+void Frame::Submit(LoadRequest request) { Load(std::move(request)); }
 bool Frame::Loading() const { return view_.ViewInput().Loading(); }
 bool Frame::CanGoInHistory(int offset) { return navigation_.history().CanGo(offset); }
 HWND Frame::HostWindow() const { return view_.ViewInput().HostWindow(); }

@@ -19,8 +19,10 @@
 
 namespace standin {
 
-// How deep frames nest: a page that frames itself stops there.
+// How deep frames nest, and how many one view shows: a page that frames
+// itself stops there, however many times it does.
 inline constexpr int kMaxFrameDepth = 6;
+inline constexpr size_t kMaxFramesPerView = 100;
 
 class Frame;
 class FrameTree;
@@ -61,7 +63,10 @@ class FrameTree {
   // a frame that loads its source, a frame whose element has left it goes
   // (its document, scripts, loads and timers with it).
   void Sync();
-  // Sync, here and in every frame inside.
+  // The document changed: a tree with frames syncs at once (a frame goes
+  // with its element), one without at the next SyncAll.
+  void Changed();
+  // Syncs the trees changed since their last sync, here and in every frame inside.
   void SyncAll();
   // The frame an element shows, made first when the element is new in the
   // document; null when it shows none (not in the document, nested too deep).
@@ -75,7 +80,6 @@ class FrameTree {
   // A frame of the tree finished loading, or went.
   void CheckLoaded();
 
-  const std::vector<std::unique_ptr<Frame>>& frames() const { return frames_; }
   // This tree's frames and every frame inside them, depth first.
   void Collect(std::vector<Frame*>& into) const;
   // The frame named name here or inside (a link's target), or null.
@@ -93,6 +97,7 @@ class FrameTree {
   Frame* parent_;
   int depth_;
   bool syncing_ = false;
+  bool stale_ = true;  // the document changed since the last Sync
   std::vector<std::unique_ptr<Frame>> frames_;
   std::vector<std::function<void()>> whenLoaded_;
 };
@@ -118,8 +123,10 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Scripting& scripts() { return scripts_; }
   PageInput& input() { return input_; }
   FrameTree& children() { return children_; }
-  // Where the frame shows its document in the view: the element's content
-  // box, clipped to the frames around it (empty when none of it shows).
+  // Where the frame's document is in the view: the element's content box
+  // (its corner is the document's viewport origin), and the part of it that
+  // shows (empty when none does).
+  Rect ContentBox() const;
   Rect ViewBox() const;
   // Lays out the frame's document for its box (the box's size as its viewport).
   void EnsureLayout();
@@ -174,6 +181,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   void Reload() override;
   void SubmitForm(const FormSubmission& form) override;
   StorageArea& Storage(bool local, const std::string& origin) override;
+  Scripting& Scripts() override { return scripts_; }
   Scripting* ChildFrame(const Node* element) override;
   Scripting* ParentFrame() override;
   const Node* FrameElement() override;
@@ -197,6 +205,13 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Page& parentPage_;
   const Node* element_;  // compared; read only right after a Sync of the tree (it may have left the document)
   std::string ElementSource() const;
+  // The element's box in the layout of the document around, or null.
+  const LayoutBlock* Block() const;
+  // Whether the frame's document, or the one around it, counts as from the web.
+  bool FromWeb() const;
+  bool AroundFromWeb() const;
+  // Every navigation of the frame: one started from the web opens no file.
+  void Load(LoadRequest request);
   // The tree the frame is in.
   FrameTree& Siblings();
   void Settle();

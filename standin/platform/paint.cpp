@@ -25,8 +25,8 @@ void Offset(DisplayList& list, int dx, int dy) {
 
 // The part of the dirty area an inset page shows, painted from its own display list.
 void PaintInset(Surface& surface, const InsetPage& inset, const Rect& dirty, bool transparent) {
-  int left = std::max(dirty.x, inset.box.x), top = std::max(dirty.y, inset.box.y);
-  int right = std::min(dirty.Right(), inset.box.Right()), bottom = std::min(dirty.Bottom(), inset.box.Bottom());
+  int left = std::max(dirty.x, inset.shown.x), top = std::max(dirty.y, inset.shown.y);
+  int right = std::min(dirty.Right(), inset.shown.Right()), bottom = std::min(dirty.Bottom(), inset.shown.Bottom());
   if (right <= left || bottom <= top) return;
   const Rect inside{left - inset.box.x, top - inset.box.y, right - left, bottom - top};
   DisplayList list = inset.page->ViewportDisplayList(inset.showCaret, &inside);

@@ -13,10 +13,12 @@
 namespace standin {
 
 // A page shown inside another one (a frame's document in its element's
-// box, view coordinates), laid out already, painted over the page around it.
+// box, view coordinates: its viewport's origin at the box's corner, and the
+// part of the box that shows), laid out already, painted over the page around it.
 struct InsetPage {
   const Page* page;
   Rect box;
+  Rect shown;
   bool showCaret;
 };
 

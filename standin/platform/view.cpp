@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/ascii.h"
 #include "platform/engine.h"
 #include "platform/engine_strings.h"
 #include "platform/fetch.h"
 #include "platform/fonts.h"
 #include "platform/paint.h"
-#include "core/ascii.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -123,14 +123,15 @@ void wkeWebViewObject::SchedulePaint() {
 
 void wkeWebViewObject::RepaintNow() {
   page.EnsureLayout();
-  subframes.SyncAll();
+  subframes.SyncAll();  // a frame that goes may reach the program
+  if (destroyed) return;
   std::vector<Frame*> all;
   subframes.Collect(all);
   std::vector<InsetPage> insets;
   for (Frame* frame : all) {
     frame->EnsureLayout();
-    Rect box = frame->ViewBox();
-    if (!box.Empty()) insets.push_back(InsetPage{&frame->page(), box, frame->input().CaretShown()});
+    Rect shown = frame->ViewBox();
+    if (!shown.Empty()) insets.push_back(InsetPage{&frame->page(), frame->ContentBox(), shown, frame->input().CaretShown()});
   }
   for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown(), insets)) {
     Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
@@ -190,7 +191,7 @@ void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::
 // The old document's frames go with its scripts.
 void wkeWebViewObject::CloseScripts() {
   subframes.Clear();
-  focusedFrame = nullptr;
+  focusedFrame = hoveredFrame = nullptr;
   if (!destroyed) scripts.Close();
 }
 
@@ -223,7 +224,7 @@ void wkeWebViewObject::ResourcesChanged(bool styles) {
 // A document with frames is checked for frames gone or new on each change;
 // one without, at the next paint.
 void wkeWebViewObject::RepaintAll() {
-  if (!subframes.frames().empty()) subframes.Sync();
+  subframes.Changed();
   surface.InvalidateAll();
   SchedulePaint();
 }
@@ -347,6 +348,68 @@ Frame* wkeWebViewObject::FrameAt(int x, int y) {
   return subframes.At(x, y);
 }
 
+// The input keys go to: the frame last clicked, while it lives.
+PageInput& wkeWebViewObject::KeyInput() {
+  Frame* focused = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+  return focused ? focused->input() : input;
+}
+
+// The input of the frame the mouse is over, while it lives.
+PageInput& wkeWebViewObject::HoverInput() {
+  Frame* hovered = hoveredFrame ? FindFrame(hoveredFrame) : nullptr;
+  return hovered ? hovered->input() : input;
+}
+
+// The input of the frame under a view point, the point made the frame's.
+// The frame the mouse leaves hears it leave; a button pressed moves the
+// keys' focus to the frame under it.
+PageInput& wkeWebViewObject::MouseInput(unsigned message, int* x, int* y) {
+  if (message == WM_MOUSELEAVE) {
+    PageInput& hovered = HoverInput();
+    hoveredFrame = nullptr;
+    return hovered;
+  }
+  Frame* under = FrameAt(*x, *y);
+  if (PageInput& before = HoverInput(); &before != (under ? &under->input() : &input)) {
+    before.Mouse(WM_MOUSELEAVE, 0, 0, 0);
+    if (destroyed) return input;
+    hoveredFrame = under;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    Frame* had = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+    PageInput& before = had ? had->input() : input;
+    PageInput& after = under ? under->input() : input;
+    if (&before != &after) {
+      bool focused = before.focused();
+      before.SetFocus(false);
+      focusedFrame = under;
+      after.SetFocus(focused);
+      // The document the keys leave lets go of its focused element.
+      Page& left = had ? had->page() : page;
+      if (const Node* blurred = left.interaction().Focused()) {
+        left.interaction().Focus(nullptr);
+        RepaintAll();
+        (had ? had->scripts() : scripts).FireDomEvent(blurred, DomEvent{.type = "blur"});
+        if (destroyed) return input;
+      }
+    }
+  }
+  if (!under) return input;
+  Rect origin = under->ContentBox();
+  *x -= origin.x;
+  *y -= origin.y;
+  return under->input();
+}
+
+Rect wkeWebViewObject::CaretRect() {
+  Frame* focused = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+  if (!focused) return input.CaretRect();
+  Rect caret = focused->input().CaretRect();
+  if (caret.Empty()) return caret;
+  Rect origin = focused->ContentBox();
+  return Rect{caret.x + origin.x, caret.y + origin.y, caret.width, caret.height};
+}
+
 void wkeWebViewObject::Navigate(LoadRequest request) { navigation.Navigate(std::move(request)); }
 
 bool wkeWebViewObject::NavigateToFragment(const Url& url, bool replace) {
@@ -399,6 +462,10 @@ bool wkeWebViewObject::FireDomEvent(const Node* target, const DomEvent& event) {
 // A link's target: this page, a frame of it by name, or a new window (for
 // _blank and for a name no frame has, as browsers open one so named).
 void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) {
+  if (request.url.scheme == "javascript") {
+    scripts.RunJavascriptUrl(request.url);
+    return;
+  }
   bool newWindow = false;
   if (!target.empty() && !EqualsIgnoringAsciiCase(target, "_self") && !EqualsIgnoringAsciiCase(target, "_top") &&
       !EqualsIgnoringAsciiCase(target, "_parent")) {
@@ -408,10 +475,6 @@ void wkeWebViewObject::FollowLink(LoadRequest request, std::string_view target) 
       return;
     }
     newWindow = true;
-  }
-  if (request.url.scheme == "javascript") {
-    scripts.RunJavascriptUrl(request.url);
-    return;
   }
   // A link to a fragment of the page shown keeps the page.
   if (!newWindow && request.url.hasFragment && request.url.WithoutFragment() == page.url().WithoutFragment()) {

@@ -97,6 +97,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Scripting scripts{*this, page};
   standin::FrameTree subframes{*this, page, nullptr, 0};  // the main document's frames
   standin::Frame* focusedFrame = nullptr;  // the frame keys go to (null: the main frame); checked before use
+  standin::Frame* hoveredFrame = nullptr;  // the frame the mouse is over (null: the main frame); checked before use
 
   // Strings handed out by the getters, valid until the next call that changes them.
   std::string urlOut;
@@ -163,6 +164,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void SubmitForm(const standin::FormSubmission& form) override;
   standin::StorageArea& Storage(bool local, const std::string& origin) override;
 
+  standin::Scripting& Scripts() override { return scripts; }
   standin::Scripting* ChildFrame(const standin::Node* element) override;
   standin::Scripting* ParentFrame() override { return nullptr; }
   const standin::Node* FrameElement() override { return nullptr; }
@@ -183,6 +185,13 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Frame* FindFrame(const void* handle) const;
   // Where input at a view point goes: the deepest frame whose box holds it (null: the main frame).
   standin::Frame* FrameAt(int x, int y);
+  // The input of the frame keys go to, of the one the mouse is over, and of
+  // the one a mouse message at (x, y) goes to, the point made that frame's.
+  standin::PageInput& KeyInput();
+  standin::PageInput& HoverInput();
+  standin::PageInput& MouseInput(unsigned message, int* x, int* y);
+  // The caret of the frame keys go to, in view coordinates (empty for none).
+  standin::Rect CaretRect();
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;

@@ -102,10 +102,15 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   api::jsSetGlobal(es, "fromProgram", api::wkeRunJsByFrame(view, sub, "'own'", false));
   EXPECT_EQ(InFrame(sub, "fromProgram"), "own");
   EXPECT_EQ(TitleAfter("document.title = typeof fromProgram;"), "undefined") << "the main frame's globals are its own";
+  api::wkeInsertCSSByFrame(view, sub, "#p { color: #ff0000 }");
+  EXPECT_EQ(InFrame(sub, "getComputedStyle(document.getElementById('p')).color"), "rgb(255, 0, 0)");
+  EXPECT_EQ(TitleAfter("document.title = getComputedStyle(document.body).color;"), "rgb(0, 0, 0)");
   EXPECT_EQ(Described(api::wkeRunJsByFrame(view, sub, "parent.document.body.id = 'b'; parent === top", false)),
             "boolean:true");
   EXPECT_EQ(TitleAfter("document.title = document.body.id;"), "b");
 
+  // A window held follows its frame to the documents it shows next.
+  EXPECT_EQ(TitleAfter("held = f.contentWindow; document.title = held.answer;"), "42");
   // A link that targets the frame by name loads in the frame only.
   ASSERT_TRUE(TitleAfter("document.getElementById('retarget').click();").size());
   ASSERT_TRUE(PumpUntil([&] { return FrameUrl(sub) == ServerUrl("/page/frames-inner?again"); })) << FrameUrl(sub);
@@ -115,6 +120,8 @@ TEST_F(Frames, AnIframeHasItsOwnDocumentContextAndFrameWord) {
   api::wkeRunJsByFrame(view, sub, "location.href = '/page/blank';", false);
   ASSERT_TRUE(PumpUntil([&] { return FrameUrl(sub) == ServerUrl("/page/blank"); })) << FrameUrl(sub);
   EXPECT_EQ(Url(), ServerUrl("/page/frames-outer"));
+  EXPECT_EQ(TitleAfter("document.title = held.location.pathname + ':' + (held === f.contentWindow) + ':' + typeof held.answer;"),
+            "/page/blank:true:undefined");
 
   // A new document of the main frame takes the frame with it.
   size_t released = contexts.Count("release", sub);
@@ -180,14 +187,32 @@ TEST_F(Frames, AnotherOriginIsReachedOnlyThroughMessages) {
       {"var r; try { r = frames[0].answer; frames[0].answer = 1; r = 'read'; } catch (e) { r = e.message.split(':')[0]; } document.title = r;",
        "SecurityError"},
   });
+  // Its location can be set all the same, here to a page of this origin, which can be read then.
+  TitleAfter(("frames[0].location = '" + ServerUrl("/page/first") + "';").c_str());
+  ASSERT_TRUE(PumpUntil([&] {
+    TitleAfter("var d = document.getElementById('x').contentDocument; document.title = d ? d.title : '';");
+    return Title() == "First page";
+  })) << Title();
+}
+
+// Whether the program saw a user's gesture from inside the frame's handlers.
+std::vector<bool> frameGestures;
+wkeWebView gestureView = nullptr;
+jsValue RecordFrameGesture(jsExecState, void*) {
+  frameGestures.push_back(api::wkeIsProcessingUserGesture(gestureView));
+  return api::jsUndefined();
 }
 
 TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
+  frameGestures.clear();
+  gestureView = view;
+  api::wkeJsBindFunction("recordFrameGesture", &RecordFrameGesture, nullptr, 0);
   ASSERT_TRUE(LoadHtml(
       L"<body style='margin:0'><iframe id=f style='margin:10px' width=200 height=100 srcdoc=\""
       L"<body style='margin:0;background:#00ff00'><input id=t style='margin:0'>"
-      L"<script>var clicks = [];document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); };</script>"
-      L"\"></iframe><span id=after>after</span>"));
+      L"<script>var clicks = [], outs = 0;document.onclick = function (e) { clicks.push(e.clientX + ',' + e.clientY); recordFrameGesture(); };"
+      L"document.getElementById('t').onmouseout = function () { outs++; };</script>"
+      L"\"></iframe><span id=after>after</span><input id=m onblur=\"document.title = 'main blurred'\">"));
   ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
   wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
   ASSERT_TRUE(PumpUntil([&] { return CountPixels(0xFF00FF00) > 0; })) << "the frame's document is painted";
@@ -207,10 +232,25 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   EXPECT_EQ(pixels[size_t(110) * kWidth + 200], 0xFF00FF00u) << "inside the box, below the input";
 
   // A click inside the box reaches the frame's document at its own point; typed text goes to its input.
+  TitleAfter("document.getElementById('m').focus();");
   Click(12 + 5, 12 + 5);
+  EXPECT_EQ(Title(), "main blurred") << "the page's focused control lets go";
+  EXPECT_EQ(TitleAfter("document.title = document.activeElement.tagName;"), "BODY");
   Type(L"abc");
+  wkeRect caret = api::wkeGetCaretRect(view);
+  EXPECT_GT(caret.x, 12 + 3) << "after the typed text, in the view's coordinates";
+  EXPECT_GE(caret.y, 12);
+  EXPECT_LT(caret.y + caret.h, 12 + 40);
   Click(12 + 180, 12 + 5);
   EXPECT_EQ(InFrame(sub, "document.getElementById('t').value + '|' + clicks.join(';')"), "abc|5,5;180,5");
+  // The cursor is the frame's while the mouse is over it; leaving it, its document hears so.
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 12 + 5, 12 + 5, 0);
+  EXPECT_EQ(api::wkeGetCursorInfoType(view), 3) << "the I-beam of the frame's text box";
+  api::wkeFireMouseEvent(view, WM_MOUSEMOVE, 400, 250, 0);
+  EXPECT_EQ(api::wkeGetCursorInfoType(view), 0);
+  EXPECT_EQ(InFrame(sub, "outs"), "2");
+  EXPECT_EQ(frameGestures, (std::vector<bool>{true, true})) << "the frame's click handlers run for the user";
+  gestureView = nullptr;
 }
 
 TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {
@@ -224,6 +264,24 @@ TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {
   EXPECT_EQ(TitleAfter("document.title = pageYOffset;"), "0") << "the page around stays";
   EXPECT_TRUE(api::wkeFireMouseWheelEvent(view, 300, 200, -120, 0));
   EXPECT_NE(TitleAfter("document.title = pageYOffset;"), "0") << "outside the frame, the page scrolls";
+}
+
+// A frame half scrolled out of the view keeps its document where it was:
+// what shows is painted, a click lands at the frame's own point.
+TEST_F(Frames, AFramePartlyOutOfViewKeepsItsOrigin) {
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0;height:2000px'><div style='height:100px'></div>"
+                       L"<iframe width=200 height=100 srcdoc=\"<body style='margin:0;background:#00ff00'><div style='height:100px'></div>"
+                       L"<script>var at = '';document.onmousedown = function (e) { at = e.clientX + ',' + e.clientY; };"
+                       L"</script></body>\"></iframe>"));
+  ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
+  wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
+  ASSERT_TRUE(PumpUntil([&] { return CountPixels(0xFF00FF00) == size_t(200 * 100); }));
+  TitleAfter("scrollTo(0, 150);");
+  PumpPending();
+  // The content box was at 102..202 of the page: 52 of its rows show.
+  EXPECT_EQ(CountPixels(0xFF00FF00), size_t(200 * 52));
+  Click(2 + 50, 20);
+  EXPECT_EQ(InFrame(sub, "at"), "50,68");
 }
 
 // The frame's loads are the view's: its cookies, its proxy and the loader's
@@ -262,16 +320,22 @@ TEST_F(Frames, AFrameLoadsThroughTheViewsLoader) {
 }
 
 TEST_F(Frames, NestingStopsAndARemovedFrameGoesWithItsTimers) {
-  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-self")));
-  ASSERT_TRUE(PumpUntil([&] { return contexts.ready.size() >= 7; }));
-  PumpUntil([] { return false; }, 500);
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-self")));  // its load waits for every frame's
   std::vector<wkeWebFrameHandle> distinct = contexts.ready;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   EXPECT_EQ(distinct.size(), 7u) << "the main frame and six nested frames, no more";
   EXPECT_EQ(contexts.ready.size(), 7u) << "each document once";
-  contexts = {};
 
+  // Nor does one that frames itself five times over.
+  contexts = {};
+  ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-wide")));
+  distinct = contexts.ready;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), 101u) << "the main frame and a hundred frames";
+
+  contexts = {};
   ASSERT_TRUE(LoadUrl(ServerUrl("/page/frames-outer")));
   ASSERT_TRUE(PumpUntil([&] {
     TitleAfter("document.title = window.ticks > 2 ? 'ticking' : '';");
@@ -301,6 +365,18 @@ TEST_F(Frames, AnHttpFrameNeverOpensAFile) {
   wkeWebFrameHandle sub = contexts.Subframe(api::wkeWebFrameGetMainFrame(view));
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(Described(api::wkeRunJsByFrame(view, sub, "document.body.innerHTML.indexOf('first page of the') < 0", false)),
+            "boolean:true");
+  // Nor does a blank frame of the page, sent there by the page's script.
+  TitleAfter(("var b = document.createElement('iframe'); document.body.appendChild(b);"
+              "b.onload = function () { document.title = 'blank loaded'; };"
+              "b.contentWindow.location.href = '" + file + "';")
+                 .c_str());
+  ASSERT_TRUE(WaitForTitle("blank loaded"));
+  wkeWebFrameHandle blank = nullptr;
+  for (const FrameContexts::Event& e : contexts.events)
+    if (FrameUrl(e.frame) == file && e.frame != sub) blank = e.frame;
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(Described(api::wkeRunJsByFrame(view, blank, "document.body.innerHTML.indexOf('first page of the') < 0", false)),
             "boolean:true");
 }
 

@@ -1,5 +1,8 @@
 // The input exports: mouse, wheel, keys, typed text, focus, the caret and
 // the cursor, the editor commands and the context menu, for the view's input part.
+#include <algorithm>
+#include <vector>
+
 #include "platform/exports/exports.h"
 #include "platform/view.h"
 
@@ -7,46 +10,19 @@ using namespace standin;
 
 namespace {
 bool TakesMouse(wkeWebView view) { return view && !view->destroyed && view->mouseEnabled; }
-
-// The input of the frame keys go to: the one last clicked, while it lives.
-PageInput& KeyInput(wkeWebView view) {
-  Frame* focused = view->focusedFrame ? view->FindFrame(view->focusedFrame) : nullptr;
-  return focused ? focused->input() : view->input;
-}
-
-// The input of the frame under a view point, the point made the frame's.
-// A button pressed there moves the keys' focus to that frame.
-PageInput& MouseInput(wkeWebView view, unsigned message, int* x, int* y) {
-  Frame* under = view->FrameAt(*x, *y);
-  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
-    PageInput& before = KeyInput(view);
-    PageInput& after = under ? under->input() : view->input;
-    if (&before != &after) {
-      bool focused = before.focused();
-      before.SetFocus(false);
-      view->focusedFrame = under;
-      after.SetFocus(focused);
-    }
-  }
-  if (!under) return view->input;
-  Rect box = under->ViewBox();
-  *x -= box.x;
-  *y -= box.y;
-  return under->input();
-}
 }  // namespace
 
 bool wkeFireMouseEvent(wkeWebView view, unsigned message, int x, int y, unsigned flags) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  return MouseInput(view, message, &x, &y).Mouse(message, x, y, flags);
+  return view->MouseInput(message, &x, &y).Mouse(message, x, y, flags);
 }
 
 // The wheel scrolls the box or the frame under the mouse (x, y in view coordinates).
 bool wkeFireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned) {
   if (!TakesMouse(view)) return false;
   ViewFrame frame(view);
-  PageInput& input = MouseInput(view, WM_MOUSEWHEEL, &x, &y);
+  PageInput& input = view->MouseInput(WM_MOUSEWHEEL, &x, &y);
   return input.Wheel(x, y, delta);
 }
 
@@ -60,32 +36,32 @@ bool wkeFireContextMenuEvent(wkeWebView view, int x, int y, unsigned) {
 bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).KeyDown(virtualKeyCode);
+  return view->KeyInput().KeyDown(virtualKeyCode);
 }
 
 bool wkeFireKeyUpEvent(wkeWebView view, unsigned virtualKeyCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).KeyUp(virtualKeyCode);
+  return view->KeyInput().KeyUp(virtualKeyCode);
 }
 
 bool wkeFireKeyPressEvent(wkeWebView view, unsigned charCode, unsigned, bool systemKey) {
   if (!view || view->destroyed || systemKey) return false;
   ViewFrame frame(view);
-  return KeyInput(view).Character(charCode);
+  return view->KeyInput().Character(charCode);
 }
 
 void wkeSetFocus(wkeWebView view) {
-  if (view) KeyInput(view).SetFocus(true);
+  if (view) view->KeyInput().SetFocus(true);
 }
 
 void wkeKillFocus(wkeWebView view) {
-  if (view) KeyInput(view).SetFocus(false);
+  if (view) view->KeyInput().SetFocus(false);
 }
 
 wkeRect wkeGetCaretRect(wkeWebView view) {
   if (!view) return wkeRect{};
-  Rect caret = view->input.CaretRect();
+  Rect caret = view->CaretRect();
   return caret.Empty() ? wkeRect{} : wkeRect{caret.x, caret.y, caret.width, caret.height};
 }
 
@@ -93,7 +69,7 @@ namespace {
 void RunCommand(wkeWebView view, EditorCommand command) {
   if (!view || view->destroyed) return;
   ViewFrame frame(view);
-  KeyInput(view).Run(command);
+  view->KeyInput().Run(command);
 }
 }  // namespace
 
@@ -115,12 +91,18 @@ void wkeSetEditable(wkeWebView view, bool editable) {
 // The cursor for WM_SETCURSOR: a hand over links, an I-beam over text controls.
 bool wkeFireWindowsMessage(wkeWebView view, HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
   if (!view || message != WM_SETCURSOR) return false;
-  view->input.ShowCursor();
+  view->HoverInput().ShowCursor();
   if (result) *result = TRUE;
   return true;
 }
 
-// True while a handler of the user's input (a click, a key) runs.
-bool wkeIsProcessingUserGesture(wkeWebView view) { return view && view->scripts.ProcessingUserGesture(); }
+// True while a handler of the user's input (a click, a key) runs, in any frame.
+bool wkeIsProcessingUserGesture(wkeWebView view) {
+  if (!view) return false;
+  if (view->scripts.ProcessingUserGesture()) return true;
+  std::vector<Frame*> frames;
+  view->subframes.Collect(frames);
+  return std::any_of(frames.begin(), frames.end(), [](Frame* frame) { return frame->scripts().ProcessingUserGesture(); });
+}
 
-int wkeGetCursorInfoType(wkeWebView view) { return view ? view->input.CursorType() : 0; }
+int wkeGetCursorInfoType(wkeWebView view) { return view ? view->HoverInput().CursorType() : 0; }

@@ -49,14 +49,13 @@ Com<HostObject> MakeLocationObject(ScriptContext* context);
 void NavigateTo(ScriptContext& context, const std::string& href, bool replace);
 Com<HostObject> MakeHistoryObject(ScriptContext* context);
 
-// Frames (frame_members.cpp). The window of target as viewer's scripts see
-// it: the window itself for the same origin, else a proxy that cannot be
-// read (null for none); the window around of, and the topmost one (of
-// itself for the main frame); the element framing the context's document
+// Frames (frame_members.cpp). The window of the context's frame (parent
+// false) or of the one around it (itself for the main frame), and the
+// topmost one, as the running script reaches them (another frame's window
+// through that frame's proxy); the element framing the context's document
 // (null for the main frame or another origin); the frames of its document.
-Variant WindowFor(ScriptContext& viewer, ScriptContext* target);
-Variant ParentWindow(ScriptContext& viewer, ScriptContext& of);
-Variant TopWindow(ScriptContext& viewer, ScriptContext& of);
+Variant ParentWindow(ScriptContext& of, bool parent);
+Variant TopWindow(ScriptContext& of);
 Variant FrameElementOf(ScriptContext& context);
 int FrameCount(ScriptContext& context);
 // The index of the frame a window member names ("0", or a frame's name); -1 for none.

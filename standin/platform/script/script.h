@@ -88,10 +88,11 @@ class DocumentHost {
   // storage folder) or this view's session storage.
   virtual StorageArea& Storage(bool local, const std::string& origin) = 0;
 
-  // The frames around the document: the scripts of the frame one of its
-  // <iframe> or <frame> elements shows (null for none), those of the
-  // document it is framed in (null for the main frame), and the element
-  // that frames it (null for the main frame).
+  // The frames around the document: its own scripts, the scripts of the
+  // frame one of its <iframe> or <frame> elements shows (null for none),
+  // those of the document it is framed in (null for the main frame), and
+  // the element that frames it (null for the main frame).
+  virtual Scripting& Scripts() = 0;
   virtual Scripting* ChildFrame(const Node* element) = 0;
   virtual Scripting* ParentFrame() = 0;
   virtual const Node* FrameElement() = 0;
@@ -165,6 +166,8 @@ class Scripting {
   // frames; null when none can be made or the view went.
   ScriptContext* Context() { return Open(); }
   DocumentHost& host() { return host_; }
+  // Empty once this Scripting has gone (the frame went), for objects that outlive it.
+  std::weak_ptr<Scripting*> Handle() const { return self_; }
 
   // Whether a handler of the user's input runs now (wkeIsProcessingUserGesture).
   bool ProcessingUserGesture() const { return userGesture_ > 0; }
@@ -176,6 +179,7 @@ class Scripting {
   Page& page_;
   Com<ScriptContext> context_;
   int userGesture_ = 0;
+  std::shared_ptr<Scripting*> self_ = std::make_shared<Scripting*>(this);
 };
 
 // The engine's script functions that no view names.

@@ -18,7 +18,7 @@ bool Contains(Node& root, const Node* wanted) {
 
 Scripting::Scripting(DocumentHost& host, Page& page) : host_(host), page_(page) {}
 
-Scripting::~Scripting() = default;
+Scripting::~Scripting() { *self_ = nullptr; }
 
 // The context of the document, opened (with its callback) when missing.
 ScriptContext* Scripting::Open() {

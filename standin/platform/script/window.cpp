@@ -238,8 +238,8 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
   static constexpr Entry kTable[] = {
       {.name = L"window", .get = self},
       {.name = L"self", .get = self},
-      {.name = L"top", .get = [](WindowObject& w) { return TopWindow(*w.context_, *w.context_); }},
-      {.name = L"parent", .get = [](WindowObject& w) { return ParentWindow(*w.context_, *w.context_); }},
+      {.name = L"top", .get = [](WindowObject& w) { return TopWindow(*w.context_); }},
+      {.name = L"parent", .get = [](WindowObject& w) { return ParentWindow(*w.context_, true); }},
       {.name = L"frames", .get = self},
       {.name = L"length", .get = [](WindowObject& w) { return IntVariant(FrameCount(*w.context_)); }},
       {.name = L"opener", .get = [](WindowObject&) { return NullVariant(); }},
