@@ -63,6 +63,10 @@ struct ScriptState {
   int running = 0;              // scripts running now, in every context
   std::vector<ScriptContext*> runningIn;  // their contexts, the innermost last
   std::unique_ptr<Watchdog> watchdog;     // made with the first script, ended at wkeFinalize
+
+  // A process that ends without wkeFinalize ends the watchdog's thread
+  // itself; joining it as the module goes would wait for good.
+  ~ScriptState() { static_cast<void>(watchdog.release()); }
 };
 
 ScriptState& State() {

@@ -15,8 +15,11 @@ Watchdog::~Watchdog() {
   thread_.join();
 }
 
+// The thread is woken only when it waits for no deadline: a deadline it waits
+// for comes before the run's own (or is it), and it waits on from there.
 void Watchdog::Arm(Interrupt interrupt) {
   Interrupt previous;
+  bool wake;
   {
     std::lock_guard lock(mutex_);
     previous = std::exchange(interrupt_, std::move(interrupt));
@@ -24,8 +27,9 @@ void Watchdog::Arm(Interrupt interrupt) {
     since_ = Clock::now();
     pauses_ = 0;
     fired_ = interrupted_ = false;
+    wake = idle_;
   }
-  changed_.notify_one();
+  if (wake) changed_.notify_one();
 }
 
 bool Watchdog::Disarm() {
@@ -41,12 +45,14 @@ void Watchdog::Pause() {
 }
 
 void Watchdog::Resume() {
+  bool wake;
   {
     std::lock_guard lock(mutex_);
     if (pauses_ == 0 || --pauses_ > 0) return;
     since_ = Clock::now();
+    wake = idle_;
   }
-  changed_.notify_one();
+  if (wake) changed_.notify_one();
 }
 
 bool Watchdog::paused() const {
@@ -63,7 +69,9 @@ void Watchdog::Watch() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (!interrupt_ || fired_ || pauses_ > 0) {
+      idle_ = true;
       changed_.wait(lock);
+      idle_ = false;
       continue;
     }
     const Clock::time_point deadline = since_ + (limit_ - used_);

@@ -51,6 +51,7 @@ class Watchdog {
   int pauses_ = 0;
   bool fired_ = false;        // the interrupt was called in this run
   bool interrupted_ = false;  // and the script was interrupted
+  bool idle_ = false;  // the thread waits for no deadline
   bool stopping_ = false;
   std::thread thread_;  // last: it starts once the rest is made
 };
