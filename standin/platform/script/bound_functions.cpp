@@ -19,6 +19,7 @@ class NativeFunction : public HostObject {
   HRESULT CallSelf(const Args&, IDispatch*, VARIANT* result, EXCEPINFO*) override {
     if (!context_->host()) return S_OK;
     ScriptContext::ValueScope scope(*context_.get());
+    ScriptContext::WaitingOnProgram waiting;
     Variant value = context_->FromJs(function_(context_->es(), param_));
     value.MoveTo(result);
     return S_OK;
@@ -66,6 +67,7 @@ class RecordFunction : public HostObject {
     jsValue self = context_->ToJs(DispatchVariant(this).v);
     std::vector<jsValue> values;
     for (size_t i = 0; i < args.size(); ++i) values.push_back(context_->ToJs(*args[i]));
+    ScriptContext::WaitingOnProgram waiting;
     jsValue answer = data_->callAsFunction(context_->es(), self, values.data(), static_cast<int>(values.size()));
     Variant value = context_->FromJs(answer);
     value.MoveTo(result);

@@ -12,6 +12,7 @@
 #include "platform/script/node_object.h"
 #include "platform/script/objects.h"
 #include "platform/script/prelude.h"
+#include "platform/script/watchdog.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -22,6 +23,10 @@ namespace {
 constexpr CLSID kJScript9 = {0x16d51579, 0xa30b, 0x4c8b, {0xa2, 0x76, 0x0f, 0xf4, 0xdc, 0x41, 0xe7, 0x55}};
 constexpr CLSID kJScript = {0xf414c260, 0x6ac0, 0x11cf, {0xb6, 0xd1, 0x00, 0xaa, 0x00, 0xbb, 0xbb, 0x58}};
 constexpr int kEs5Version = 0x502;  // the ES5 language in the browser's flavour
+
+// A script that runs this long of its own time is stopped, as browsers stop one.
+constexpr std::chrono::seconds kScriptTimeLimit{10};
+constexpr std::string_view kScriptStopped = "A script on this page ran too long and was stopped.";
 
 // Script value tags (see script_context.h).
 constexpr jsValue kTagShift = 56;
@@ -57,11 +62,22 @@ struct ScriptState {
   bool comInitialized = false;  // ours to undo at wkeFinalize
   int running = 0;              // scripts running now, in every context
   std::vector<ScriptContext*> runningIn;  // their contexts, the innermost last
+  std::unique_ptr<Watchdog> watchdog;     // made with the first script, ended at wkeFinalize
+
+  // A process that ends without wkeFinalize ends the watchdog's thread
+  // itself; joining it as the module goes would wait for good.
+  ~ScriptState() { static_cast<void>(watchdog.release()); }
 };
 
 ScriptState& State() {
   static ScriptState state;
   return state;
+}
+
+Watchdog& ScriptWatchdog() {
+  std::unique_ptr<Watchdog>& watchdog = State().watchdog;
+  if (!watchdog) watchdog = std::make_unique<Watchdog>(kScriptTimeLimit);
+  return *watchdog;
 }
 
 // code as a script string literal.
@@ -136,7 +152,19 @@ HRESULT ScriptContext::Site::OnScriptError(IActiveScriptError* error) {
 
 // ---- The context ---------------------------------------------------------
 
+// The outermost script arms the watchdog with its engine (held until it is
+// disarmed); a script run while another waits on the program counts its own
+// time again until it returns.
 ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
+  if (State().running == 0) {
+    ScriptWatchdog().Arm([engine = context->engine_] {
+      EXCEPINFO exception{};
+      return engine && SUCCEEDED(engine->InterruptScriptThread(SCRIPTTHREADID_ALL, &exception, 0));
+    });
+  } else if (ScriptWatchdog().paused()) {
+    resumed_ = true;
+    ScriptWatchdog().Resume();
+  }
   ++context_->running_;
   ++State().running;
   State().runningIn.push_back(context);
@@ -145,6 +173,11 @@ ScriptContext::Running::Running(ScriptContext* context) : context_(context) {
 ScriptContext::Running::~Running() {
   --State().running;
   State().runningIn.pop_back();
+  if (State().running == 0) {
+    if (ScriptWatchdog().Disarm()) context_->Console(WKE_CONSOLE_ERROR, kScriptStopped);
+  } else if (resumed_) {
+    ScriptWatchdog().Pause();
+  }
   if (--context_->running_ != 0) return;
   if (!context_->host_) {
     context_->Shutdown();  // it closed while the script ran
@@ -160,6 +193,10 @@ ScriptContext::Running::~Running() {
 }
 
 bool ScriptContext::AnyRunning() { return State().running > 0; }
+
+ScriptContext::WaitingOnProgram::WaitingOnProgram() { ScriptWatchdog().Pause(); }
+
+ScriptContext::WaitingOnProgram::~WaitingOnProgram() { ScriptWatchdog().Resume(); }
 
 ScriptContext* ScriptContext::Current() { return State().runningIn.empty() ? nullptr : State().runningIn.back(); }
 
@@ -333,6 +370,7 @@ void ScriptContext::Bind(std::wstring name, jsNativeFunction function, void* par
 
 void ScriptContext::ReleaseThread() {
   ScriptState& state = State();
+  state.watchdog.reset();
   for (IdleEngine& idle : state.idleEngines) idle.engine->Close();
   state.idleEngines.clear();
   if (state.comInitialized) CoUninitialize();
@@ -458,7 +496,9 @@ bool ScriptContext::Finish(HRESULT status, EXCEPINFO& exception, Variant& value,
 }
 
 void ScriptContext::ReportError(const std::string& message, unsigned line) {
-  if (!host_) return;
+  // The error of a script the watchdog stopped is reported as that, once,
+  // when the script has returned.
+  if (!host_ || ScriptWatchdog().interrupted()) return;
   // window.onerror(message, source, line, column, error); true keeps it
   // from the console. An error inside it is only reported.
   Variant handler = window_->HandlerValue("error");

@@ -77,6 +77,16 @@ class ScriptContext {
   // Whether a script runs now in any context; the context of the innermost one, or null.
   static bool AnyRunning();
   static ScriptContext* Current();
+  // While one lives, the running script waits on the program (a dialog, a
+  // function the program gave scripts): the time does not count as the
+  // script's own toward the slow-script limit.
+  class WaitingOnProgram {
+   public:
+    WaitingOnProgram();
+    ~WaitingOnProgram();
+    WaitingOnProgram(const WaitingOnProgram&) = delete;
+    WaitingOnProgram& operator=(const WaitingOnProgram&) = delete;
+  };
 
   void AddRef() { ++references_; }
   void Release() {
@@ -271,7 +281,8 @@ class ScriptContext {
     ScriptContext* context_;
   };
 
-  // Keeps the context alive and counts the script running in it.
+  // Keeps the context alive, counts the script running in it, and has the
+  // slow-script watchdog count its time.
   class Running {
    public:
     explicit Running(ScriptContext* context);
@@ -281,6 +292,7 @@ class ScriptContext {
 
    private:
     Com<ScriptContext> context_;
+    bool resumed_ = false;  // it runs while an outer script waits on the program
   };
 
   // The document's scripts, to be run in order.

@@ -282,10 +282,12 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"screenLeft", .get = [](WindowObject&) { return IntVariant(0); }},
       {.name = L"screenTop", .get = [](WindowObject&) { return IntVariant(0); }},
       {.name = L"devicePixelRatio", .get = [](WindowObject&) { return IntVariant(1); }},
-      // While a dialog is open the view shows the title the page has.
+      // While a dialog is open the view shows the title the page has, and
+      // the script's time stands still.
       {.name = L"alert",
        .call =
            [](WindowObject& w, const Args& args, Variant&, EXCEPINFO*) {
+             ScriptContext::WaitingOnProgram waiting;
              w.context_->ReportTitle();
              if (DocumentHost* host = w.context_->host()) host->Alert(args.size() ? args.Text(0) : std::string());
              return S_OK;
@@ -293,6 +295,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"confirm",
        .call =
            [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO*) {
+             ScriptContext::WaitingOnProgram waiting;
              w.context_->ReportTitle();
              DocumentHost* host = w.context_->host();
              result = BoolVariant(host && host->Confirm(args.size() ? args.Text(0) : std::string()));
@@ -301,6 +304,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"prompt",
        .call =
            [](WindowObject& w, const Args& args, Variant& result, EXCEPINFO*) {
+             ScriptContext::WaitingOnProgram waiting;
              w.context_->ReportTitle();
              DocumentHost* host = w.context_->host();
              std::string answer;
