@@ -67,6 +67,7 @@
 //   they are; tables do not inherit text settings; unitless lengths are px.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -150,6 +151,9 @@ struct LayoutFragment {
   enum class Kind : uint8_t { Text, Marker, Image, Control };
   Kind kind = Kind::Text;
   ControlKind control = ControlKind::TextField;  // Control only
+  bool controlStyled = false;  // Control: the page's border or background, not the control's own look
+  int16_t controlInset[4] = {kControlInset, kControlInset, kControlInset, kControlInset};  // Control: border +
+                               // padding, top right bottom left: the content box inside rect
   ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
   bool overline = false, lineThrough = false;  // decorations besides font.underline
   bool spaceAfter = false;     // the line ends here at a space it does not show
@@ -168,6 +172,13 @@ struct LayoutFragment {
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
+
+  // Control: where its text goes.
+  Rect ControlContent() const {
+    return Rect{rect.x + controlInset[3], rect.y + controlInset[0],
+                std::max(0, rect.width - controlInset[1] - controlInset[3]),
+                std::max(0, rect.height - controlInset[0] - controlInset[2])};
+  }
 };
 
 struct LayoutResult {
