@@ -123,13 +123,17 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
   } else {
     item->fragmentKind = LayoutFragment::Kind::Control;
     item->control = kind;
-    // Text fields and textareas are as wide as size (cols) average characters.
-    const int charWidth = std::max(1, measurer_.AverageCharWidth(font));
+    // Text fields and textareas are as wide as size (cols) average
+    // characters; a text field has room for one of the widest besides, as
+    // browsers give it.
+    int charWidth = 0, widestChar = 0;
+    measurer_.CharWidths(font, &charWidth, &widestChar);
+    charWidth = std::max(1, charWidth);
     height = metrics.lineHeight;
     switch (kind) {
       case ControlKind::TextField:
       case ControlKind::Password:
-        width = CountAttribute(element, "size", 20) * charWidth;
+        width = CountAttribute(element, "size", 20) * charWidth + std::max(0, widestChar - charWidth);
         break;
       case ControlKind::TextArea:
         width = CountAttribute(element, "cols", 20) * charWidth;
@@ -175,7 +179,11 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
   item->borders = -1;
   item->background = Color{0, 0, 0, 0};
   if (image || item->controlStyled) {
-    if (style.visible) item->background = WithOpacity(style.background, opacity);
+    // A control the page gives a border but no background keeps its own fill.
+    const Color fill = image || style.authorBackground ? style.background
+                       : kind == ControlKind::Button  ? kButtonFill
+                                                      : kControlFill;
+    if (style.visible) item->background = WithOpacity(fill, opacity);
     if (image || style.authorBorder) {
       item->borders = AddBorders(style, element, opacity);
     } else {  // the page's background inside the control's own frame

@@ -300,7 +300,7 @@ class DisplayListBuilder {
     it.pressed = state_.pressed == n;
     it.checked = n->Attribute("checked") != nullptr;
     it.styled = fragment.controlStyled;
-    it.color = fragment.control == ControlKind::Button ? Color{221, 221, 221, 255} : Color{255, 255, 255, 255};
+    it.color = fragment.control == ControlKind::Button ? kButtonFill : kControlFill;
     Add(std::move(it), fixed);
     const Rect content = fragment.ControlContent();
     int lh = std::max(1, measurer_.LineHeight(fragment.font)), asc = measurer_.Ascent(fragment.font);

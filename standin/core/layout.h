@@ -83,6 +83,8 @@ namespace standin {
 inline constexpr int kScrollBarWidth = 16;
 inline constexpr int kMaxLayoutDepth = 160;
 inline constexpr int kControlInset = 3;  // border + padding of text fields, buttons, textareas
+inline constexpr Color kControlFill{255, 255, 255, 255};  // a field's own background
+inline constexpr Color kButtonFill{221, 221, 221, 255};   // a button's
 
 // What layout knows of an <img>'s image: nothing yet, its natural size and
 // a handle the painter draws it with, or that it cannot be shown.

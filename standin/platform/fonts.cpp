@@ -383,9 +383,10 @@ int Fonts::LineHeight(const FontSpec& font) {
   return std::max(1, entry.ascent + entry.descent);
 }
 
-int Fonts::AverageCharWidth(const FontSpec& font) {
+void Fonts::CharWidths(const FontSpec& font, int* average, int* widest) {
   const Entry& entry = PrimaryEntry(font);
-  return entry.averageWidth > 0 ? entry.averageWidth : Width("0", font);
+  *average = entry.averageWidth > 0 ? entry.averageWidth : Width("0", font);
+  *widest = std::max(*average, entry.maxWidth);
 }
 
 void Fonts::TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) {

@@ -62,7 +62,7 @@ class Fonts : public TextMeasurer {
   int Width(std::string_view utf8, const FontSpec& font) override;
   int Ascent(const FontSpec& font) override;
   int LineHeight(const FontSpec& font) override;
-  int AverageCharWidth(const FontSpec& font) override;
+  void CharWidths(const FontSpec& font, int* average, int* widest) override;
   void TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) override;
 
   // The face a FontSpec's text is drawn in, first (for tests and tools).

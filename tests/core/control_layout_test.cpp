@@ -85,7 +85,7 @@ TEST(ControlLayout, StyledControlsTakeThePagesBackgroundAndBorders) {
   EXPECT_EQ(aBorders.width[0], 1);
   EXPECT_EQ(aBorders.color[2], (Color{0x1d, 0x4f, 0x91, 255}));
   EXPECT_EQ(aBorders.radius, 4);
-  EXPECT_EQ(a->background.a, 0);  // no background given: the page's shows through
+  EXPECT_EQ(a->background, kControlFill);  // no background given: the field's own
   EXPECT_EQ(b->background, (Color{0xf5, 0xb8, 0, 255}));
   ASSERT_GE(b->borders, 0);  // the radius alone
   EXPECT_EQ(p.layout.borders[size_t(b->borders)].width[0], 0);
