@@ -57,9 +57,13 @@
 //   cellpadding, cellspacing and border attributes; cells aligned by
 //   vertical-align (middle by default); a caption above.
 // - Controls: input text/password/email/search/url/tel/number (size attr,
-//   default 20 chars), checkbox, radio, button/submit/reset (label = value,
-//   default "Submit"/"Reset"), <button> (label = its text), <textarea>
-//   (cols/rows, default 20x2), <select> (shows the selected option).
+//   default 20 average characters and one widest), checkbox, radio,
+//   button/submit/reset (label = value, default "Submit"/"Reset"), <button>
+//   (label = its text), <textarea> (cols/rows, default 20x2), <select> (shows
+//   the selected option). Their width and height are of the content box
+//   (buttons and selects: of the border box), inside the page's padding and
+//   border or their own (a 1px frame, 2px inside it); the page's border or
+//   background replaces their own look.
 //   input type=hidden is not rendered. Control values are read live from the
 //   nodes when the display list is built, so typing needs no relayout.
 // - Quirks mode: UA margins at the top and bottom of body and table cells
