@@ -118,6 +118,8 @@ struct DisplayItem {
     Control,    // a form control's frame at `rect`: `control` says which; `focused`,
                 // `hovered`, `pressed`, `checked` (check box / radio) are its state;
                 // `color` is its fill. Its text follows as clipped Text items.
+                // A `styled` one only marks its focus: the page's background
+                // and borders for it come before, as a box's.
     FocusRing,  // a dotted focus outline around `rect` (focused link or button)
     Caret,      // the text caret: fill `rect` with `color` (1 px wide)
     ScrollBar,  // the vertical scroll bar: track `rect`, thumb `thumb` (viewport coords)
@@ -145,6 +147,7 @@ struct DisplayItem {
   // Control
   ControlKind control = ControlKind::TextField;
   bool focused = false, hovered = false, pressed = false, checked = false;
+  bool styled = false;  // the page's border and background are drawn: no frame or fill of its own
   // ScrollBar
   Rect thumb;
 };

@@ -18,6 +18,8 @@ Rect Intersection(const Rect& a, const Rect& b) {
   return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+constexpr Color kPlaceholderColor{117, 117, 117, 255};
+
 Color Scaled(Color color, int numerator, int denominator) {
   auto channel = [&](uint8_t value) { return uint8_t(std::min(255, value * numerator / denominator)); };
   return Color{channel(color.r), channel(color.g), channel(color.b), color.a};
@@ -297,12 +299,12 @@ class DisplayListBuilder {
     it.hovered = state_.hovered == n;
     it.pressed = state_.pressed == n;
     it.checked = n->Attribute("checked") != nullptr;
-    it.color = fragment.control == ControlKind::Button ? Color{221, 221, 221, 255} : Color{255, 255, 255, 255};
+    it.styled = fragment.controlStyled;
+    it.color = fragment.control == ControlKind::Button ? kButtonFill : kControlFill;
     Add(std::move(it), fixed);
-    Rect content{fragment.rect.x + kControlInset, fragment.rect.y + kControlInset,
-                 fragment.rect.width - 2 * kControlInset, fragment.rect.height - 2 * kControlInset};
+    const Rect content = fragment.ControlContent();
     int lh = std::max(1, measurer_.LineHeight(fragment.font)), asc = measurer_.Ascent(fragment.font);
-    Color textColor{0, 0, 0, 255};
+    const Color textColor = fragment.color;
     switch (fragment.control) {
       case ControlKind::TextField:
       case ControlKind::Password: {
@@ -312,9 +314,13 @@ class DisplayListBuilder {
           value.clear();
           for (size_t i = 0; i < count; ++i) value += "\u2022";
         }
+        int top = content.y + (content.height - lh) / 2;
+        if (value.empty()) {
+          Placeholder(*n, fragment.font, content, top + asc, fixed);
+          break;
+        }
         const std::string_view text = out.text.Add(value);
         int x = content.x - (focused ? state_.controlScrollX : 0);
-        int top = content.y + (content.height - lh) / 2;
         Text(x, top + asc, text, fragment.font, textColor, &content, fixed);
         if (focused)
           Highlight(text, fragment.font, x, top + asc, Rect{x, top, 0, lh}, state_.controlSelectionStart,
@@ -323,6 +329,10 @@ class DisplayListBuilder {
       }
       case ControlKind::TextArea: {
         std::string text = ControlText(*n);
+        if (text.empty()) {
+          Placeholder(*n, fragment.font, content, content.y + asc, fixed);
+          break;
+        }
         int y = content.y - (focused ? state_.controlScrollY : 0);
         size_t i = 0, lineStart = 0;  // lineStart: the line's first code point
         while (i <= text.size()) {
@@ -351,8 +361,7 @@ class DisplayListBuilder {
       case ControlKind::Select: {
         const std::string_view label = out.text.Add(ControlText(*n));
         int w = measurer_.Width(label, fragment.font);
-        int x = fragment.control == ControlKind::Button ? fragment.rect.x + (fragment.rect.width - w) / 2
-                                                        : content.x + 1;
+        int x = fragment.control == ControlKind::Button ? content.x + (content.width - w) / 2 : content.x + 1;
         Text(x, content.y + (content.height - lh) / 2 + asc, label, fragment.font, textColor, &content, fixed);
         if (focused && fragment.control == ControlKind::Button)
           Fill(Rect{fragment.rect.x + 2, fragment.rect.y + 2, fragment.rect.width - 4, fragment.rect.height - 4},
@@ -362,6 +371,18 @@ class DisplayListBuilder {
       default:
         break;
     }
+  }
+
+  // An empty text field's or textarea's placeholder attribute, on one line
+  // (its line breaks dropped, as browsers do), grey.
+  void Placeholder(const Node& control, const FontSpec& font, const Rect& content, int baseline, bool fixed) {
+    const std::string* placeholder = control.Attribute("placeholder");
+    if (!placeholder || placeholder->empty()) return;
+    std::string line;
+    line.reserve(placeholder->size());
+    for (char c : *placeholder)
+      if (c != '\n' && c != '\r') line += c;
+    Text(content.x, baseline, out.text.Add(line), font, kPlaceholderColor, &content, fixed);
   }
 
   const LayoutResult& layout_;

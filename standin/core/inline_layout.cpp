@@ -35,11 +35,6 @@ std::string Transformed(std::string_view text, TextTransform transform, bool* wo
   return out;
 }
 
-Color WithOpacity(Color color, float opacity) {
-  if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);
-  return color;
-}
-
 // The size of a list marker shape at this ascent, as browsers draw it.
 int BulletSize(int ascent) { return std::max(3, (ascent * 2 / 3 + 1) / 2); }
 
@@ -222,9 +217,17 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
           result_.blocks.push_back(frame);
         }
         Rect content{box.x + item.contentLeft, box.y + item.contentTop, item.contentWidth, item.contentHeight};
-        LayoutFragment fragment = Fragment(item.fragmentKind, content, baseline + item.dy, item);
+        const bool control = item.fragmentKind == LayoutFragment::Kind::Control;
+        // A control's fragment is its border box, its content inset in that.
+        LayoutFragment fragment = Fragment(item.fragmentKind, control ? box : content, baseline + item.dy, item);
         fragment.control = item.control;
         fragment.image = item.image;
+        if (control) {
+          fragment.controlStyled = item.controlStyled;
+          const int inset[4] = {item.contentTop, item.boxWidth - item.contentLeft - item.contentWidth,
+                                item.boxHeight - item.contentTop - item.contentHeight, item.contentLeft};
+          for (int side = 0; side < 4; ++side) fragment.controlInset[side] = int16_t(std::clamp(inset[side], 0, 10000));
+        }
         result_.fragments.push_back(std::move(fragment));
       }
     } else if (item.edge) {
@@ -560,159 +563,6 @@ void LayoutBuilder::AddText(Flow& flow, std::string_view text, const InlineState
     }
   }
   flushWord();
-}
-
-// ---- Atomic inline boxes ---------------------------------------------------------
-
-// An image or a form control as one piece of a line: its margin box, where
-// its border box and content sit in that, and its baseline.
-void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
-                              Item* item, int depth) {
-  (void)depth;
-  FontSpec font = style.Font();
-  font.underline = false;
-  const FontMetrics& metrics = MetricsOf(font);
-  item->kind = Item::Atomic;
-  item->font = font;
-  item->color = WithOpacity(style.color, state.opacity * style.opacity);
-  item->node = &element;
-  item->link = state.link;
-  item->visible = style.visible;
-  item->verticalAlign = style.verticalAlign;
-  item->raise = state.raise;
-  item->dx = state.dx;
-  item->dy = state.dy;
-  item->layer = state.layer;
-  item->clip = clip_;
-  int border[4], padding[4];
-  for (int side = 0; side < 4; ++side) {
-    border[side] = style.borderWidth[side];
-    padding[side] = std::max(0, style.padding[side].Resolve(available));
-  }
-  const int horizontal = border[1] + border[3] + padding[1] + padding[3];
-  const int vertical = border[0] + border[2] + padding[0] + padding[2];
-  int cssWidth = style.width.IsAuto() ? -1 : std::max(0, style.width.Resolve(available));
-  int cssHeight = style.height.IsAuto() || style.height.IsPercent() ? -1 : std::max(0, style.height.Resolve(0));
-  if (style.boxSizing == BoxSizing::BorderBox) {
-    if (cssWidth >= 0) cssWidth = std::max(0, cssWidth - horizontal);
-    if (cssHeight >= 0) cssHeight = std::max(0, cssHeight - vertical);
-  }
-  int width = 0, height = 0;
-  int ascent = -1;  // from the content box's top; -1: the bottom of the margin box
-  ControlKind kind;
-  if (element.IsElement("img")) {
-    item->fragmentKind = LayoutFragment::Kind::Image;
-    const std::string* alt = element.Attribute("alt");
-    item->text = alt ? result_.text.Add(CollapseWhitespace(*alt)) : std::string_view();
-    ImageInfo info = images_ ? images_->Find(element) : ImageInfo{};
-    if (info.state == ImageInfo::State::Ready && info.width > 0 && info.height > 0) {
-      item->image = info.handle;
-      if (cssWidth < 0 && cssHeight < 0) width = info.width, height = info.height;
-      else if (cssWidth < 0) height = cssHeight, width = int(int64_t(cssHeight) * info.width / info.height);
-      else if (cssHeight < 0) width = cssWidth, height = int(int64_t(cssWidth) * info.height / info.width);
-      else width = cssWidth, height = cssHeight;
-    } else {
-      // No picture (yet): the size given, else room for the alt text (nothing while it loads).
-      bool loading = info.state == ImageInfo::State::Loading;
-      int altWidth = item->text.empty() ? 0 : WidthOf(item->text, font) + 4;
-      int naturalWidth = loading ? 0 : 16 + altWidth;
-      int naturalHeight = loading ? 0 : item->text.empty() ? 16 : std::max(16, metrics.lineHeight + 4);
-      width = cssWidth >= 0 ? cssWidth : naturalWidth;
-      height = cssHeight >= 0 ? cssHeight : naturalHeight;
-    }
-    if (!style.maxWidth.IsNone()) {
-      int maxWidth = style.maxWidth.Resolve(available);
-      if (width > maxWidth) {
-        if (cssHeight < 0 && width > 0) height = int(int64_t(height) * maxWidth / width);
-        width = maxWidth;
-      }
-    }
-    if (!style.maxHeight.IsNone() && !style.maxHeight.IsPercent()) {
-      int maxHeight = style.maxHeight.Resolve(0);
-      if (height > maxHeight) {
-        if (cssWidth < 0 && height > 0) width = int(int64_t(width) * maxHeight / height);
-        height = maxHeight;
-      }
-    }
-    width = std::max({0, width, style.minWidth.Resolve(available)});
-    height = std::max({0, height, style.minHeight.IsPercent() ? 0 : style.minHeight.Resolve(0)});
-  } else {
-    ControlKindOf(element, &kind);
-    item->fragmentKind = LayoutFragment::Kind::Control;
-    item->control = kind;
-    int charWidth = std::max(1, WidthOf("0", font));
-    int inset = 2 * kControlInset;
-    auto attribute = [&](std::string_view name, int fallback) {
-      const std::string* text = element.Attribute(name);
-      int value = 0;
-      bool any = false;
-      if (text)
-        for (char c : TrimAscii(*text)) {
-          if (!IsAsciiDigit(c)) break;
-          value = std::min(value * 10 + (c - '0'), 1000);
-          any = true;
-        }
-      return any && value > 0 ? value : fallback;
-    };
-    switch (kind) {
-      case ControlKind::TextField:
-      case ControlKind::Password:
-        width = attribute("size", 20) * charWidth + inset;
-        height = metrics.lineHeight + inset;
-        ascent = kControlInset + metrics.ascent;
-        break;
-      case ControlKind::TextArea:
-        width = attribute("cols", 20) * charWidth + inset;
-        height = attribute("rows", 2) * metrics.lineHeight + inset;
-        break;
-      case ControlKind::Button:
-        // Buttons are a little taller than text fields, their label in the
-        // middle: a field beside one sits on the same baseline, lower down.
-        width = WidthOf(ControlText(element), font) + 2 * (kControlInset + 5);
-        height = metrics.lineHeight + inset + 3;
-        ascent = (height - metrics.lineHeight + 1) / 2 + metrics.ascent;
-        break;
-      case ControlKind::Select: {
-        int widest = 0;
-        for (const auto& child : element.children)
-          if (child->IsElement("option")) widest = std::max(widest, WidthOf(OptionLabel(*child), font));
-        width = widest + inset + 16;
-        height = metrics.lineHeight + inset;
-        ascent = kControlInset + metrics.ascent;
-        break;
-      }
-      case ControlKind::CheckBox:
-      case ControlKind::Radio:
-        width = height = 13;
-        ascent = 12;
-        break;
-    }
-    // Controls draw their own frames: CSS sizes are of the whole control.
-    if (style.width.unit == Length::Unit::Px || (style.width.IsPercent() && available > 0))
-      width = std::max(0, style.width.Resolve(available));
-    if (style.height.unit == Length::Unit::Px) {
-      int given = std::max(0, style.height.Resolve(0));
-      if (ascent >= 0) ascent += (given - height) / 2;
-      height = given;
-    }
-    for (int side = 0; side < 4; ++side) border[side] = padding[side] = 0;
-  }
-  int marginLeft = style.margin[3].Resolve(available), marginRight = style.margin[1].Resolve(available);
-  int marginTop = style.margin[0].Resolve(available), marginBottom = style.margin[2].Resolve(available);
-  item->contentLeft = border[3] + padding[3];
-  item->contentTop = border[0] + padding[0];
-  item->contentWidth = width;
-  item->contentHeight = height;
-  item->boxWidth = width + border[1] + border[3] + padding[1] + padding[3];
-  item->boxHeight = height + border[0] + border[2] + padding[0] + padding[2];
-  item->marginLeft = marginLeft;
-  item->marginTop = marginTop;
-  item->width = std::max(0, marginLeft + item->boxWidth + marginRight);
-  item->height = std::max(0, marginTop + item->boxHeight + marginBottom);
-  item->ascent = ascent >= 0 ? marginTop + item->contentTop + ascent : item->height;
-  item->borders = element.IsElement("img") ? AddBorders(style, element, state.opacity * style.opacity) : -1;
-  item->background = element.IsElement("img") && style.visible ? WithOpacity(style.background, state.opacity * style.opacity)
-                                                               : Color{0, 0, 0, 0};
 }
 
 // The room an inline element's margin, border and padding take on the line

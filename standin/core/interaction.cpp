@@ -248,7 +248,8 @@ void Interaction::KeepCaretVisible() {
     return;
   }
   std::string text = DisplayedValue(*focused_);
-  int contentW = f->rect.width - 2 * kControlInset, contentH = f->rect.height - 2 * kControlInset;
+  const Rect content = f->ControlContent();
+  const int contentW = content.width, contentH = content.height;
   int lh = std::max(1, m_.LineHeight(f->font));
   size_t byte = Utf8Offset(text, caret_);
   if (f->control == ControlKind::TextArea) {
@@ -273,8 +274,7 @@ Rect Interaction::CaretDocRect() const {
   std::string text = DisplayedValue(*focused_);
   size_t byte = Utf8Offset(text, caret_);
   int lh = std::max(1, m_.LineHeight(f->font));
-  Rect content{f->rect.x + kControlInset, f->rect.y + kControlInset, f->rect.width - 2 * kControlInset,
-               f->rect.height - 2 * kControlInset};
+  const Rect content = f->ControlContent();
   int x, y;
   if (f->control == ControlKind::TextArea) {
     size_t lineStart = 0;
@@ -371,7 +371,8 @@ size_t Interaction::CaretFromPoint(const Node* control, int docX, int docY) cons
   if (!f) return 0;
   std::string text = DisplayedValue(*control);
   int lh = std::max(1, m_.LineHeight(f->font));
-  int cx = f->rect.x + kControlInset, cy = f->rect.y + kControlInset;
+  const Rect content = f->ControlContent();
+  const int cx = content.x, cy = content.y;
   size_t lineStart = 0, lineEnd = text.size();
   size_t cpBase = 0;
   int relX = docX - cx;

@@ -108,11 +108,6 @@ int SpecifiedHeight(const Length& height, int containingHeight, int verticalExtr
   return std::max(0, px);
 }
 
-Color WithOpacity(Color color, float opacity) {
-  if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);
-  return color;
-}
-
 }  // namespace
 
 int IntegerAttr(const Node& element, std::string_view name, int maxValue) {

@@ -57,9 +57,13 @@
 //   cellpadding, cellspacing and border attributes; cells aligned by
 //   vertical-align (middle by default); a caption above.
 // - Controls: input text/password/email/search/url/tel/number (size attr,
-//   default 20 chars), checkbox, radio, button/submit/reset (label = value,
-//   default "Submit"/"Reset"), <button> (label = its text), <textarea>
-//   (cols/rows, default 20x2), <select> (shows the selected option).
+//   default 20 average characters and one widest), checkbox, radio,
+//   button/submit/reset (label = value, default "Submit"/"Reset"), <button>
+//   (label = its text), <textarea> (cols/rows, default 20x2), <select> (shows
+//   the selected option). Their width and height are of the content box
+//   (buttons and selects: of the border box), inside the page's padding and
+//   border or their own (a 1px frame, 2px inside it); the page's border or
+//   background replaces their own look.
 //   input type=hidden is not rendered. Control values are read live from the
 //   nodes when the display list is built, so typing needs no relayout.
 // - Quirks mode: UA margins at the top and bottom of body and table cells
@@ -67,6 +71,7 @@
 //   they are; tables do not inherit text settings; unitless lengths are px.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -82,6 +87,8 @@ namespace standin {
 inline constexpr int kScrollBarWidth = 16;
 inline constexpr int kMaxLayoutDepth = 160;
 inline constexpr int kControlInset = 3;  // border + padding of text fields, buttons, textareas
+inline constexpr Color kControlFill{255, 255, 255, 255};  // a field's own background
+inline constexpr Color kButtonFill{221, 221, 221, 255};   // a button's
 
 // What layout knows of an <img>'s image: nothing yet, its natural size and
 // a handle the painter draws it with, or that it cannot be shown.
@@ -150,6 +157,9 @@ struct LayoutFragment {
   enum class Kind : uint8_t { Text, Marker, Image, Control };
   Kind kind = Kind::Text;
   ControlKind control = ControlKind::TextField;  // Control only
+  bool controlStyled = false;  // Control: the page's border or background, not the control's own look
+  int16_t controlInset[4] = {kControlInset, kControlInset, kControlInset, kControlInset};  // Control: border +
+                               // padding, top right bottom left: the content box inside rect
   ListStyle bullet = ListStyle::None;  // Marker: Disc, Circle or Square is drawn as a shape
   bool overline = false, lineThrough = false;  // decorations besides font.underline
   bool spaceAfter = false;     // the line ends here at a space it does not show
@@ -168,6 +178,13 @@ struct LayoutFragment {
                                // Control: the img / control element itself
   const Node* link = nullptr;  // the nearest ancestor <a href> (or null)
   uintptr_t image = 0;         // Image: the handle of a decoded image (0 = none: alt text)
+
+  // Control: where its text goes.
+  Rect ControlContent() const {
+    return Rect{rect.x + controlInset[3], rect.y + controlInset[0],
+                std::max(0, rect.width - controlInset[1] - controlInset[3]),
+                std::max(0, rect.height - controlInset[0] - controlInset[2])};
+  }
 };
 
 struct LayoutResult {

@@ -1,7 +1,8 @@
 // The builder behind Layout (layout.h), shared by its files: blocks in
 // layout.cpp, floats, positioned boxes and the paint order in
-// positioned_layout.cpp, inline content on lines in inline_layout.cpp, tables
-// and intrinsic widths in table_layout.cpp.
+// positioned_layout.cpp, inline content on lines in inline_layout.cpp, images
+// and form controls on lines in atomic_layout.cpp, tables and intrinsic widths
+// in table_layout.cpp.
 // Private to the core's layout.
 #pragma once
 
@@ -22,6 +23,12 @@ namespace standin {
 // A non-negative integer attribute ("3"), at most maxValue; -1 if absent or
 // not a number.
 int IntegerAttr(const Node& element, std::string_view name, int maxValue);
+
+// A colour faded by an opacity (0..1).
+inline Color WithOpacity(Color color, float opacity) {
+  if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);
+  return color;
+}
 
 struct FontMetrics {
   FontSpec font;
@@ -131,7 +138,8 @@ class LayoutBuilder {
     int above = 0;               // how far it reaches above the line's baseline (FinishLine's)
     int marginLeft = 0, marginTop = 0, boxWidth = 0, boxHeight = 0;
     int contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
-    int borders = -1;  // an image's borders
+    int borders = -1;  // an image's borders, a styled control's
+    bool controlStyled = false;  // a control in the page's border or background
     uintptr_t image = 0;
     std::shared_ptr<DetachedBox> box;  // an inline-block's laid-out content
   };

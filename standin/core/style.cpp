@@ -58,7 +58,9 @@ mark { background-color: yellow; color: black }
 nobr { white-space: nowrap }
 a:any-link { color: #0000ee; text-decoration: underline }
 a:visited { color: #551a8b }
-input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif }
+input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif; color: black }
+button, select, input[type=button i], input[type=submit i], input[type=reset i], input[type=image i],
+input[type=checkbox i], input[type=radio i] { box-sizing: border-box }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px; border: 2px groove #c0c0c0 }
 iframe, frame { display: inline-block; width: 300px; height: 150px; border: 2px inset }
 frameset { display: block }
@@ -345,6 +347,18 @@ void PresentationalHints(const Node& element, std::vector<Declaration>* out) {
 }
 
 // The cascade of one element's (or pseudo-element's) declarations into style.
+// Which of the properties that take a form control's own look away the
+// page set (border-collapse and border-spacing are the table's).
+void NoteAuthorBox(std::string_view property, ComputedStyle& style) {
+  if (property.starts_with("border")) {
+    if (property != "border-collapse" && property != "border-spacing") style.authorBorder = true;
+  } else if (property.starts_with("padding")) {
+    style.authorPadding = true;
+  } else if (property.starts_with("background")) {
+    style.authorBackground = true;
+  }
+}
+
 void Cascade(std::vector<Matched>& matched, const ComputedStyle& parent, ComputedStyle& style,
              const MediaContext& media, int rootFontPx, bool quirks) {
   std::stable_sort(matched.begin(), matched.end());
@@ -360,6 +374,7 @@ void Cascade(std::vector<Matched>& matched, const ComputedStyle& parent, Compute
     if (!IsFontProperty(match.decl->property)) {
       context.fromUaSheet = match.level == 0;
       ApplyProperty(match.decl->property, match.decl->value, context);
+      if (match.level > 0) NoteAuthorBox(match.decl->property, style);
     }
   FinishStyle(context);
 }

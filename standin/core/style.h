@@ -140,6 +140,10 @@ struct ComputedStyle {
   // 4), itself or inherited; 0 when from a length. Kept for monospace.
   uint8_t fontSizeKeyword = 4;
 
+  // The page (not the UA sheet) set border, padding or background
+  // properties: a form control then drops its own look for the page's.
+  bool authorBorder = false, authorPadding = false, authorBackground = false;
+
   // ::before and ::after: the generated text (content: "..." or attr()).
   bool hasContent = false;
   std::string content;

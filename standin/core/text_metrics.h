@@ -39,6 +39,12 @@ class TextMeasurer {
   virtual int Ascent(const FontSpec& font) = 0;
   // Height of one line of this font (ascent + descent + leading), > 0.
   virtual int LineHeight(const FontSpec& font) = 0;
+  // The font's average and widest character widths: a text field's size
+  // and a textarea's cols count in average characters. By default both the
+  // width of "0".
+  virtual void CharWidths(const FontSpec& font, int* average, int* widest) {
+    *average = *widest = Width("0", font);
+  }
   // The ascent and descent a run of text needs: the font's own, or more when
   // some of its characters come from another face (a CJK face for Chinese in
   // a Latin font). By default the font's own.

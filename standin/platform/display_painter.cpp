@@ -82,6 +82,10 @@ void PaintBorderEdge(const DisplayItem& item, Canvas& canvas) {
 
 void PaintControl(const DisplayItem& item, Canvas& canvas) {
   const Rect& r = item.rect;
+  if (item.styled) {  // a focused button has its focus ring
+    if (item.focused && item.control != ControlKind::Button) Outline(canvas, r, 2, kFocusFrame);
+    return;
+  }
   switch (item.control) {
     case ControlKind::Button: {
       Color face = item.pressed ? kButtonPressed : item.hovered ? kButtonHover : kButtonFace;

@@ -233,6 +233,8 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
     entry.descent = std::max<int>(0, metrics.tmDescent + metrics.tmExternalLeading);
   }
   if (entry.ascent + entry.descent <= 0) entry.descent = 1;
+  entry.averageWidth = metrics.tmAveCharWidth;
+  entry.maxWidth = metrics.tmMaxCharWidth;
   entries_.push_back(std::move(entry));
   entryOf_.emplace(key, &entries_.back());
   return entries_.back();
@@ -379,6 +381,12 @@ int Fonts::Ascent(const FontSpec& font) { return PrimaryEntry(font).ascent; }
 int Fonts::LineHeight(const FontSpec& font) {
   Entry& entry = PrimaryEntry(font);
   return std::max(1, entry.ascent + entry.descent);
+}
+
+void Fonts::CharWidths(const FontSpec& font, int* average, int* widest) {
+  const Entry& entry = PrimaryEntry(font);
+  *average = entry.averageWidth > 0 ? entry.averageWidth : Width("0", font);
+  *widest = std::max(*average, entry.maxWidth);
 }
 
 void Fonts::TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) {

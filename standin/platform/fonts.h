@@ -62,6 +62,7 @@ class Fonts : public TextMeasurer {
   int Width(std::string_view utf8, const FontSpec& font) override;
   int Ascent(const FontSpec& font) override;
   int LineHeight(const FontSpec& font) override;
+  void CharWidths(const FontSpec& font, int* average, int* widest) override;
   void TextExtents(std::string_view utf8, const FontSpec& font, int* ascent, int* descent) override;
 
   // The face a FontSpec's text is drawn in, first (for tests and tools).
@@ -76,6 +77,7 @@ class Fonts : public TextMeasurer {
     OwnedFont font;
     OwnedFont regular;            // a made-up bold's regular font, for the widths
     int ascent = 0, descent = 0;  // descent with the face's external leading
+    int averageWidth = 0, maxWidth = 0;  // tmAveCharWidth, tmMaxCharWidth
     // Widths measured before (without letter spacing): layout asks for the
     // same words again and again. Looked up by the text itself, with nothing
     // made for the lookup.

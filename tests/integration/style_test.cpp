@@ -191,6 +191,46 @@ TEST_F(Styling, HoverRulesFollowTheMouse) {
   EXPECT_EQ(corner(), 0xFFFFFFu);
 }
 
+// Controls the page styles: a button in its background colour with rounded
+// corners and no frame of its own, a field in the page's border colour with
+// its placeholder in grey (an unstyled one in its own grey frame), a field as
+// wide as size average characters and one widest character.
+TEST_F(Styling, ControlsTakeThePagesLookAndShowPlaceholders) {
+  ASSERT_TRUE(LoadHtml(L"<!DOCTYPE html><style>body{margin:0} input,button{margin:0; vertical-align:top}</style>"
+                       L"<button style='background-color:#f5b800; border:0; border-radius:4px; padding:4px 14px'>"
+                       L"Go</button><br><input size=10 style='border:2px solid #1d4f91; padding:4px; color:red'"
+                       L" placeholder='xxxxxxxx'>"));
+  std::vector<uint32_t> pixels = Snapshot();
+  auto at = [&](int x, int y) { return Rgb(pixels[size_t(y) * kWidth + x]); };
+  EXPECT_EQ(at(0, 10), 0xF5B800u);  // the button's left edge: its background, no frame
+  EXPECT_EQ(at(3, 10), 0xF5B800u);
+  EXPECT_EQ(at(0, 0), 0xFFFFFFu);   // a rounded corner
+  int buttonHeight = 0;
+  while (buttonHeight < kHeight && at(3, buttonHeight) == 0xF5B800u) ++buttonHeight;
+  // The field below: its 2px border all round, and as wide as browsers make it.
+  const int top = buttonHeight + 1;
+  EXPECT_EQ(at(0, top), 0x1D4F91u);
+  EXPECT_EQ(at(1, top + 5), 0x1D4F91u);
+  EXPECT_EQ(at(2, top + 5), 0xFFFFFFu);
+  int width = 0;
+  while (width < kWidth && at(width, top) == 0x1D4F91u) ++width;
+  standin::FontSpec font;
+  font.sizePx = 13;
+  font.family = standin::InternFontFamily("sans-serif");
+  int average = 0, widest = 0;
+  standin::SharedFonts().CharWidths(font, &average, &widest);
+  EXPECT_GT(average, 0);
+  EXPECT_EQ(width, 10 * average + (widest - average) + 12);
+  int grey = 0, red = 0;
+  for (int y = top; y < top + 40 && y < kHeight; ++y)
+    for (int x = 0; x < width; ++x) {
+      grey += at(x, y) == 0x757575u;
+      red += Near(at(x, y), 0xFF0000, 60);
+    }
+  EXPECT_GT(grey, 10);  // the placeholder, not in the field's text colour
+  EXPECT_EQ(red, 0);
+}
+
 // A no-break space is drawn as a space, not as a missing glyph's box.
 TEST_F(Styling, NoBreakSpacesLookLikeSpaces) {
   ASSERT_TRUE(LoadHtml(L"<p>a&nbsp;b&nbsp;&nbsp;c</p>"));
