@@ -256,12 +256,9 @@ constexpr NodeMember kGeometryMembers[] = {
              if (!scroller) continue;
              Rect view = BoxOf(self, *ancestor);
              view.y += BorderOf(*page, *ancestor, 0);
-             auto [x, y] = page->BoxScroll(ancestor);
-             int to = y + (top ? box.y - view.y : box.Bottom() - (view.y + scroller->clientHeight));
-             if (page->ScrollBoxTo(ancestor, x, to)) {
-               self.context().host()->RepaintAll();
-               self.context().BoxScrolled(*ancestor);
-             }
+             const int y = page->BoxScroll(ancestor).second;
+             const int to = y + (top ? box.y - view.y : box.Bottom() - (view.y + scroller->clientHeight));
+             SetScrollOffset(self, *ancestor, IntVariant(to).v, false);
              box = BoxOf(self, node);
            }
            Events events = page->interaction().ScrollTo(top ? box.y : box.Bottom() - page->viewportHeight());
