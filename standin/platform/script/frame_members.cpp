@@ -114,7 +114,7 @@ std::span<const TableEntry<CrossOriginWindow>> CrossOriginWindow::Table() {
       {.name = L"document"},
       {.name = L"postMessage",
        .call = [](CrossOriginWindow& w, const Args& args, Variant&, EXCEPINFO* exception) {
-         return PostMessageTo(Caller(*w.context_), *w.context_, args, exception);
+         return PostMessageTo(*w.context_, args, exception);
        }},
   };
   return kTable;
@@ -299,7 +299,8 @@ Variant FrameWindowAt(ScriptContext& context, size_t index) {
 
 // targetOrigin "*" sends to any, "/" to the sender's own origin, else to
 // that origin only; the event comes from the message loop, as in browsers.
-HRESULT PostMessageTo(ScriptContext& sender, ScriptContext& target, const Args& args, EXCEPINFO* exception) {
+HRESULT PostMessageTo(ScriptContext& target, const Args& args, EXCEPINFO* exception) {
+  ScriptContext& sender = Caller(target);
   if (args.size() < 1) return ThrowScriptError(exception, "postMessage needs a message.");
   std::string wanted = args.size() > 1 ? args.Text(1) : std::string("/");
   const std::string senderOrigin = sender.host() ? sender.host()->Origin() : std::string("null");

@@ -61,8 +61,9 @@ int FrameCount(ScriptContext& context);
 // The index of the frame a window member names ("0", or a frame's name); -1 for none.
 int FrameIndex(ScriptContext& context, std::wstring_view member);
 Variant FrameWindowAt(ScriptContext& context, size_t index);
-// postMessage(message, targetOrigin) from sender's scripts to target's window.
-HRESULT PostMessageTo(ScriptContext& sender, ScriptContext& target, const Args& args, EXCEPINFO* exception);
+// postMessage(message, targetOrigin) to target's window, from the scripts
+// running (target's own when none runs).
+HRESULT PostMessageTo(ScriptContext& target, const Args& args, EXCEPINFO* exception);
 Com<HostObject> MakeStorageObject(ScriptContext* context, bool local);
 Com<HostObject> MakePerformanceObject(ScriptContext* context);
 

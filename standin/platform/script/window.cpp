@@ -252,8 +252,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"postMessage",
        .call =
            [](WindowObject& w, const Args& args, Variant&, EXCEPINFO* exception) {
-             ScriptContext* sender = ScriptContext::Current();
-             return PostMessageTo(sender ? *sender : *w.context_, *w.context_, args, exception);
+             return PostMessageTo(*w.context_, args, exception);
            }},
       {.name = L"document", .get = [](WindowObject& w) { return DispatchVariant(w.context_->documentObject()); }},
       {.name = L"location",
