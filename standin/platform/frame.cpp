@@ -473,8 +473,8 @@ void Frame::FollowLink(LoadRequest request, std::string_view target) {
       Load(std::move(request));
   } else if (EqualsIgnoringAsciiCase(target, "_parent") && parent_) {
     parent_->Load(std::move(request));
-  } else {
-    view_.ViewInput().FollowLink(std::move(request), target == "_parent" ? std::string_view("_top") : target);
+  } else {  // the view takes _parent (a frame of the main page) as _top
+    view_.ViewInput().FollowLink(std::move(request), target);
   }
 }
 
