@@ -33,6 +33,13 @@ struct Rect {
            other.y < Bottom();
   }
   Rect Union(const Rect& other) const;  // bounding box; an empty side is ignored
+  // The overlap; empty (no width or no height) where there is none.
+  Rect Intersection(const Rect& other) const {
+    int left = x > other.x ? x : other.x, top = y > other.y ? y : other.y;
+    int right = Right() < other.Right() ? Right() : other.Right();
+    int bottom = Bottom() < other.Bottom() ? Bottom() : other.Bottom();
+    return Rect{left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0};
+  }
   bool operator==(const Rect&) const = default;
 };
 

@@ -12,12 +12,6 @@ namespace standin {
 
 namespace {
 
-Rect Intersection(const Rect& a, const Rect& b) {
-  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-  int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
-  return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 constexpr Color kPlaceholderColor{117, 117, 117, 255};
 
 Color Scaled(Color color, int numerator, int denominator) {
@@ -115,7 +109,7 @@ class DisplayListBuilder {
   const Rect* ClipOf(uint16_t clip) const { return clip ? &layout_.clips[clip] : nullptr; }
 
   // A rectangle cut to a clip (null: not cut).
-  static Rect Cut(const Rect& rect, const Rect* clip) { return clip ? Intersection(rect, *clip) : rect; }
+  static Rect Cut(const Rect& rect, const Rect* clip) { return clip ? rect.Intersection(*clip) : rect; }
 
   void PaintBlock(const LayoutBlock& block) {
     const bool fixed = layout_.Fixed(block.layer);
@@ -281,7 +275,7 @@ class DisplayListBuilder {
     int left = x + XOfOffset(measurer_, text, font, from), right = x + XOfOffset(measurer_, text, font, to);
     Rect area{left, line.y, std::max(1, right - left), line.height};
     if (clip) {
-      area = Intersection(area, *clip);
+      area = area.Intersection(*clip);
       if (area.Empty()) return;
     }
     Fill(area, state_.highlight, DisplayItem::Kind::FillRect, fixed);
@@ -406,7 +400,7 @@ DisplayList BuildViewportDisplayList(const LayoutResult& layout, const PaintStat
                                      TextMeasurer& measurer, int scrollY, const Rect* area) {
   int vw = std::max(layout.viewportWidth, 1), vh = std::max(layout.viewportHeight, 1);
   Rect shown{0, 0, vw, vh};
-  if (area) shown = Intersection(*area, shown);
+  if (area) shown = area->Intersection(shown);
   // The scroll bar covers what lies under it: the page is not built there.
   Rect page = shown;
   if (layout.scrollBar) page.width = std::max(0, std::min(shown.Right(), vw - kScrollBarWidth) - shown.x);

@@ -160,13 +160,7 @@ void LayoutBuilder::Resolve(Flow& flow) {
 }
 
 uint16_t LayoutBuilder::AddClip(const Rect& rect) {
-  Rect clipped = rect;
-  if (clip_ != 0) {
-    const Rect& outer = result_.clips[clip_];
-    int left = std::max(rect.x, outer.x), top = std::max(rect.y, outer.y);
-    int right = std::min(rect.Right(), outer.Right()), bottom = std::min(rect.Bottom(), outer.Bottom());
-    clipped = Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-  }
+  Rect clipped = clip_ != 0 ? rect.Intersection(result_.clips[clip_]) : rect;
   if (result_.clips.size() >= 0xFFFF) return clip_;
   result_.clips.push_back(clipped);
   return uint16_t(result_.clips.size() - 1);

@@ -203,16 +203,6 @@ void Frame::Close() {
   closed_ = true;
 }
 
-namespace {
-
-Rect Intersection(const Rect& a, const Rect& b) {
-  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-  int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
-  return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
-}
-
-}  // namespace
-
 const LayoutBlock* Frame::Block() const {
   const LayoutResult& layout = parentPage_.layout();
   auto block = std::find_if(layout.blocks.begin(), layout.blocks.end(),
@@ -251,7 +241,7 @@ Rect Frame::ViewBox() const {
   if (box.Empty()) return Rect{};
   Rect outer = parent_ ? parent_->ViewBox()
                        : Rect{0, 0, view_.MainPage().viewportWidth(), view_.MainPage().viewportHeight()};
-  box = Intersection(box, outer);
+  box = box.Intersection(outer);
   const LayoutBlock* block = Block();
   const LayoutResult& layout = parentPage_.layout();
   if (block && block->clip && block->clip < layout.clips.size()) {
@@ -259,7 +249,7 @@ Rect Frame::ViewBox() const {
     Rect around = parent_ ? parent_->ContentBox() : Rect{};
     clip.x += around.x;
     clip.y += around.y - parentPage_.interaction().ScrollY();
-    box = Intersection(box, clip);
+    box = box.Intersection(clip);
   }
   return box;
 }
@@ -449,7 +439,7 @@ std::string Frame::Origin() const {
 void Frame::Repaint(const Rect& area) {
   if (closed_) return;
   Rect origin = ContentBox();
-  Rect shown = Intersection(Rect{area.x + origin.x, area.y + origin.y, area.width, area.height}, ViewBox());
+  Rect shown = Rect{area.x + origin.x, area.y + origin.y, area.width, area.height}.Intersection(ViewBox());
   if (!shown.Empty()) view_.ViewInput().Repaint(shown);
 }
 

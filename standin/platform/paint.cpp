@@ -25,13 +25,12 @@ void Offset(DisplayList& list, int dx, int dy) {
 
 // The part of the dirty area an inset page shows, painted from its own display list.
 void PaintInset(Surface& surface, const InsetPage& inset, const Rect& dirty, bool transparent) {
-  int left = std::max(dirty.x, inset.shown.x), top = std::max(dirty.y, inset.shown.y);
-  int right = std::min(dirty.Right(), inset.shown.Right()), bottom = std::min(dirty.Bottom(), inset.shown.Bottom());
-  if (right <= left || bottom <= top) return;
-  const Rect inside{left - inset.box.x, top - inset.box.y, right - left, bottom - top};
+  const Rect shown = dirty.Intersection(inset.shown);
+  if (shown.Empty()) return;
+  const Rect inside{shown.x - inset.box.x, shown.y - inset.box.y, shown.width, shown.height};
   DisplayList list = inset.page->ViewportDisplayList(inset.showCaret, &inside);
   Offset(list, inset.box.x, inset.box.y);
-  Canvas canvas(surface, SharedFonts(), RECT{left, top, right, bottom}, transparent);
+  Canvas canvas(surface, SharedFonts(), RECT{shown.x, shown.y, shown.Right(), shown.Bottom()}, transparent);
   PaintDisplayList(list, canvas);
 }
 
