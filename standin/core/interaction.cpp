@@ -25,12 +25,6 @@ const Node* FormOf(const Node* node) {
   return nullptr;
 }
 
-bool Inside(const Node* node, const Node* root) {
-  for (; node; node = node->parent)
-    if (node == root) return true;
-  return false;
-}
-
 }  // namespace
 
 FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter) {
@@ -102,14 +96,15 @@ void Interaction::SetLayout(const LayoutResult* layout) {
 }
 
 void Interaction::NodeRemoved(const Node* root) {
-  if (Inside(focused_, root)) focused_ = nullptr;
-  if (Inside(hovered_, root)) hovered_ = nullptr;
-  if (Inside(pressed_, root)) pressed_ = nullptr;
-  if (Inside(hoverLink_, root)) hoverLink_ = nullptr;
-  if ((pageAnchor_ && Inside(pageAnchor_->node, root)) || (pageFocus_ && Inside(pageFocus_->node, root)))
+  if (IsInclusiveAncestor(root, focused_)) focused_ = nullptr;
+  if (IsInclusiveAncestor(root, hovered_)) hovered_ = nullptr;
+  if (IsInclusiveAncestor(root, pressed_)) pressed_ = nullptr;
+  if (IsInclusiveAncestor(root, hoverLink_)) hoverLink_ = nullptr;
+  if ((pageAnchor_ && IsInclusiveAncestor(root, pageAnchor_->node)) ||
+      (pageFocus_ && IsInclusiveAncestor(root, pageFocus_->node)))
     pageAnchor_ = pageFocus_ = std::nullopt;
-  std::erase_if(undo_, [root](const auto& entry) { return Inside(entry.first, root); });
-  std::erase_if(keptSelections_, [root](const auto& entry) { return Inside(entry.first, root); });
+  std::erase_if(undo_, [root](const auto& entry) { return IsInclusiveAncestor(root, entry.first); });
+  std::erase_if(keptSelections_, [root](const auto& entry) { return IsInclusiveAncestor(root, entry.first); });
 }
 
 void Interaction::DocumentReplaced() {
