@@ -64,10 +64,14 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
       // Every option marked selected of a select taking several; the one shown of another.
-      const Node* shown = e.Attribute("multiple") ? nullptr : SelectedOption(e);
-      for (const Node* option : SelectOptions(e))
-        if ((shown ? option == shown : option->Attribute("selected") != nullptr) && !IsDisabledOption(*option))
-          s.fields.emplace_back(name, OptionValue(*option));
+      if (!e.Attribute("multiple")) {
+        const Node* shown = SelectedOption(e);
+        if (shown && !IsDisabledOption(*shown)) s.fields.emplace_back(name, OptionValue(*shown));
+      } else {
+        for (const Node* option : SelectOptions(e))
+          if (option->Attribute("selected") && !IsDisabledOption(*option))
+            s.fields.emplace_back(name, OptionValue(*option));
+      }
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");
