@@ -5,7 +5,6 @@
 // background. Part of LayoutBuilder (layout_builder.h).
 #include <algorithm>
 
-#include "ascii.h"
 #include "layout_builder.h"
 
 namespace standin {
@@ -30,16 +29,8 @@ void ControlEdges(const ComputedStyle& style, ControlKind kind, int border[4], i
 // A positive number attribute (size, cols, rows), at most 1000; fallback
 // when it is absent, not a number or 0.
 int CountAttribute(const Node& element, std::string_view name, int fallback) {
-  const std::string* text = element.Attribute(name);
-  int value = 0;
-  bool any = false;
-  if (text)
-    for (char c : TrimAscii(*text)) {
-      if (!IsAsciiDigit(c)) break;
-      value = std::min(value * 10 + (c - '0'), 1000);
-      any = true;
-    }
-  return any && value > 0 ? value : fallback;
+  const int value = IntegerAttr(element, name, 1000);
+  return value > 0 ? value : fallback;
 }
 
 }  // namespace

@@ -396,12 +396,6 @@ bool IsLink(const Node& element) {
   return (element.name == "a" || element.name == "area") && element.Attribute("href");
 }
 
-bool Contains(const Node* ancestor, const Node* node) {
-  for (; node; node = node->parent)
-    if (node == ancestor) return true;
-  return false;
-}
-
 bool IsFormControl(const Node& element) {
   static constexpr std::string_view kControls[] = {"input", "button", "select", "textarea", "option",
                                                    "optgroup", "fieldset"};
@@ -413,11 +407,11 @@ bool PseudoMatches(const PseudoClassSelector& pseudo, const Node& element, const
     case PseudoClass::Link: return IsLink(element) && !(state.visited && state.visited(element));
     case PseudoClass::AnyLink: return IsLink(element);
     case PseudoClass::Visited: return IsLink(element) && state.visited && state.visited(element);
-    case PseudoClass::Hover: return state.hovered && Contains(&element, state.hovered);
-    case PseudoClass::Active: return state.active && Contains(&element, state.active);
+    case PseudoClass::Hover: return state.hovered && IsInclusiveAncestor(&element, state.hovered);
+    case PseudoClass::Active: return state.active && IsInclusiveAncestor(&element, state.active);
     case PseudoClass::Focus:
     case PseudoClass::FocusVisible: return state.focused == &element;
-    case PseudoClass::FocusWithin: return state.focused && Contains(&element, state.focused);
+    case PseudoClass::FocusWithin: return state.focused && IsInclusiveAncestor(&element, state.focused);
     case PseudoClass::Root: return !ParentElement(element);
     case PseudoClass::Empty:
       return std::none_of(element.children.begin(), element.children.end(), [](const auto& child) {

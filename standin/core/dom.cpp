@@ -83,6 +83,12 @@ size_t NodeDepth(const Node& node) {
   return depth;
 }
 
+bool IsInclusiveAncestor(const Node* ancestor, const Node* node) {
+  for (; node; node = node->parent)
+    if (node == ancestor) return true;
+  return false;
+}
+
 std::unique_ptr<Node> MakeElement(std::string_view name) {
   auto node = std::make_unique<Node>();
   node->type = Node::Type::Element;

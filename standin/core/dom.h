@@ -93,6 +93,9 @@ Node* FindFirstElement(Node& root, std::string_view tag);
 // The number of ancestors of node (0 for a root).
 size_t NodeDepth(const Node& node);
 
+// Whether node is ancestor or below it (false for a null node).
+bool IsInclusiveAncestor(const Node* ancestor, const Node* node);
+
 // What a walk does after visiting a node.
 enum class WalkStep {
   Continue,      // into the node's children, then on

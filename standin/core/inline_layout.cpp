@@ -284,8 +284,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   // counts at the piece before, when the block holds it.
   if (forced && !result_.fragments.empty()) {
     LayoutFragment& last = result_.fragments.back();
-    bool own = result_.fragments.size() > lineStart;
-    for (const Node* node = last.node; node && !own; node = node->parent) own = node == flow.element;
+    const bool own = result_.fragments.size() > lineStart || IsInclusiveAncestor(flow.element, last.node);
     if (own && last.lineBreaks < 255) ++last.lineBreaks;
   }
   EmitMarker(baseline);

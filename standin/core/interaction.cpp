@@ -25,12 +25,6 @@ const Node* FormOf(const Node* node) {
   return nullptr;
 }
 
-bool Inside(const Node* node, const Node* root) {
-  for (; node; node = node->parent)
-    if (node == root) return true;
-  return false;
-}
-
 }  // namespace
 
 FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter) {
@@ -70,10 +64,14 @@ FormSubmission Interaction::CollectForm(const Node& form, const Node* submitter)
       s.fields.emplace_back(name, ControlText(e));
     } else if (e.name == "select") {
       // Every option marked selected of a select taking several; the one shown of another.
-      const Node* shown = e.Attribute("multiple") ? nullptr : SelectedOption(e);
-      for (const Node* option : SelectOptions(e))
-        if ((shown ? option == shown : option->Attribute("selected") != nullptr) && !IsDisabledOption(*option))
-          s.fields.emplace_back(name, OptionValue(*option));
+      if (!e.Attribute("multiple")) {
+        const Node* shown = SelectedOption(e);
+        if (shown && !IsDisabledOption(*shown)) s.fields.emplace_back(name, OptionValue(*shown));
+      } else {
+        for (const Node* option : SelectOptions(e))
+          if (option->Attribute("selected") && !IsDisabledOption(*option))
+            s.fields.emplace_back(name, OptionValue(*option));
+      }
     } else if (e.name == "button") {
       if (&e == submitter) {
         const std::string* v = e.Attribute("value");
@@ -102,14 +100,15 @@ void Interaction::SetLayout(const LayoutResult* layout) {
 }
 
 void Interaction::NodeRemoved(const Node* root) {
-  if (Inside(focused_, root)) focused_ = nullptr;
-  if (Inside(hovered_, root)) hovered_ = nullptr;
-  if (Inside(pressed_, root)) pressed_ = nullptr;
-  if (Inside(hoverLink_, root)) hoverLink_ = nullptr;
-  if ((pageAnchor_ && Inside(pageAnchor_->node, root)) || (pageFocus_ && Inside(pageFocus_->node, root)))
+  if (IsInclusiveAncestor(root, focused_)) focused_ = nullptr;
+  if (IsInclusiveAncestor(root, hovered_)) hovered_ = nullptr;
+  if (IsInclusiveAncestor(root, pressed_)) pressed_ = nullptr;
+  if (IsInclusiveAncestor(root, hoverLink_)) hoverLink_ = nullptr;
+  if ((pageAnchor_ && IsInclusiveAncestor(root, pageAnchor_->node)) ||
+      (pageFocus_ && IsInclusiveAncestor(root, pageFocus_->node)))
     pageAnchor_ = pageFocus_ = std::nullopt;
-  std::erase_if(undo_, [root](const auto& entry) { return Inside(entry.first, root); });
-  std::erase_if(keptSelections_, [root](const auto& entry) { return Inside(entry.first, root); });
+  std::erase_if(undo_, [root](const auto& entry) { return IsInclusiveAncestor(root, entry.first); });
+  std::erase_if(keptSelections_, [root](const auto& entry) { return IsInclusiveAncestor(root, entry.first); });
 }
 
 void Interaction::DocumentReplaced() {

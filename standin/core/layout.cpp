@@ -650,6 +650,12 @@ const Node* ChildElement(const Node* parent, std::string_view tag) {
 
 std::string CollapseWhitespace(std::string_view text) {
   std::string out;
+  CollapseWhitespaceInto(text, out);
+  return out;
+}
+
+void CollapseWhitespaceInto(std::string_view text, std::string& out) {
+  out.clear();
   bool space = false;
   for (char c : text) {
     if (IsAsciiSpace(c)) {
@@ -660,7 +666,6 @@ std::string CollapseWhitespace(std::string_view text) {
     space = false;
     out += c;
   }
-  return out;
 }
 
 namespace {

@@ -24,6 +24,9 @@ namespace standin {
 // not a number.
 int IntegerAttr(const Node& element, std::string_view name, int maxValue);
 
+// CollapseWhitespace (layout.h) into out, reusing its room.
+void CollapseWhitespaceInto(std::string_view text, std::string& out);
+
 // A colour faded by an opacity (0..1).
 inline Color WithOpacity(Color color, float opacity) {
   if (opacity < 1) color.a = uint8_t(color.a * opacity + 0.5f);

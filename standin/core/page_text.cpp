@@ -92,16 +92,10 @@ void AppendRun(std::string& out, std::string_view text, size_t begin, size_t fin
   }
 }
 
-bool Within(const Node& root, const Node* node) {
-  for (; node; node = node->parent)
-    if (node == &root) return true;
-  return false;
-}
-
 // Whether a paragraph of root's (a <p>) that holds `from` ends before `to`.
 bool LeavesParagraph(const Node* from, const Node* to, const Node& root) {
   for (const Node* node = from; node && node != &root; node = node->parent)
-    if (node->IsElement("p") && !Within(*node, to)) return true;
+    if (node->IsElement("p") && !IsInclusiveAncestor(node, to)) return true;
   return false;
 }
 
@@ -293,7 +287,7 @@ std::string RenderedText(const LayoutResult& layout, const Node& element) {
   Blocks blocks(layout);
   const LayoutFragment* previous = nullptr;
   for (const LayoutFragment& fragment : layout.fragments) {
-    if (!IsTextFragment(fragment) || !Within(element, fragment.node)) continue;
+    if (!IsTextFragment(fragment) || !IsInclusiveAncestor(&element, fragment.node)) continue;
     if (previous) {
       std::string separator = Separator(blocks, *previous, fragment);
       bool paragraph = separator == "\n" && (LeavesParagraph(previous->node, fragment.node, element) ||

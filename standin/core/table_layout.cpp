@@ -36,17 +36,7 @@ std::string_view Collapsed(std::string_view raw, std::string& scratch) {
   for (size_t i = 0; i < inner.size() && plain; ++i)
     plain = !IsAsciiSpace(inner[i]) || (inner[i] == ' ' && !IsAsciiSpace(inner[i + 1]));
   if (plain) return inner;
-  scratch.clear();
-  bool space = false;
-  for (char c : inner) {
-    if (IsAsciiSpace(c)) {
-      space = true;
-      continue;
-    }
-    if (space) scratch += ' ';
-    space = false;
-    scratch += c;
-  }
+  CollapseWhitespaceInto(inner, scratch);
   return scratch;
 }
 
