@@ -26,12 +26,6 @@ const NodeTable& Table() {
   return table;
 }
 
-bool Contains(const Node& ancestor, const Node* node) {
-  for (; node; node = node->parent)
-    if (node == &ancestor) return true;
-  return false;
-}
-
 // What String(node) gives, as browsers name their interfaces.
 std::string InterfaceName(const Node& node) {
   static constexpr std::pair<const char*, const char*> kElements[] = {
@@ -99,7 +93,7 @@ std::unique_ptr<Node> ScriptContext::Take(Node& node) {
 
 bool ScriptContext::InDocument(const Node* node) const {
   Node* root = document();
-  return root && node && Contains(*root, node);
+  return root && node && IsInclusiveAncestor(root, node);
 }
 
 void ScriptContext::DocumentChanged() {
@@ -344,7 +338,7 @@ void NodeChanged(ScriptContext& context, const Node& node) {
 
 HRESULT InsertNode(ScriptContext& context, Node& parent, Node& child, Node* before, EXCEPINFO* exception) {
   if (!IsParentNode(parent)) return ThrowDomError(exception, "HierarchyRequestError", "This node cannot have children.");
-  if (child.type == Node::Type::Document || Contains(child, &parent))
+  if (child.type == Node::Type::Document || IsInclusiveAncestor(&child, &parent))
     return ThrowDomError(exception, "HierarchyRequestError", "The new child contains the parent.");
   if (before && before->parent != &parent)
     return ThrowDomError(exception, "NotFoundError", "The node before which to insert is not a child of this node.");
