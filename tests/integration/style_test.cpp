@@ -91,32 +91,39 @@ TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {
   EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
 }
 
-// An image file in one of the formats WIC writes, two pixels wide: red, then blue.
-std::string EncodeImage(const GUID& format) {
+// An image file in one of the formats WIC writes, 16 x 8 pixels: red on the
+// left, blue on the right; with a second frame (GIF) all green.
+std::string EncodeImage(const GUID& format, bool secondFrame) {
   IWICImagingFactory* factory = nullptr;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
     return {};
   std::string bytes;
   IStream* stream = nullptr;
   IWICBitmapEncoder* encoder = nullptr;
-  IWICBitmapFrameEncode* frame = nullptr;
   const UINT width = 16, height = 8;
   std::vector<uint32_t> pixels(width * height);
   for (UINT y = 0; y < height; ++y)
     for (UINT x = 0; x < width; ++x) pixels[y * width + x] = x < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+  // Writes one frame of pixels; false when the encoder refuses.
+  auto writeFrame = [&](const std::vector<uint32_t>& framePixels) {
+    IWICBitmapFrameEncode* next = nullptr;
+    IWICBitmap* source = nullptr;
+    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat32bppBGRA;
+    bool ok = SUCCEEDED(encoder->CreateNewFrame(&next, nullptr)) && SUCCEEDED(next->Initialize(nullptr)) &&
+              SUCCEEDED(next->SetSize(width, height)) && (next->SetPixelFormat(&pixelFormat), true) &&
+              SUCCEEDED(factory->CreateBitmapFromMemory(
+                  width, height, GUID_WICPixelFormat32bppBGRA, width * 4, width * height * 4,
+                  reinterpret_cast<BYTE*>(const_cast<uint32_t*>(framePixels.data())), &source)) &&
+              SUCCEEDED(next->WriteSource(source, nullptr)) && SUCCEEDED(next->Commit());
+    if (source) source->Release();
+    if (next) next->Release();
+    return ok;
+  };
   if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
       SUCCEEDED(factory->CreateEncoder(format, nullptr, &encoder)) &&
-      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-      SUCCEEDED(frame->SetSize(width, height))) {
-    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat32bppBGRA;
-    frame->SetPixelFormat(&pixelFormat);
-    IWICBitmap* source = nullptr;
-    if (SUCCEEDED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, width * 4,
-                                                  width * height * 4, reinterpret_cast<BYTE*>(pixels.data()),
-                                                  &source)) &&
-        SUCCEEDED(frame->WriteSource(source, nullptr)) && SUCCEEDED(frame->Commit()) &&
-        SUCCEEDED(encoder->Commit())) {
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) && writeFrame(pixels) &&
+      (!secondFrame || writeFrame(std::vector<uint32_t>(width * height, 0xFF00FF00)))) {
+    if (SUCCEEDED(encoder->Commit())) {
       HGLOBAL memory;
       GetHGlobalFromStream(stream, &memory);
       STATSTG stat{};
@@ -125,13 +132,30 @@ std::string EncodeImage(const GUID& format) {
       bytes.assign(data, size_t(stat.cbSize.QuadPart));
       GlobalUnlock(memory);
     }
-    if (source) source->Release();
   }
-  if (frame) frame->Release();
   if (encoder) encoder->Release();
   if (stream) stream->Release();
   factory->Release();
   return bytes;
+}
+
+// How many frames WIC reads in an image file.
+UINT FrameCount(const std::string& bytes) {
+  IWICImagingFactory* factory = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return 0;
+  UINT count = 0;
+  IWICStream* stream = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  if (SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                             DWORD(bytes.size()))) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)))
+    decoder->GetFrameCount(&count);
+  if (decoder) decoder->Release();
+  if (stream) stream->Release();
+  factory->Release();
+  return count;
 }
 
 TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
@@ -142,15 +166,17 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
     const char* name;
     GUID guid;
     int tolerance;  // JPEG's colours are near, not exact
+    bool secondFrame;  // a GIF shows its first frame
   };
-  const Format formats[] = {{"png", GUID_ContainerFormatPng, 0},
-                            {"jpg", GUID_ContainerFormatJpeg, 40},
-                            {"gif", GUID_ContainerFormatGif, 8},  // the encoder's palette is near too
-                            {"bmp", GUID_ContainerFormatBmp, 0}};
+  const Format formats[] = {{"png", GUID_ContainerFormatPng, 0, false},
+                            {"jpg", GUID_ContainerFormatJpeg, 40, false},
+                            {"gif", GUID_ContainerFormatGif, 8, true},  // the encoder's palette is near too
+                            {"bmp", GUID_ContainerFormatBmp, 0, false}};
   std::string page = "<!DOCTYPE html><body style='margin:0'>";
   for (const Format& format : formats) {
-    std::string bytes = EncodeImage(format.guid);
+    std::string bytes = EncodeImage(format.guid, format.secondFrame);
     ASSERT_FALSE(bytes.empty()) << format.name;
+    EXPECT_EQ(FrameCount(bytes), format.secondFrame ? 2u : 1u) << format.name;
     std::ofstream(std::string(directory) + "qlookup-image." + format.name, std::ios::binary) << bytes;
     page += std::string("<img style='display:block' width=64 height=20 src='qlookup-image.") + format.name + "'>";
   }
@@ -242,6 +268,42 @@ TEST_F(Styling, NoBreakSpacesLookLikeSpaces) {
 int CALLBACK NoteFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names) {
   reinterpret_cast<std::set<std::wstring>*>(names)->insert(font->lfFaceName);
   return 1;
+}
+
+std::set<std::wstring> InstalledFaces() {
+  std::set<std::wstring> installed;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&installed), 0);
+  DeleteDC(dc);
+  return installed;
+}
+
+// Small bold Chinese from a face without a bold keeps every stroke of the
+// regular text (it is the regular glyphs made thicker), at every size the
+// face draws pixel by pixel.
+TEST_F(Styling, SmallBoldChineseKeepsTheStrokesOfTheRegular) {
+  if (!InstalledFaces().count(L"WenQuanYi Zen Hei Sharp")) GTEST_SKIP() << "no Sharp CJK face";
+  for (int size : {12, 13, 14, 15, 16}) {
+    auto page = [&](const wchar_t* weight) {
+      return L"<!DOCTYPE html><body style='margin:0'><div style=\"font:" + std::wstring(weight) + L" " +
+             std::to_wstring(size) + L"px 'WenQuanYi Zen Hei'\">\u67E5\u9898\u7269\u7406</div>";
+    };
+    ASSERT_TRUE(LoadHtml(page(L"normal").c_str()));
+    std::vector<uint32_t> regular = Snapshot();
+    ASSERT_TRUE(LoadHtml(page(L"bold").c_str()));
+    std::vector<uint32_t> bold = Snapshot();
+    int strokes = 0, kept = 0, thicker = 0;
+    for (size_t i = 0; i < regular.size(); ++i) {
+      strokes += Rgb(regular[i]) == 0;
+      kept += Rgb(regular[i]) == 0 && Rgb(bold[i]) == 0;
+      thicker += Rgb(bold[i]) != 0xFFFFFF;
+    }
+    EXPECT_GT(strokes, 100) << size;
+    EXPECT_EQ(kept, strokes) << size;
+    EXPECT_GT(thicker, strokes + strokes / 4) << size;
+  }
 }
 
 // The characters a face lacks come from one that has them; small Chinese
