@@ -365,6 +365,7 @@ TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
   std::wstring style(reinterpret_cast<const wchar_t*>(buffer.data() + size_t(metrics->otmpStyleName)));
   SelectObject(dc, previous);
   EXPECT_NE(style.find(L"Bold"), std::wstring::npos);
+  EXPECT_EQ(runs[0].advances, nullptr);  // drawn as it is, not thickened again
   DeleteDC(dc);
 }
 
