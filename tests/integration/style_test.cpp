@@ -182,6 +182,8 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
   }
   // An image that fails shows its alt text, cut at its box.
   page += "<img style='display:block' width=40 height=20 alt='Alternative text far too long' src='nothing.png'>";
+  // Sized by CSS alone, smaller than the picture: its pixels averaged down.
+  page += "<img style='display:block; width:8px; height:4px' src='qlookup-image.png'>";
   std::string path = std::string(directory) + "qlookup-images.html";
   std::ofstream(path, std::ios::binary) << page;
   api::wkeLoadFileW(view, Wide(path).c_str());
@@ -200,6 +202,10 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
       if (at(x, y) != 0xFFFFFF) (x < 40 ? inside : outside)++;
   EXPECT_GT(inside, 20);
   EXPECT_EQ(outside, 0);
+  EXPECT_EQ(at(1, 101), 0xFF0000u);
+  EXPECT_EQ(at(6, 101), 0x0000FFu);
+  EXPECT_EQ(at(9, 101), 0xFFFFFFu);
+  EXPECT_EQ(at(1, 105), 0xFFFFFFu);
   for (const Format& format : formats) DeleteFileA((std::string(directory) + "qlookup-image." + format.name).c_str());
   DeleteFileA(path.c_str());
 }
