@@ -11,6 +11,7 @@
 
 #include "core/style.h"
 #include "platform/fonts.h"
+#include "platform/images.h"
 #include "tests/integration/engine_fixture.h"
 #include "tests/support/pixel_bitmap.h"
 
@@ -208,6 +209,57 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
   EXPECT_EQ(at(1, 105), 0xFFFFFFu);
   for (const Format& format : formats) DeleteFileA((std::string(directory) + "qlookup-image." + format.name).c_str());
   DeleteFileA(path.c_str());
+}
+
+// A BMP of width x height pixels whose run-length data ends at once: a
+// few bytes for any size.
+std::string RunLengthBmp(int width, int height) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  const RGBQUAD palette{0, 0, 255, 0};
+  const unsigned char endOfBitmap[2] = {0, 1};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info) + sizeof(palette);
+  file.bfSize = file.bfOffBits + sizeof(endOfBitmap);
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 8;
+  info.biCompression = BI_RLE8;
+  info.biSizeImage = sizeof(endOfBitmap);
+  info.biClrUsed = 1;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  bytes.append(reinterpret_cast<const char*>(&palette), sizeof(palette));
+  bytes.append(reinterpret_cast<const char*>(endOfBitmap), sizeof(endOfBitmap));
+  return bytes;
+}
+
+// Bytes that are no picture, and pictures of more pixels than are kept, are
+// refused; the others come out as their pixels.
+TEST(Images, WhatIsNoPictureOrTooLargeIsRefused) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width, height;  // 0: refused
+  };
+  const Case cases[] = {
+      {"a PNG", EncodeImage(GUID_ContainerFormatPng, false), 16, 8},
+      {"a BMP", RunLengthBmp(64, 32), 64, 32},
+      {"a BMP at the limit", RunLengthBmp(4096, 4096), 4096, 4096},
+      {"a BMP past the limit", RunLengthBmp(4097, 4096), 0, 0},
+      {"text", "<html>not found</html>", 0, 0},
+      {"nothing", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    standin::DecodedImage image;
+    EXPECT_EQ(standin::DecodeImage(c.bytes, &image), c.width > 0) << c.name;
+    EXPECT_EQ(image.width, c.width) << c.name;
+    EXPECT_EQ(image.height, c.height) << c.name;
+    EXPECT_EQ(image.pixels.size(), size_t(c.width) * size_t(c.height)) << c.name;
+  }
 }
 
 TEST_F(Styling, HoverRulesFollowTheMouse) {
