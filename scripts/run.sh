@@ -10,16 +10,20 @@
 #                                            written to FOLDER (`make pictures`)
 #
 # The site stops when the program has ended. Only what this script started is
-# ended, each by its process id, with a bounded wait; no display or port of a
-# test run is used, so it also works while another checkout runs its tests.
+# ended, with a bounded wait: the site and the Xvfb by their process ids, the
+# Wine processes through the server of the script's own Wine prefix. No
+# display, port or prefix of a test run is used, so it also works while this
+# or another checkout runs its tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-build}")
 pictures=""
 if [ "${2:-}" = --pictures ]; then pictures=$(realpath -m "${3:?--pictures needs a folder}"); fi
 state="$build/run"
-# The Wine prefix of this build folder, as the tests use it.
-export WINEPREFIX="$build/wineprefix"
+# A Wine prefix of its own (booted on the first run), so that every Wine
+# process in it was started by this script and can be ended at the end
+# without touching a test run of the same build.
+export WINEPREFIX="$state/wineprefix"
 port=8917  # the demo site's port in the program's default HomeUrl
 stops=(home search question dialog menu)
 mkdir -p "$state"
@@ -38,7 +42,14 @@ end() {
   done
   kill -9 "$pid" 2>/dev/null || true
 }
+# The Wine processes of the prefix (the program, its desktop, Wine's own
+# services), which outlast the program by a while unless told to end; then
+# what was started here, last first.
 cleanup() {
+  if [ -f "$WINEPREFIX/system.reg" ]; then
+    wineserver -k < /dev/null > /dev/null 2>&1 || true
+    timeout 10 wineserver -w < /dev/null > /dev/null 2>&1 || true
+  fi
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do end "${started[i]}"; done
 }
 trap cleanup EXIT
