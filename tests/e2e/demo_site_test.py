@@ -146,8 +146,8 @@ class Search(SiteTest):
         self.assertEqual(response.status, 200)
         self.assertIn("没有找到与“李太白”有关的题", page)
         self.assertIn('你要找的是不是：<a href="/search?q=%E6%9D%8E%E7%99%BD">李白</a>', page)
-        for query in server.POPULAR:
-            self.assertTrue(SITE.index.search(query), f"the popular search {query} finds nothing")
+        for query in server.POPULAR + server.pages.EXAMPLES:  # what the pages suggest finds something
+            self.assertTrue(SITE.index.search(query), f"the suggested search {query} finds nothing")
         self.assertIn('href="/subject/physics"', page)
         self.assertNotIn("只含部分字词的题", page)
 
