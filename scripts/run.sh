@@ -76,9 +76,10 @@ if ! wait_for_file "$state/demo.out" "$!"; then
 fi
 
 if [ -z "${DISPLAY:-}" ] || [ -n "$pictures" ]; then
-  # An X server of its own on a display number it picks itself.
+  # An X server of its own on a display number it picks itself (in a session
+  # of its own: Ctrl+C ends it through the cleanup, after the programs on it).
   rm -f "$state/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$state/display" < /dev/null > /dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$state/display" < /dev/null > /dev/null 2>&1 &
   started+=("$!:Xvfb")
   wait_for_file "$state/display" "$!" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(cat "$state/display")"
@@ -97,7 +98,10 @@ if [ -z "$headless" ]; then
   "$root/scripts/wine-run" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f > /dev/null 2>&1 || true
   echo "qlookup is open on $DISPLAY; the demo site is at http://127.0.0.1:$port/ until it closes" \
     "(log: $state/demo.log)."
-  "$root/scripts/wine-run" "$state/qlookup.exe"
+  # Waited for in the background, so that Ctrl+C ends the run (the program
+  # itself takes no notice of it) and the cleanup closes the program.
+  "$root/scripts/wine-run" "$state/qlookup.exe" < /dev/null &
+  wait $! || true
   exit 0
 fi
 
@@ -107,7 +111,8 @@ shots="$state/pictures"
 rm -rf "$shots"
 mkdir -p "$shots"
 timeout 180 "$root/scripts/wine-run" explorer /desktop=qlookup-run,1024x768 "$build/bin/tour.exe" \
-  "Z:$state/qlookup.exe" "Z:$shots" < /dev/null || true
+  "Z:$state/qlookup.exe" "Z:$shots" < /dev/null &
+wait $! || true
 out=${pictures:-$shots}
 mkdir -p "$out"
 saved=()
