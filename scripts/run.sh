@@ -24,7 +24,9 @@ state="$build/run"
 # process in it was started by this script and can be ended at the end
 # without touching a test run of the same build.
 export WINEPREFIX="$state/wineprefix"
-port=8917  # the demo site's port in the program's default HomeUrl
+# The demo site's port in the program's default HomeUrl (its test runs a
+# program built for a port of its own).
+port=${QLOOKUP_RUN_PORT:-8917}
 stops=(home search question dialog menu)
 mkdir -p "$state"
 
