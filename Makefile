@@ -9,7 +9,7 @@ ENGINE_IMAGE ?=
 # Both settings are passed on every configure, empty when not given, so a plain
 # build means the defaults (the demo site, the stand-in engine) whatever an
 # earlier build was given.
-CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+CONFIGURE = cmake --no-warn-unused-cli -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	-DHOME_URL="$(HOME_URL)" -DENGINE_IMAGE="$(if $(ENGINE_IMAGE),$(abspath $(ENGINE_IMAGE)))"
 
 .PHONY: setup configure build run pictures test soak bench fuzz conformance clean
@@ -21,7 +21,7 @@ configure:
 	@$(CONFIGURE) > /dev/null
 
 build: setup configure
-	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
 run: build
 	@bash scripts/run.sh $(BUILD)

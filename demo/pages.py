@@ -154,7 +154,7 @@ def results(query, found, page, subjects):
     return layout(f"搜索：{query}", body, query)
 
 
-def no_results(query, similar, popular, subjects, counts, recent):
+def no_results(query, partial, similar, popular, subjects, counts, recent):
     if query.strip():
         heading = f"<h1>没有找到与“{esc(query)}”有关的题</h1>"
     else:
@@ -167,7 +167,9 @@ def no_results(query, similar, popular, subjects, counts, recent):
             "<li>检查有没有错别字，或者换一种说法；</li>"
             "<li>英文题目可以直接输入英文单词，比如 planet、Newton；</li>"
             f"<li>大家常搜：{links(popular)}</li></ul></div>"
-            f"{recent_block(recent)}"
+            f"{recent_block(recent)}" +
+            ("<h2>只含部分字词的题</h2>" + "".join(question_card(q, subjects, terms) for q, terms in partial)
+             if partial else "") +
             "<h2>也可以按学科浏览</h2>" + subject_list(subjects, counts))
     return layout(f"搜索：{query}" if query.strip() else "搜索", body, query)
 

@@ -39,6 +39,7 @@ MAX_LOGGED_REQUEST = 300   # request lines are cut to this length in the log
 MAX_FORM_BYTES = 16 << 10  # longer feedback bodies get 413
 MAX_NAME, MAX_MESSAGE = 40, 1000
 RECENT_COOKIE, RECENT_COUNT, MAX_RECENT_QUERY = "recent", 5, 64
+PARTIAL_COUNT = 3
 POPULAR = ["李白", "光速", "勾股定理", "光合作用", "太阳系", "二进制"]
 CHARSETS = {"utf-8", "gbk"}
 # What the server's own refusals say (see Handler.send_error).
@@ -237,8 +238,10 @@ class Handler(BaseHTTPRequestHandler):
         recent = self.recent()
         found = site.index.search(query)
         if not found:
-            text = pages.no_results(query, site.index.similar_tags(query, 5), POPULAR, site.subjects, site.counts,
-                                    recent)
+            # Questions that match some of the words, when none matches them all.
+            partial = site.index.search(query, every_word=False)[:PARTIAL_COUNT]
+            text = pages.no_results(query, partial, site.index.similar_tags(query, 5), POPULAR, site.subjects,
+                                    site.counts, recent)
         else:
             page = min(page, -(-len(found) // pages.PAGE_SIZE))
             text = pages.results(query, found, page, site.subjects)

@@ -10,17 +10,23 @@
 #                                            written to FOLDER (`make pictures`)
 #
 # The site stops when the program has ended. Only what this script started is
-# ended, each by its process id, with a bounded wait; no display or port of a
-# test run is used, so it also works while another checkout runs its tests.
+# ended, with a bounded wait: the site and the Xvfb by their process ids, the
+# Wine processes through the server of the script's own Wine prefix. No
+# display, port or prefix of a test run is used, so it also works while this
+# or another checkout runs its tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-build}")
 pictures=""
 if [ "${2:-}" = --pictures ]; then pictures=$(realpath -m "${3:?--pictures needs a folder}"); fi
 state="$build/run"
-# The Wine prefix of this build folder, as the tests use it.
-export WINEPREFIX="$build/wineprefix"
-port=8917  # the demo site's port in the program's default HomeUrl
+# A Wine prefix of its own (booted on the first run), so that every Wine
+# process in it was started by this script and can be ended at the end
+# without touching a test run of the same build.
+export WINEPREFIX="$state/wineprefix"
+# The demo site's port in the program's default HomeUrl (its test runs a
+# program built for a port of its own).
+port=${QLOOKUP_RUN_PORT:-8917}
 stops=(home search question dialog menu)
 mkdir -p "$state"
 
@@ -38,7 +44,14 @@ end() {
   done
   kill -9 "$pid" 2>/dev/null || true
 }
+# The Wine processes of the prefix (the program, its desktop, Wine's own
+# services), which outlast the program by a while unless told to end; then
+# what was started here, last first.
 cleanup() {
+  if [ -f "$WINEPREFIX/system.reg" ]; then
+    wineserver -k < /dev/null > /dev/null 2>&1 || true
+    timeout 10 wineserver -w < /dev/null > /dev/null 2>&1 || true
+  fi
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do end "${started[i]}"; done
 }
 trap cleanup EXIT
@@ -65,9 +78,10 @@ if ! wait_for_file "$state/demo.out" "$!"; then
 fi
 
 if [ -z "${DISPLAY:-}" ] || [ -n "$pictures" ]; then
-  # An X server of its own on a display number it picks itself.
+  # An X server of its own on a display number it picks itself (in a session
+  # of its own: Ctrl+C ends it through the cleanup, after the programs on it).
   rm -f "$state/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$state/display" < /dev/null > /dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$state/display" < /dev/null > /dev/null 2>&1 &
   started+=("$!:Xvfb")
   wait_for_file "$state/display" "$!" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(cat "$state/display")"
@@ -86,7 +100,10 @@ if [ -z "$headless" ]; then
   "$root/scripts/wine-run" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f > /dev/null 2>&1 || true
   echo "qlookup is open on $DISPLAY; the demo site is at http://127.0.0.1:$port/ until it closes" \
     "(log: $state/demo.log)."
-  "$root/scripts/wine-run" "$state/qlookup.exe"
+  # Waited for in the background, so that Ctrl+C ends the run (the program
+  # itself takes no notice of it) and the cleanup closes the program.
+  "$root/scripts/wine-run" "$state/qlookup.exe" < /dev/null &
+  wait $! || true
   exit 0
 fi
 
@@ -96,7 +113,8 @@ shots="$state/pictures"
 rm -rf "$shots"
 mkdir -p "$shots"
 timeout 180 "$root/scripts/wine-run" explorer /desktop=qlookup-run,1024x768 "$build/bin/tour.exe" \
-  "Z:$state/qlookup.exe" "Z:$shots" < /dev/null || true
+  "Z:$state/qlookup.exe" "Z:$shots" < /dev/null &
+wait $! || true
 out=${pictures:-$shots}
 mkdir -p "$out"
 saved=()

@@ -146,9 +146,20 @@ class Search(SiteTest):
         self.assertEqual(response.status, 200)
         self.assertIn("没有找到与“李太白”有关的题", page)
         self.assertIn('你要找的是不是：<a href="/search?q=%E6%9D%8E%E7%99%BD">李白</a>', page)
-        for query in server.POPULAR:
-            self.assertTrue(SITE.index.search(query), f"the popular search {query} finds nothing")
+        for query in server.POPULAR + server.pages.EXAMPLES:  # what the pages suggest finds something
+            self.assertTrue(SITE.index.search(query), f"the suggested search {query} finds nothing")
         self.assertIn('href="/subject/physics"', page)
+        self.assertNotIn("只含部分字词的题", page)
+
+    def test_a_search_without_results_shows_questions_that_match_some_of_its_words(self):
+        cases = [("walked on the moon", 54, "<mark>Moon</mark>"), ("光合作用 二进制", 39, "<mark>光合作用</mark>")]
+        for query, expected, marked in cases:
+            with self.subTest(query=query):
+                _, page = self.site.get(search_path(query))
+                self.assertIn(f"没有找到与“{query}”有关的题", page)
+                partial = page.split("只含部分字词的题", 1)[1]
+                self.assertIn(expected, result_ids(partial))
+                self.assertIn(marked, partial)
 
     def test_a_form_on_a_gbk_page_is_read_as_gbk(self):
         _, page = self.site.get("/search?ie=gbk&q=" + urllib.parse.quote("李白".encode("gbk")))
