@@ -113,7 +113,7 @@ std::string Interaction::SelectedText() const {
 std::pair<size_t, size_t> Interaction::ControlSelection(const Node* control) const {
   if (!control || !HasLiveValue(*control)) return {0, 0};
   size_t length = Utf8Length(ControlText(*control));
-  std::pair<size_t, size_t> selection{length, length};
+  std::pair<size_t, size_t> selection{0, 0};
   if (control == focused_) selection = {anchor_, caret_};
   else if (auto kept = keptSelections_.find(control); kept != keptSelections_.end()) selection = kept->second;
   auto [a, b] = selection;

@@ -383,9 +383,7 @@ bool PageInput::Apply(const Events& events, int x, int y) {
   if (events.focused && !host_.Gone())
     host_.FireDomEvent(events.focused, DomEvent{.type = "focus", .relatedTarget = events.blurred});
   if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, DomEvent{.type = "input"});
-  if (events.selected && !host_.Gone() && !host_.FireDomEvent(events.selected, DomEvent{.type = "select"}) &&
-      !host_.Gone())
-    Apply(Ready().Unselect());  // the page refused the selection
+  if (events.selected && !host_.Gone()) host_.FireDomEvent(events.selected, DomEvent{.type = "select"});
   if (events.clicked && !host_.Gone()) {
     // A check box has changed by now; a cancelled click puts it back, one
     // that goes on is its input and change.

@@ -25,6 +25,7 @@ class Editing : public EditingTest {
     ASSERT_TRUE(LoadHtml(kPage));
     api::wkeRunJSW(view, (L"document.getElementById('" + std::wstring(id) + L"').focus()").c_str());
     ASSERT_GT(api::wkeGetCaretRect(view).h, 0);
+    Key(VK_END);
   }
   wkeRect Caret() { return api::wkeGetCaretRect(view); }
 };
@@ -324,7 +325,7 @@ TEST_F(Editing, PagesSeeCopyCutPasteAndSelectAndMayCancelThem) {
       {"cut cancelled", L"cut", {'X', true}, L"abc", L"clip", L"select,cut"},
       {"paste", L"", {'V', true}, L"clip", L"clip", L"select,paste"},
       {"paste cancelled", L"paste", {'V', true}, L"abc", L"clip", L"select,paste"},
-      {"select cancelled: nothing is left selected to copy", L"select", {'C', true}, L"abc", L"clip", L"select"},
+      {"select cannot be cancelled", L"select", {'C', true}, L"abc", L"abc", L"select,copy"},
   };
   for (const PageEventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,11 +349,61 @@ TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   EXPECT_EQ(Eval(L"a.selectionStart + ',' + a.selectionEnd"), L"0,1");
   api::wkeRunJSW(view, L"a.select()");
   EXPECT_EQ(Copied(), L"a\U0001F600bc");
-  EXPECT_EQ(Eval(L"window.getSelection().toString()"), L"") << "a control's selection is its own";
+  EXPECT_EQ(Eval(L"window.getSelection().toString()"), L"a\U0001F600bc") << "a control's selection counts";
+  EXPECT_EQ(Eval(L"window.getSelection().rangeCount"), L"0") << "but is not a range of the page";
   api::wkeRunJSW(view, L"a.setSelectionRange(9, 1)");
   EXPECT_EQ(Eval(L"a.selectionStart + ',' + a.selectionEnd"), L"1,1") << "a start past the end is the end";
   api::wkeRunJSW(view, L"a.setSelectionRange(4, 99)");
   EXPECT_EQ(Copied(), L"c") << "an end past the value is its end";
+}
+
+struct ScriptSelectionCase {
+  const char* name;
+  const wchar_t* script;      // run first; Tab and Ctrl+A pressed when it names them
+  const wchar_t* expression;  // then read
+  const wchar_t* seen;        // as headless Chromium gives it
+};
+
+// What scripts read of a control's selection, step by step (each case
+// starts from a fresh page): the values Chromium gives for the same steps.
+TEST_F(Editing, ScriptsSeeAControlsSelectionAsInChromium) {
+  const wchar_t page[] =
+      L"<body><input id=a value='abc'><input id=b><script>var log = [];"
+      L"document.getElementById('a').onselect = function (e) { log.push('select ' + e.cancelable); };</script>"
+      L"<script>a = document.getElementById('a'); b = document.getElementById('b');</script></body>";
+  const wchar_t* edges = L"a.selectionStart + ',' + a.selectionEnd";
+  const ScriptSelectionCase cases[] = {
+      {"never focused", L"", edges, L"0,0"},
+      {"focused by a script: the caret at the start", L"a.focus()", edges, L"0,0"},
+      {"a value set: the caret at its end", L"a.value = 'hello'", edges, L"5,5"},
+      {"a value set while focused", L"a.focus(); a.value = 'hello'", edges, L"5,5"},
+      {"a selection kept across the focus", L"a.setSelectionRange(1, 2); a.focus(); b.focus(); a.focus()", edges, L"1,2"},
+      {"Tab selects all of it", L"Tab", L"a.selectionStart + ',' + a.selectionEnd + ' ' + log", L"0,3 select false"},
+      {"select() tells it soon after, not at once", L"a.select(); document.title = log.length", L"log.length", L"1"},
+      {"no select event when nothing changed", L"a.select(); a.setSelectionRange(0, 3)", L"log.length", L"1"},
+      {"Ctrl+A tells it", L"a.focus(); Ctrl+A", L"log", L"select false"},
+      {"toString() gives the control's selected text", L"a.focus(); a.setSelectionRange(1, 3)",
+       L"window.getSelection().toString()", L"bc"},
+  };
+  for (const ScriptSelectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(page));
+    std::wstring script = c.script;
+    if (script == L"Tab") {
+      Key(VK_TAB);
+    } else {
+      bool ctrlA = script.ends_with(L"Ctrl+A");
+      api::wkeRunJSW(view, script.substr(0, ctrlA ? script.find(L"Ctrl+A") : script.size()).c_str());
+      if (ctrlA) Ctrl('A');
+    }
+    if (script.find(L"title") != std::wstring::npos) {
+      EXPECT_EQ(Title(), "0") << "not while the script runs";
+    }
+    // A timer due at once runs after what was queued before it.
+    api::wkeRunJSW(view, L"setTimeout(function () { document.title = 'queued ones ran'; }, 0)");
+    ASSERT_TRUE(PumpUntil([&] { return Title() == "queued ones ran"; }));
+    EXPECT_EQ(Eval(c.expression), c.seen);
+  }
 }
 
 TEST_F(Editing, ShortcutsWithAltAreLeftToTheProgram) {

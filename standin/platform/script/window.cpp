@@ -117,8 +117,8 @@ void ScrollPage(ScriptContext& context, const Args& args, bool by) {
   }
 }
 
-// window.getSelection(): the page's selected text (text selected inside a
-// control is the control's own, as in browsers).
+// window.getSelection(): the selected text, the focused control's included
+// as Chromium gives it; its range and collapsed state are the page's.
 class SelectionObject : public TableObject<SelectionObject> {
  public:
   using TableObject::TableObject;
@@ -130,8 +130,8 @@ class SelectionObject : public TableObject<SelectionObject> {
                result = TextVariant(s.Selected());
                return S_OK;
              }},
-        {.name = L"rangeCount", .get = [](SelectionObject& s) { return IntVariant(s.Selected().empty() ? 0 : 1); }},
-        {.name = L"isCollapsed", .get = [](SelectionObject& s) { return BoolVariant(s.Selected().empty()); }},
+        {.name = L"rangeCount", .get = [](SelectionObject& s) { return IntVariant(s.PageSelected().empty() ? 0 : 1); }},
+        {.name = L"isCollapsed", .get = [](SelectionObject& s) { return BoolVariant(s.PageSelected().empty()); }},
     };
     return kTable;
   }
@@ -141,6 +141,12 @@ class SelectionObject : public TableObject<SelectionObject> {
 
  private:
   std::string Selected() const {
+    Page* page = context_->page();
+    if (!page) return std::string();
+    page->EnsureLayout();
+    return page->interaction().SelectedText();
+  }
+  std::string PageSelected() const {
     Page* page = context_->page();
     if (!page) return std::string();
     page->EnsureLayout();
