@@ -137,6 +137,25 @@ TEST_F(Editing, SelectedTextIsPaintedInTheHighlightColours) {
   WaitOutDoubleClick();
   Clicks(3, 8, 1);
   EXPECT_EQ(highlighted(), 0);
+  FocusOn(L"a");
+  Ctrl('A');
+  EXPECT_GT(highlighted(), 100) << "a control's selected text too";
+}
+
+TEST_F(Editing, ASelectionOutlivesScrollsAndRepaints) {
+  std::wstring page = L"<body style='margin:0'><p style='margin:0'>First words</p>";
+  for (int i = 0; i < 60; ++i) page += L"<p style='margin:0'>line</p>";
+  ASSERT_TRUE(LoadHtml(page + L"<textarea id=t rows=2>one two</textarea></body>"));
+  Clicks(3, 8, 2);
+  ASSERT_EQ(Copied(), L"First");
+  api::wkeFireMouseWheelEvent(view, 10, 10, -120, 0);
+  EXPECT_EQ(Copied(), L"First") << "scrolled";
+  api::wkeRunJSW(view, L"document.body.style.color = 'green'");
+  api::wkeRepaintIfNeeded(view);
+  EXPECT_EQ(Copied(), L"First") << "restyled and painted again";
+  api::wkeRunJSW(view, L"t = document.getElementById('t'); t.focus(); t.setSelectionRange(4, 7)");
+  api::wkeFireMouseWheelEvent(view, 10, 10, 120, 0);
+  EXPECT_EQ(Copied(), L"two") << "a control's, scrolled away from";
 }
 
 struct ClipboardCase {
