@@ -359,6 +359,47 @@ TEST_F(Editing, PagesSeeCopyCutPasteAndSelectAndMayCancelThem) {
   }
 }
 
+struct ClipboardDataCase {
+  const char* name;
+  const wchar_t* handler;  // the body of a listener of the event the key raises
+  KeyStroke key;
+  const wchar_t* log, *clipboard, *value;  // as headless Chromium gives them
+};
+
+// Handlers read a paste's text and give a copy's or cut's through the
+// event's clipboardData.
+TEST_F(Editing, HandlersUseTheEventsClipboardData) {
+  const ClipboardDataCase cases[] = {
+      {"a paste read as text", L"log.push(d.getData('text'), d.getData('Text'), d.getData('text/html'))", {'V', true},
+       L"clip,clip,", L"clip", L"clip"},
+      {"a paste's data cannot be changed", L"d.setData('text', 'no'); log.push(d.getData('text'))", {'V', true},
+       L"clip", L"clip", L"clip"},
+      {"a copy's own text, the event cancelled",
+       L"log.push(d.getData('text')); d.setData('text/plain', 'own ' + getSelection()); log.push(d.getData('text'));"
+       L"e.preventDefault()",
+       {'C', true}, L",own abc", L"own abc", L"abc"},
+      {"not cancelled: the selection is copied", L"d.setData('text/plain', 'own')", {'C', true}, L"", L"abc", L"abc"},
+      {"a cut's own text, cancelled: nothing cut", L"d.setData('text', '剪'); e.preventDefault()", {'X', true}, L"",
+       L"剪", L"abc"},
+      {"cleared again: the clipboard as it was", L"d.setData('text', 'x'); d.clearData(); e.preventDefault()",
+       {'C', true}, L"", L"clip", L"abc"},
+  };
+  for (const ClipboardDataCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring type = c.key.key == 'V' ? L"paste" : c.key.key == 'C' ? L"copy" : L"cut";
+    ASSERT_TRUE(LoadHtml(L"<body><input id=a value='abc'><script>var log = [];"
+                         L"document.addEventListener('" + type + L"', function (e) { var d = e.clipboardData; " +
+                         c.handler + L"; });</script></body>"));
+    api::wkeRunJSW(view, L"document.getElementById('a').select(); document.getElementById('a').focus()");
+    PutOnClipboard(L"clip");
+    Press(c.key);
+    EXPECT_EQ(Eval(L"log.join()"), c.log);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(ValueOf(L"a"), c.value);
+  }
+  EXPECT_EQ(Eval(L"typeof document.createEvent('Event').clipboardData"), L"undefined") << "only on these events";
+}
+
 TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   ASSERT_TRUE(LoadHtml(L"<body><input id=a value='a\U0001F600bc'></body>"));
   api::wkeRunJSW(view, L"a = document.getElementById('a'); a.focus(); a.setSelectionRange(1, 3)");
