@@ -106,6 +106,10 @@ TEST_F(Editing, TheMouseSelectsPageText) {
   std::wstring dragged = Copied();
   EXPECT_EQ(dragged.substr(0, 25), L"Plain words \u4e2d\u6587\u5b57\u7b26 here.\r\nS")
       << "blocks copy as lines";
+  WaitOutDoubleClick();
+  Clicks(0, 8, 1);
+  Clicks(50, 28, 1, MK_SHIFT);
+  EXPECT_EQ(Copied(), dragged) << "Shift+click extends from the click before";
 
   EXPECT_TRUE(Ctrl('A'));
   EXPECT_EQ(Copied(), L"Plain words \u4e2d\u6587\u5b57\u7b26 here.\r\nSecond paragraph")
