@@ -271,8 +271,8 @@ struct EnginePageCase {
 TEST_F(Signs, TheEnginesOwnPagesAreChineseAndOfferToLoadAgain) {
   const EnginePageCase cases[] = {
       {"an unsupported scheme", "gopher://127.0.0.1/x", L"无法打开此网页", L"不支持此网址的协议：gopher"},
-      {"a server that cannot be reached", "http://127.0.0.1:1/", L"无法打开此网页", L"无法"},
-      {"a missing file", "file:///C:/no%20such%20dir/nothing.html", L"无法打开此网页", L""},
+      {"a server that cannot be reached", "http://127.0.0.1:1/", L"无法打开此网页", L"服务器拒绝了连接"},
+      {"a missing file", "file:///C:/no%20such%20dir/nothing.html", L"无法打开此网页", L"无法打开文件"},
       {"a file nobody takes", ServerUrl("/big?bytes=1000"), L"文件下载", L"不是网页"},
   };
   for (const EnginePageCase& c : cases) {
@@ -284,6 +284,7 @@ TEST_F(Signs, TheEnginesOwnPagesAreChineseAndOfferToLoadAgain) {
     size_t why = text.find(L"原因：");
     ASSERT_NE(why, std::wstring::npos) << "and why";
     EXPECT_NE(text.find(c.reason, why), std::wstring::npos);
+    EXPECT_EQ(text.find(L"The "), std::wstring::npos) << "no English sentence";
     EXPECT_EQ(Eval(L"document.getElementsByTagName('a')[0].getAttribute('href')"), Wide(c.url));
     EXPECT_EQ(Eval(L"document.getElementsByTagName('a')[0].textContent"), L"重新加载");
   }
