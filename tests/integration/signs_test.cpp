@@ -168,12 +168,15 @@ TEST_F(Signs, APageCanKeepTheMenuFromShowing) {
 
 TEST_F(Signs, TheCursorChangesOnTheMoveThatChangesIt) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><p style='margin:0'>text <a href='http://127.0.0.1:1/'>a long link to"
-                       L" elsewhere</a></p><input style='margin:0'></body>"));
+                       L" elsewhere</a></p><input style='margin:0'><br><button style='margin:0;height:30px;width:200px'>Go</button>"
+                       L"</body>"));
   struct Point {
     int x, y;
     const wchar_t* cursor;
   };
-  const Point path[] = {{80, 8, IDC_HAND}, {5, 8, IDC_IBEAM}, {400, 8, IDC_ARROW}, {10, 32, IDC_IBEAM}};
+  const Point path[] = {{80, 8, IDC_HAND}, {5, 8, IDC_IBEAM}, {400, 8, IDC_ARROW}, {10, 32, IDC_IBEAM}, {100, 63, IDC_ARROW}, {10, 32, IDC_IBEAM}};  // a button's text is no text to select
+  api::wkeRunJSW(view, L"document.title = document.elementFromPoint(100, 63).tagName");
+  ASSERT_EQ(Title(), "BUTTON");
   for (const Point& p : path) {
     api::wkeFireMouseEvent(view, WM_MOUSEMOVE, p.x, p.y, 0);  // no WM_SETCURSOR after it
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, p.cursor)) << p.x << "," << p.y;
