@@ -148,6 +148,30 @@ TEST_F(DemoSite, AQuestionPastedFromTheContextMenuIsFound) {
   EXPECT_TRUE(PageHolds({L"有关的题", question}));
 }
 
+// The menu key and Shift+F10 bring the same menu up at the caret of the
+// focused box (its text, if any, selected by the Tab that reached it, so
+// every item is enabled or only 粘贴 is: three steps down reach it).
+TEST_F(DemoSite, TheMenuKeysShowTheContextMenuOfTheSearchBox) {
+  struct Case {
+    const wchar_t* question;
+    WORD key, modifier;
+  };
+  const Case cases[] = {{L"勾股定理", VK_APPS, 0}, {L"李白", VK_F10, VK_SHIFT}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(e2e::PutOnClipboard(c.question));
+    Focus(kSearchBox);
+    if (c.modifier) e2e::PressKey(window, c.key, c.modifier);
+    else e2e::PressKeyInOrder(window, c.key);  // the menu key is read from the real input, as a user's is
+    HWND menu = program->WaitForWindow(L"#32768", nullptr);
+    ASSERT_NE(menu, nullptr) << "no context menu showed";
+    for (int step = 0; step < 3; ++step) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(e2e::WaitForGone(menu));
+    e2e::PressKey(window, VK_RETURN);
+    ASSERT_TRUE(Shows(L"搜索：" + std::wstring(c.question) + kSite));
+  }
+}
+
 // The site's script offers the tags that contain what is typed; each is a
 // link after the navigation links, and it searches for that tag.
 TEST_F(DemoSite, TypingInTheSearchBoxOffersSuggestions) {
