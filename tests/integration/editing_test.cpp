@@ -116,6 +116,7 @@ TEST_F(Editing, TheMouseSelectsPageText) {
       << "Ctrl+A outside controls takes the page's text";
   EXPECT_EQ(Eval(L"window.getSelection().toString().replace(/\\n/g, '|')"),
             L"Plain words \u4e2d\u6587\u5b57\u7b26 here.|Second paragraph");
+  EXPECT_EQ(Eval(L"document.getSelection().toString() == window.getSelection().toString()"), L"true");
 
   WaitOutDoubleClick();
   Clicks(10, 28, 1);

@@ -275,6 +275,13 @@ constexpr NodeMember kDocumentMembers[] = {
            return S_OK;
          },
      .has = IsDocumentNode},
+    {.name = L"getSelection",
+     .call =
+         [](NodeObject& self, Node&, const Args&, Variant& result, EXCEPINFO*) {
+           result = DispatchVariant(MakeSelectionObject(&self.context()).get());
+           return S_OK;
+         },
+     .has = IsDocumentNode},
     {.name = L"elementFromPoint",
      .call =
          [](NodeObject& self, Node&, const Args& args, Variant& result, EXCEPINFO*) {

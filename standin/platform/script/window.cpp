@@ -156,6 +156,12 @@ class SelectionObject : public TableObject<SelectionObject> {
   }
 };
 
+}  // namespace
+
+Com<HostObject> MakeSelectionObject(ScriptContext* context) { return MakeCounted<SelectionObject>(context); }
+
+namespace {
+
 class WindowObject : public TableObject<WindowObject, EventTarget> {
   static constexpr DISPID kFrameIndexBase = kDynamicBase + 0x8000;  // window[i], beyond the globals' ids
 
@@ -408,7 +414,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"getSelection",
        .call =
            [](WindowObject& w, const Args&, Variant& result, EXCEPINFO*) {
-             result = DispatchVariant(MakeCounted<SelectionObject>(w.context_.get()).get());
+             result = DispatchVariant(MakeSelectionObject(w.context_.get()).get());
              return S_OK;
            }},
   };
