@@ -234,17 +234,19 @@ void PageInput::Run(EditorCommand command) {
     case EditorCommand::Redo: Apply(interaction.Redo()); return;
     case EditorCommand::Copy:
     case EditorCommand::Cut: {
+      // The page hears of it even where nothing can be copied or cut (its
+      // handler may give text of its own), as in browsers.
       bool cut = command == EditorCommand::Cut;
-      if (!(cut ? interaction.CanCut() : interaction.CanCopy())) return;
       if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = cut ? "cut" : "copy"}) || host_.Gone()) return;
       Interaction& now = Ready();  // the handler may have changed the page
+      if (!(cut ? now.CanCut() : now.CanCopy())) return;
       if (!WriteClipboardText(now.SelectedText()) || !cut) return;
       Apply(now.DeleteSelection());
       return;
     }
     case EditorCommand::Paste: {
-      if (!interaction.CanEdit()) return;
       if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = "paste"}) || host_.Gone()) return;
+      if (!Ready().CanEdit()) return;
       if (std::optional<std::string> text = ReadClipboardText()) Apply(Ready().InsertText(*text, true));
       return;
     }

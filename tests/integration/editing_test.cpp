@@ -405,6 +405,42 @@ TEST_F(Editing, HandlersUseTheEventsClipboardData) {
   EXPECT_EQ(Eval(L"typeof document.createEvent('Event').clipboardData"), L"undefined") << "only on these events";
 }
 
+struct UnusableCommandCase {
+  const char* name;
+  const wchar_t* setup;
+  KeyStroke key;
+  const wchar_t* log, *clipboard;  // as headless Chromium gives them
+};
+
+// Copy, cut and paste are told to the page where they can do nothing, and
+// a handler may give a copy's text of its own.
+TEST_F(Editing, PagesHearOfCommandsThatCannotAct) {
+  const UnusableCommandCase cases[] = {
+      {"copy with nothing selected", L"a.focus()", {'C', true}, L"copy@a", L"clip"},
+      {"cut with nothing selected", L"a.focus()", {'X', true}, L"cut@a", L"clip"},
+      {"cut in a read-only box", L"r.focus(); r.select()", {'X', true}, L"cut@r", L"clip"},
+      {"paste into a read-only box", L"r.focus(); r.select()", {'V', true}, L"paste@r", L"clip"},
+      {"copy on the page with nothing selected", L"", {'C', true}, L"copy@BODY", L"clip"},
+      {"paste on the page", L"", {'V', true}, L"paste@BODY", L"clip"},
+      {"a handler's own text", L"give = 'given'", {'C', true}, L"copy@BODY", L"given"},
+  };
+  for (const UnusableCommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(
+        L"<body><input id=a value='abc'><input id=r readonly value='ro'><script>var log = [], give = '';"
+        L"a = document.getElementById('a'); r = document.getElementById('r');"
+        L"['copy', 'cut', 'paste'].forEach(function (type) { document.addEventListener(type, function (e) {"
+        L"  log.push(type + '@' + (e.target.id || e.target.nodeName));"
+        L"  if (give) { e.clipboardData.setData('text', give); e.preventDefault(); } }); });</script></body>"));
+    api::wkeRunJSW(view, c.setup);
+    PutOnClipboard(L"clip");
+    Press(c.key);
+    EXPECT_EQ(Eval(L"log.join()"), c.log);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(Eval(L"a.value + ',' + r.value"), L"abc,ro") << "nothing cut or pasted";
+  }
+}
+
 TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   ASSERT_TRUE(LoadHtml(L"<body><input id=a value='a\U0001F600bc'></body>"));
   api::wkeRunJSW(view, L"a = document.getElementById('a'); a.focus(); a.setSelectionRange(1, 3)");
