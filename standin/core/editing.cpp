@@ -99,7 +99,7 @@ const Node* Interaction::CommandTarget() const {
   return nullptr;
 }
 
-std::string Interaction::SelectedText() const {
+std::string Interaction::SelectedText(bool paragraphs) const {
   if (IsTextControl(focused_)) {
     if (InPassword() || !Selecting()) return std::string();
     const std::string& value = ControlValue(*Mutable(focused_));
@@ -107,7 +107,7 @@ std::string Interaction::SelectedText() const {
     return value.substr(from, to - from);
   }
   auto range = PageRange();
-  return range ? TextBetween(*layout_, range->first, range->second) : std::string();
+  return range ? TextBetween(*layout_, range->first, range->second, paragraphs) : std::string();
 }
 
 std::pair<size_t, size_t> Interaction::ControlSelection(const Node* control) const {

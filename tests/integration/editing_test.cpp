@@ -115,7 +115,8 @@ TEST_F(Editing, TheMouseSelectsPageText) {
   EXPECT_EQ(Copied(), L"Plain words \u4e2d\u6587\u5b57\u7b26 here.\r\nSecond paragraph")
       << "Ctrl+A outside controls takes the page's text";
   EXPECT_EQ(Eval(L"window.getSelection().toString().replace(/\\n/g, '|')"),
-            L"Plain words \u4e2d\u6587\u5b57\u7b26 here.|Second paragraph");
+            L"Plain words \u4e2d\u6587\u5b57\u7b26 here.||Second paragraph")
+      << "paragraphs apart, as Chromium gives them";
   EXPECT_EQ(Eval(L"document.getSelection().toString() == window.getSelection().toString()"), L"true");
 
   WaitOutDoubleClick();

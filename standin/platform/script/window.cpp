@@ -118,7 +118,8 @@ void ScrollPage(ScriptContext& context, const Args& args, bool by) {
 }
 
 // window.getSelection(): the selected text, the focused control's included
-// as Chromium gives it; its range and collapsed state are the page's.
+// and paragraphs set off by an empty line as Chromium gives it; its range
+// and collapsed state are the page's.
 class SelectionObject : public TableObject<SelectionObject> {
  public:
   using TableObject::TableObject;
@@ -144,7 +145,7 @@ class SelectionObject : public TableObject<SelectionObject> {
     Page* page = context_->page();
     if (!page) return std::string();
     page->EnsureLayout();
-    return page->interaction().SelectedText();
+    return page->interaction().SelectedText(true);
   }
   std::string PageSelected() const {
     Page* page = context_->page();
