@@ -274,7 +274,9 @@ bool PageInput::ContextMenu(int x, int y) {
     if (!Apply(interaction.Focus(hit.control)) || host_.Gone()) return true;
   }
   const Node* target = keyboard || !hit.element ? KeyTarget() : hit.element;
-  if (!host_.FireDomEvent(target, MouseEvent("contextmenu", at.x, at.y))) return true;  // the page shows its own
+  DomEvent event = MouseEvent("contextmenu", at.x, at.y);
+  event.button = keyboard ? 0 : 2;  // the right button, released by now
+  if (!host_.FireDomEvent(target, event)) return true;  // the page shows its own
   HWND owner = host_.HostWindow();
   if (host_.Gone() || !owner) return false;
 

@@ -159,11 +159,11 @@ TEST_F(Signs, ContextMenuItemsDoWhatTheySay) {
 }
 
 TEST_F(Signs, APageCanKeepTheMenuFromShowing) {
-  ASSERT_TRUE(LoadHtml(L"<body style='margin:0' oncontextmenu='document.title = \"own menu\"; return false'>"
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0' oncontextmenu='document.title = \"own menu \" + event.button + event.which; return false'>"
                        L"<p style='margin:0'>text</p></body>"));
   EXPECT_TRUE(api::wkeFireContextMenuEvent(view, 5, 5, 0));
   EXPECT_TRUE(spy.items.empty()) << "no menu showed";
-  EXPECT_EQ(Title(), "own menu");
+  EXPECT_EQ(Title(), "own menu 23") << "of the right button, as in Chromium";
 }
 
 TEST_F(Signs, TheCursorChangesOnTheMoveThatChangesIt) {

@@ -186,7 +186,8 @@ std::span<const TableEntry<EventObject>> EventObject::Table() {
              const DomEvent& i = info(e);
              if (i.type == "keypress") return IntVariant(static_cast<int>(i.charCode));
              if (i.keyCode) return IntVariant(static_cast<int>(i.keyCode));
-             return IntVariant(i.type.rfind("mouse", 0) == 0 || i.type == "click" || i.type == "dblclick" ? i.button + 1 : 0);
+             bool mouse = i.type.rfind("mouse", 0) == 0 || i.type == "click" || i.type == "dblclick" || i.type == "contextmenu";
+             return IntVariant(mouse ? i.button + 1 : 0);
            }},
       {.name = L"keyCode",
        .get = [](EventObject& e) {
