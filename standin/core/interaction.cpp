@@ -606,8 +606,10 @@ void Interaction::MoveFocus(bool backwards, Events& ev) {
     next = backwards ? (i + count - 1) % count : (i + 1) % count;
   }
   ChangeFocus(focusables[next], ev);
-  // A text control reached with Tab has all its text selected, so typing replaces it.
-  if (IsTextControl(focused_)) {
+  // A one-line box reached with Tab has all its text selected, so typing
+  // replaces it (a textarea keeps the selection it had, as in browsers).
+  ControlKind kind;
+  if (IsTextControl(focused_) && ControlKindOf(*focused_, &kind) && kind != ControlKind::TextArea) {
     size_t length = Utf8Length(ControlValue(*Mutable(focused_)));
     anchor_ = 0;
     caret_ = length;

@@ -70,7 +70,7 @@ TEST(Interaction, HitTestingALinkAndClickingIt) {
 
 TEST(Interaction, TabOrderWrapsBothWays) {
   Page p("<a id=a href=#>a</a> <a>no href</a> <input id=t value=tv> <input type=hidden name=h> "
-         "<input id=dis disabled> <textarea id=ta></textarea> <button id=b>b</button> "
+         "<input id=dis disabled> <textarea id=ta>ab</textarea> <button id=b>b</button> "
          "<input id=neg tabindex=-1> <div style='display:none'><input id=gone></div>");
   const auto& f = p.in.Focusables();
   ASSERT_EQ(f.size(), 4u);
@@ -86,7 +86,9 @@ TEST(Interaction, TabOrderWrapsBothWays) {
   EXPECT_EQ(e.selected, p.ById("t")) << "a text control reached with Tab has its text selected";
   EXPECT_EQ(p.in.ControlSelection(p.ById("t")), (std::pair<size_t, size_t>{0, 2}));
   e = p.in.KeyDown(Key::Tab);
-  EXPECT_EQ(e.selected, nullptr) << "an empty one has nothing to select";
+  EXPECT_EQ(e.focused, p.ById("ta"));
+  EXPECT_EQ(e.selected, nullptr) << "a textarea keeps the selection it had";
+  EXPECT_EQ(p.in.ControlSelection(p.ById("ta")), (std::pair<size_t, size_t>{0, 0}));
   e = p.in.KeyDown(Key::Tab);
   EXPECT_EQ(e.focused, p.ById("b"));
   EXPECT_EQ(e.blurred, p.ById("ta"));
