@@ -442,6 +442,38 @@ TEST_F(Editing, PagesHearOfCommandsThatCannotAct) {
   }
 }
 
+struct InputEventCase {
+  const char* name;
+  std::vector<KeyStroke> keys;
+  int inputs;
+};
+
+// Every edit is told by an input event, the value changed by then (a
+// search box's suggestions follow a paste as they follow typing).
+TEST_F(Editing, EveryEditIsToldByAnInputEvent) {
+  const InputEventCase cases[] = {
+      {"paste", {{'V', true}}, 1},
+      {"Shift+Insert", {{VK_INSERT, false, true}}, 1},
+      {"cut", {{'A', true}, {'X', true}}, 1},
+      {"undo", {{'Z', true}}, 1},
+      {"undo and redo", {{'Z', true}, {'Y', true}}, 2},
+      {"Backspace", {{VK_BACK}}, 1},
+      {"Delete", {{VK_HOME}, {VK_DELETE}}, 1},
+  };
+  for (const InputEventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(L"<body><input id=a><script>var log = []; a = document.getElementById('a');"
+                         L"a.oninput = function () { log.push(a.value); };</script></body>"));
+    api::wkeRunJSW(view, L"a.focus()");
+    Type(L"ab");
+    api::wkeRunJSW(view, L"log = []");
+    PutOnClipboard(L"P");
+    for (const KeyStroke& key : c.keys) Press(key);
+    EXPECT_EQ(Eval(L"log.length"), std::to_wstring(c.inputs));
+    EXPECT_EQ(Eval(L"log[log.length - 1] == a.value"), L"true");
+  }
+}
+
 TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   ASSERT_TRUE(LoadHtml(L"<body><input id=a value='a\U0001F600bc'></body>"));
   api::wkeRunJSW(view, L"a = document.getElementById('a'); a.focus(); a.setSelectionRange(1, 3)");
