@@ -7,7 +7,8 @@
 //     declarations or fail to compile, and its export list
 //     (cmake/engine_exports.cmake), so a function it lacks fails its link;
 //   - the recording engine used by the unit tests (tests/recording_engine/);
-//   - the view's page-event setters and handler registry (PAGE_EVENTS).
+//   - the view's page-event setters and handler registry, and the stand-in's
+//     registered callbacks and their registration functions (PAGE_EVENTS).
 //
 // Facts every side honours on 32-bit x86:
 //   - engine functions and engine callbacks are cdecl (the caller pops);

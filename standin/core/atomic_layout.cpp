@@ -38,8 +38,7 @@ int CountAttribute(const Node& element, std::string_view name, int fallback) {
 // An image or a form control as one piece of a line: its margin box, where
 // its border box and content sit in that, and its baseline.
 void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
-                              Item* item, int depth) {
-  (void)depth;
+                              Item* item) {
   FontSpec font = style.Font();
   font.underline = false;
   const FontMetrics& metrics = MetricsOf(font);

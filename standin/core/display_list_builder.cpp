@@ -246,6 +246,16 @@ class DisplayListBuilder {
         if (!f.image) {
           Rect inside{f.rect.x + 1, f.rect.y + 1, f.rect.width - 2, f.rect.height - 2};
           Rect altClip = Cut(inside, clip);
+          // The sign of a missing picture, a page's outline, in the room before
+          // the alt text where it fits whole.
+          Rect sign{f.rect.x + 3, f.rect.y + 2, 12, 15};
+          if (altClip.Intersection(sign) == sign) {
+            DisplayItem outline;
+            outline.kind = DisplayItem::Kind::Image;
+            outline.rect = sign;
+            outline.color = Color{128, 128, 128, f.color.a};
+            Add(std::move(outline), fixed);
+          }
           Text(f.rect.x + 18,
                f.rect.y + (f.rect.height - measurer_.LineHeight(f.font)) / 2 + measurer_.Ascent(f.font), f.text,
                f.font, f.color, &altClip, fixed);

@@ -228,7 +228,7 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
     }
     if (replaced) {
       Item item;
-      AtomicFor(child, style, state, flow.width, &item, depth + 1);
+      AtomicFor(child, style, state, flow.width, &item);
       item.breakBefore = true;
       Commit(flow, std::move(item), style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::NoWrap,
              true);
@@ -341,7 +341,7 @@ void LayoutBuilder::PlaceBlock(Flow& flow, const Node& element, const ComputedSt
   if (!generated && (element.IsElement("img") || ControlKindOf(element, &kind))) {
     // A replaced element on its own: its box, margins around it.
     Item item;
-    AtomicFor(element, style, state, cbWidth, &item, depth);
+    AtomicFor(element, style, state, cbWidth, &item);
     Resolve(flow);
     int x = flow.x;
     int marginLeft = item.marginLeft, marginRight = style.margin[1].Resolve(cbWidth);

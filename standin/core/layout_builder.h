@@ -306,7 +306,7 @@ class LayoutBuilder {
   void Commit(Flow& flow, Item item, bool nowrap, bool breakAfter);
   void AddText(Flow& flow, std::string_view text, const InlineState& state);
   void AtomicFor(const Node& element, const ComputedStyle& style, const InlineState& state, int available,
-                 Item* item, int depth);
+                 Item* item);
   void AddInlineBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
                       int depth);
   void AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start);

@@ -168,7 +168,7 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     if (replaced) {
       Item item;
       InlineState state{&childStyle, &child, nullptr, Color{}, 0, 0, 0, 0};
-      AtomicFor(child, childStyle, state, 0, &item, depth + 1);
+      AtomicFor(child, childStyle, state, 0, &item);
       walk.EndWord();
       walk.line += item.width;
       walk.narrowest = std::max(walk.narrowest, item.width);

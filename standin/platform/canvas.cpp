@@ -90,9 +90,12 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
     SetTextAlign(dc, TA_LEFT | TA_BASELINE);
   }
   // A bold the face has none of is its regular glyphs drawn twice, the
-  // second a little to the right (GDI's own made-up bold leaves the small,
-  // pre-drawn sizes of CJK faces as thin as they were). The runs of each
-  // font are drawn together: a font is selected once, whatever the runs.
+  // second a little to the right at half strength: browsers thicken strokes
+  // by about a twenty-fourth of the size, half a pixel at 12-16 px, and a
+  // whole pixel closes the one-pixel gaps of dense characters. (GDI's own
+  // made-up bold draws the small, pre-drawn sizes of CJK faces from their
+  // outlines, blurred and without some strokes.) The runs of each font are
+  // drawn together: a font is selected once, whatever the runs.
   const int offset = 1 + font.sizePx / 36;
   HGDIOBJ original = nullptr;
   for (size_t first = 0; first + 1 < runs_.size(); ++first) {
@@ -111,6 +114,11 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
       const int length = int(run.end - run.begin);
       for (int pass = 0; pass < (run.advances ? 2 : 1); ++pass) {
         const int at = x + run.x + pass * offset;
+        if (pass == 1) {
+          const Color half{color.r, color.g, color.b, uint8_t(color.a / 2)};
+          MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, half);
+          continue;
+        }
         if (transparent_ || color.a != 255) {
           MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, color);
           continue;

@@ -82,6 +82,7 @@ void InitializeEngine() {
 void FinalizeEngine() {
   EngineState& state = State();
   state.taskWindow.reset();
+  UnregisterClassW(kTaskWindowClass, ThisModule());
   state.timers.clear();
   state.tasks.clear();
   state.tasksPosted = false;

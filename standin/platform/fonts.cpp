@@ -61,6 +61,9 @@ constexpr const wchar_t* kFallbackFaces[] = {
 constexpr const wchar_t* kPlainCjk = L"WenQuanYi Zen Hei";
 constexpr const wchar_t* kSharpCjk = L"WenQuanYi Zen Hei Sharp";
 
+// The font file's header table, as GetFontData names it.
+constexpr DWORD kHead = DWORD('h') | DWORD('e') << 8 | DWORD('a') << 16 | DWORD('d') << 24;
+
 // What identifies a face's font file: its header's checksum adjustment.
 uint32_t FaceIdentity(HDC dc, const std::wstring& face) {
   LOGFONTW logFont{};
@@ -70,7 +73,6 @@ uint32_t FaceIdentity(HDC dc, const std::wstring& face) {
   OwnedFont font(CreateFontIndirectW(&logFont));
   SelectGuard select(dc, font.get());
   unsigned char bytes[4] = {0, 0, 0, 0};
-  constexpr DWORD kHead = DWORD('h') | DWORD('e') << 8 | DWORD('a') << 16 | DWORD('d') << 24;
   if (GetFontData(dc, kHead, 8, bytes, sizeof(bytes)) != sizeof(bytes)) return 0;
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
@@ -133,6 +135,17 @@ LineMetrics FaceLineMetrics(HDC dc, int sizePx) {
   out.descent = scaled(descender) + gap - gap / 2;
   out.valid = true;
   return out;
+}
+
+// Whether the selected font's file is a bold one, from its own header
+// (macStyle's bold bit). GDI's metrics cannot tell: Wine reports the bold
+// selection for the bold it makes up of a regular file too. A font without
+// the header is taken as bold: GDI's bold is all there is of it.
+bool FileIsBold(HDC dc) {
+  constexpr DWORD kMacStyle = 44;
+  unsigned char style[2];
+  if (GetFontData(dc, kHead, kMacStyle, style, sizeof(style)) != sizeof(style)) return true;
+  return style[1] & 1;
 }
 
 }  // namespace
@@ -213,13 +226,7 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
     SelectGuard select(measureDc_.get(), entry.font.get());
     GetTextMetricsW(measureDc_.get(), &metrics);
     line = FaceLineMetrics(measureDc_.get(), size);
-    if (font.bold) {
-      OUTLINETEXTMETRICW outline{};
-      outline.otmSize = sizeof(outline);
-      constexpr UINT kBoldSelection = 0x20;  // the face's own file is a bold one
-      if (GetOutlineTextMetricsW(measureDc_.get(), sizeof(outline), &outline))
-        boldFace = outline.otmfsSelection & kBoldSelection;
-    }
+    if (font.bold) boldFace = FileIsBold(measureDc_.get());
   }
   if (!boldFace) {
     logFont.lfWeight = FW_NORMAL;

@@ -134,7 +134,7 @@ void wkeWebViewObject::RepaintNow() {
     if (!shown.Empty()) insets.push_back(InsetPage{&frame->page(), frame->ContentBox(), shown, frame->input().CaretShown()});
   }
   for (const RECT& area : PaintDirtyArea(surface, page, transparent, input.CaretShown(), insets)) {
-    Notify(this, &Handlers::paintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
+    Notify(this, &Handlers::wkeOnPaintUpdated, surface.dc(), int(area.left), int(area.top), int(area.right - area.left),
            int(area.bottom - area.top));
     if (destroyed) return;
   }
@@ -144,39 +144,39 @@ void wkeWebViewObject::RepaintNow() {
 
 bool wkeWebViewObject::AllowNavigation(int type, const std::string& url) {
   wkeStringObject address{Wide(url)};
-  return Ask(this, &Handlers::navigation, true, type, &address);
+  return Ask(this, &Handlers::wkeOnNavigation, true, type, &address);
 }
 
 // The job handed with a request is the navigation that made it.
 bool wkeWebViewObject::TakeOverRequest(const std::string& url) {
-  return Ask(this, &Handlers::loadUrlBegin, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
+  return Ask(this, &Handlers::wkeOnLoadUrlBegin, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
 bool wkeWebViewObject::TakeOverResponse(const std::string& url) {
-  return Ask(this, &Handlers::netResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
+  return Ask(this, &Handlers::wkeNetOnResponse, false, url.c_str(), static_cast<wkeNetJob>(&navigation));
 }
 
-bool wkeWebViewObject::Download(const std::string& url) { return Ask(this, &Handlers::download, false, url.c_str()); }
+bool wkeWebViewObject::Download(const std::string& url) { return Ask(this, &Handlers::wkeOnDownload, false, url.c_str()); }
 
 void wkeWebViewObject::ResponseArrived(const std::string& url, std::string& body) {
-  Notify(this, &Handlers::loadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),
+  Notify(this, &Handlers::wkeOnLoadUrlEnd, url.c_str(), static_cast<wkeNetJob>(&navigation),
          static_cast<void*>(body.data()), static_cast<int>(body.size()));
 }
 
 void wkeWebViewObject::UrlChanged(const std::string& url) {
   wkeStringObject address{Wide(url)};
-  Notify(this, &Handlers::urlChanged, &address);
-  Notify(this, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&page), &address);
+  Notify(this, &Handlers::wkeOnURLChanged, &address);
+  Notify(this, &Handlers::wkeOnURLChanged2, static_cast<wkeWebFrameHandle>(&page), &address);
 }
 
 void wkeWebViewObject::TitleChanged(const std::string& title) {
   wkeStringObject text{Wide(title)};
-  Notify(this, &Handlers::titleChanged, &text);
+  Notify(this, &Handlers::wkeOnTitleChanged, &text);
 }
 
 void wkeWebViewObject::DocumentReady() {
-  Notify(this, &Handlers::documentReady);
-  Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&page));
+  Notify(this, &Handlers::wkeOnDocumentReady);
+  Notify(this, &Handlers::wkeOnDocumentReady2, static_cast<wkeWebFrameHandle>(&page));
 }
 
 void wkeWebViewObject::LoadingStarted() { input.LoadingChanged(); }
@@ -185,7 +185,7 @@ void wkeWebViewObject::LoadingFinished(const std::string& url, int result, std::
   input.LoadingChanged();
   wkeStringObject address{Wide(url)};
   wkeStringObject why{Wide(reason)};
-  Notify(this, &Handlers::loadingFinish, &address, result, &why);
+  Notify(this, &Handlers::wkeOnLoadingFinish, &address, result, &why);
 }
 
 // The old document's frames go with its scripts.
@@ -261,20 +261,20 @@ void wkeWebViewObject::Console(int level, std::string_view message, std::string_
   wkeStringObject text{Wide(message)};
   wkeStringObject source{Wide(sourceUrl)};
   wkeStringObject stack;
-  Notify(this, &Handlers::console, level, &text, &source, line, &stack);
+  Notify(this, &Handlers::wkeOnConsole, level, &text, &source, line, &stack);
 }
 
 // The dialogs may destroy the view: a frame keeps it until the call is done.
 void wkeWebViewObject::Alert(const std::string& message) {
   ViewFrame frame(this);
   wkeStringObject text{Wide(message)};
-  Notify(this, &Handlers::alertBox, &text);
+  Notify(this, &Handlers::wkeOnAlertBox, &text);
 }
 
 bool wkeWebViewObject::Confirm(const std::string& message) {
   ViewFrame frame(this);
   wkeStringObject text{Wide(message)};
-  return Ask(this, &Handlers::confirmBox, false, &text);
+  return Ask(this, &Handlers::wkeOnConfirmBox, false, &text);
 }
 
 bool wkeWebViewObject::Prompt(const std::string& message, const std::string& defaultText, std::string* answer) {
@@ -282,7 +282,7 @@ bool wkeWebViewObject::Prompt(const std::string& message, const std::string& def
   wkeStringObject text{Wide(message)};
   wkeStringObject suggested{Wide(defaultText)};
   wkeStringObject given;
-  bool accepted = Ask(this, &Handlers::promptBox, false, &text, &suggested, &given);
+  bool accepted = Ask(this, &Handlers::wkeOnPromptBox, false, &text, &suggested, &given);
   if (accepted) *answer = Utf8(given.text);
   return accepted;
 }
@@ -304,28 +304,28 @@ std::string wkeWebViewObject::DeviceText(std::string_view parameter, std::string
 }
 
 void wkeWebViewObject::ContextCreated(jsExecState es) {
-  Notify(this, &Handlers::didCreateScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0, 0);
+  Notify(this, &Handlers::wkeOnDidCreateScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0, 0);
 }
 
 void wkeWebViewObject::ContextReleasing(jsExecState es) {
-  Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
+  Notify(this, &Handlers::wkeOnWillReleaseScriptContext, static_cast<wkeWebFrameHandle>(&page), static_cast<void*>(es), 0);
 }
 
 void wkeWebViewObject::FrameContextCreated(Frame& frame, jsExecState es) {
-  Notify(this, &Handlers::didCreateScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0, 0);
+  Notify(this, &Handlers::wkeOnDidCreateScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0, 0);
 }
 
 void wkeWebViewObject::FrameContextReleasing(Frame& frame, jsExecState es) {
-  Notify(this, &Handlers::willReleaseScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0);
+  Notify(this, &Handlers::wkeOnWillReleaseScriptContext, static_cast<wkeWebFrameHandle>(&frame), static_cast<void*>(es), 0);
 }
 
 void wkeWebViewObject::FrameDocumentReady(Frame& frame) {
-  Notify(this, &Handlers::documentReady2, static_cast<wkeWebFrameHandle>(&frame));
+  Notify(this, &Handlers::wkeOnDocumentReady2, static_cast<wkeWebFrameHandle>(&frame));
 }
 
 void wkeWebViewObject::FrameUrlChanged(Frame& frame, const std::string& url) {
   wkeStringObject address{Wide(url)};
-  Notify(this, &Handlers::urlChanged2, static_cast<wkeWebFrameHandle>(&frame), &address);
+  Notify(this, &Handlers::wkeOnURLChanged2, static_cast<wkeWebFrameHandle>(&frame), &address);
 }
 
 Scripting* wkeWebViewObject::ChildFrame(const Node* element) {
@@ -452,7 +452,7 @@ void wkeWebViewObject::Scrolled(int dy) {
 
 void wkeWebViewObject::HoverLinkChanged(const std::string& url) {
   wkeStringObject address{Wide(url)};
-  Notify(this, &Handlers::mouseOverUrlChanged, &address);
+  Notify(this, &Handlers::wkeOnMouseOverUrlChanged, &address);
 }
 
 bool wkeWebViewObject::FireDomEvent(const Node* target, const DomEvent& event) {
@@ -494,6 +494,6 @@ void wkeWebViewObject::Submit(LoadRequest request) { navigation.Navigate(std::mo
 wkeWebView wkeWebViewObject::AskForWindow(int navigationType, const std::string& url) {
   wkeStringObject address{Wide(url)};
   wkeWebView into =
-      Ask(this, &Handlers::createView, wkeWebView{}, navigationType, &address, static_cast<const void*>(nullptr));
+      Ask(this, &Handlers::wkeOnCreateView, wkeWebView{}, navigationType, &address, static_cast<const void*>(nullptr));
   return into && !into->destroyed ? into : nullptr;
 }

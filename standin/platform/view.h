@@ -29,29 +29,18 @@ struct Handler {
   void* param = nullptr;
 };
 
+// A view's registered callbacks: one for each registration function of the
+// page events, named for it (handlers.wkeOnTitleChanged is what
+// wkeOnTitleChanged registered).
+#define EVENT(setter, key, registration, callback) Handler<callback> registration;
+#define PAINT(key, registration, callback) Handler<callback> registration;
+#define REQUEST(key, function, callback)
 struct Handlers {
-  Handler<wkeTitleChangedCallback> titleChanged;
-  Handler<wkeURLChangedCallback> urlChanged;
-  Handler<wkeURLChangedCallback2> urlChanged2;
-  Handler<wkeAlertBoxCallback> alertBox;
-  Handler<wkeConfirmBoxCallback> confirmBox;
-  Handler<wkePromptBoxCallback> promptBox;
-  Handler<wkeNavigationCallback> navigation;
-  Handler<wkeCreateViewCallback> createView;
-  Handler<wkeDocumentReadyCallback> documentReady;
-  Handler<wkeDocumentReady2Callback> documentReady2;
-  Handler<wkeLoadingFinishCallback> loadingFinish;
-  Handler<wkeDownloadCallback> download;
-  Handler<wkeConsoleCallback> console;
-  Handler<wkeLoadUrlBeginCallback> loadUrlBegin;
-  Handler<wkeLoadUrlEndCallback> loadUrlEnd;
-  Handler<wkePaintUpdatedCallback> paintUpdated;
-  Handler<wkeDidCreateScriptContextCallback> didCreateScriptContext;
-  Handler<wkeWillReleaseScriptContextCallback> willReleaseScriptContext;
-  Handler<wkeNetResponseCallback> netResponse;
-  Handler<wkeMouseOverUrlChangedCallback> mouseOverUrlChanged;
-  Handler<wkeWillMediaLoadCallback> willMediaLoad;
+  PAGE_EVENTS(EVENT, PAINT, REQUEST)
 };
+#undef EVENT
+#undef PAINT
+#undef REQUEST
 
 }  // namespace standin
 

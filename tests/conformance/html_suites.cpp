@@ -125,6 +125,7 @@ void DumpNode(std::string& out, const Node& node, int depth) {
   Indent(out, depth);
   switch (node.type) {
     case Node::Type::Document:
+    case Node::Type::Fragment:
       break;
     case Node::Type::Doctype: {
       const std::string* publicId = node.Attribute("publicId");

@@ -351,6 +351,44 @@ TEST(BoxLayout, ImagesTakeTheirSize) {
   }
 }
 
+// An image that failed: its frame, the sign of a missing picture where it
+// fits whole, and its alt text clipped to the box after the sign.
+TEST(BoxLayout, FailedImagesShowASignAndTheirAltText) {
+  FakeImages images;
+  struct Case {
+    const char* html;
+    std::vector<Rect> frames;
+  };
+  const Case cases[] = {
+      {"<img src=gone.png alt=abc width=60 height=20>", {{0, 0, 60, 20}, {3, 2, 12, 15}}},
+      {"<img src=gone.png alt=abc>", {{0, 0, 44, 24}, {3, 2, 12, 15}}},
+      {"<img src=gone.png alt=abc width=14 height=30>", {{0, 0, 14, 30}}},  // too narrow for sign and text
+      {"<img src=gone.png alt=abc width=60 height=12>", {{0, 0, 60, 12}}},  // too low
+  };
+  for (const Case& c : cases) {
+    Laid page(std::string(kStandards) + "<body style='margin:0'>" + c.html, 400, 0, &images);
+    DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
+    std::vector<Rect> frames;  // from the box's corner
+    const DisplayItem* alt = nullptr;
+    for (const auto& item : list.items) {
+      if (item.kind == DisplayItem::Kind::Image && !item.image) frames.push_back(item.rect);
+      if (item.kind == DisplayItem::Kind::Text && item.text == "abc") alt = &item;
+    }
+    ASSERT_FALSE(frames.empty()) << c.html;
+    const Rect box = frames[0];
+    for (Rect& frame : frames) frame = Rect{frame.x - box.x, frame.y - box.y, frame.width, frame.height};
+    EXPECT_EQ(frames, c.frames) << c.html;
+    if (box.width < 18) {
+      EXPECT_EQ(alt, nullptr) << c.html;
+      continue;
+    }
+    ASSERT_NE(alt, nullptr) << c.html;
+    EXPECT_EQ(alt->rect.x, 18) << c.html;
+    EXPECT_TRUE(alt->hasClip) << c.html;
+    EXPECT_EQ(alt->clip, (Rect{1, box.y + 1, box.width - 2, box.height - 2})) << c.html;
+  }
+}
+
 TEST(BoxLayout, TablesAlignAndSpaceTheirCells) {
   const BoxCase cases[] = {
       {"<table cellspacing=0 cellpadding=0><tr><td id=a>x</td><td style='height:60px'>y</td></tr></table>", "a",

@@ -449,4 +449,9 @@ class ReadmePictures(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # A run that ran no test (a filter matching none, every test skipped) fails.
+    result = unittest.main(exit=False).result
+    ran = result.testsRun - len(result.skipped)
+    if ran == 0:
+        print("no test ran", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and ran > 0 else 1)

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tests/e2e/process_driver.h"
+#include "tests/support/code_page.h"
 
 namespace {
 
@@ -65,11 +66,11 @@ TEST(Deployment, MissingEngineIsWrittenByteIdenticalToTheImage) {
 }
 
 // Folder names that the system's ANSI code page cannot spell (this test runs
-// under code pages 1252 and 936): the program deploys its engine there and
-// shows the page.
+// under code pages 1252 and 936: e2e_tests and e2e_code_page_936): the
+// program deploys its engine there and shows the page.
 TEST(Deployment, WorksFromFoldersNamedOutsideTheAnsiCodePage) {
   const UINT codePage = ::GetACP();
-  ASSERT_TRUE(codePage == 1252 || codePage == 936) << codePage;
+  ASSERT_EQ(codePage, ExpectedCodePage());
   for (const wchar_t* name : {L"问答目录", L"Łódź"}) {
     SCOPED_TRACE(codePage);
     fs::path folder = e2e::MakeRunFolder(name, e2e::BuiltTestSiteProgram());

@@ -11,6 +11,7 @@
 
 #include "core/style.h"
 #include "platform/fonts.h"
+#include "platform/images.h"
 #include "tests/integration/engine_fixture.h"
 #include "tests/support/pixel_bitmap.h"
 
@@ -91,32 +92,39 @@ TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {
   EXPECT_EQ(finishes.back().result, WKE_LOADING_SUCCEEDED);
 }
 
-// An image file in one of the formats WIC writes, two pixels wide: red, then blue.
-std::string EncodeImage(const GUID& format) {
+// An image file in one of the formats WIC writes, 16 x 8 pixels: red on the
+// left, blue on the right; with a second frame (GIF) all green.
+std::string EncodeImage(const GUID& format, bool secondFrame) {
   IWICImagingFactory* factory = nullptr;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
     return {};
   std::string bytes;
   IStream* stream = nullptr;
   IWICBitmapEncoder* encoder = nullptr;
-  IWICBitmapFrameEncode* frame = nullptr;
   const UINT width = 16, height = 8;
   std::vector<uint32_t> pixels(width * height);
   for (UINT y = 0; y < height; ++y)
     for (UINT x = 0; x < width; ++x) pixels[y * width + x] = x < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+  // Writes one frame of pixels; false when the encoder refuses.
+  auto writeFrame = [&](const std::vector<uint32_t>& framePixels) {
+    IWICBitmapFrameEncode* next = nullptr;
+    IWICBitmap* source = nullptr;
+    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat32bppBGRA;
+    bool ok = SUCCEEDED(encoder->CreateNewFrame(&next, nullptr)) && SUCCEEDED(next->Initialize(nullptr)) &&
+              SUCCEEDED(next->SetSize(width, height)) && (next->SetPixelFormat(&pixelFormat), true) &&
+              SUCCEEDED(factory->CreateBitmapFromMemory(
+                  width, height, GUID_WICPixelFormat32bppBGRA, width * 4, width * height * 4,
+                  reinterpret_cast<BYTE*>(const_cast<uint32_t*>(framePixels.data())), &source)) &&
+              SUCCEEDED(next->WriteSource(source, nullptr)) && SUCCEEDED(next->Commit());
+    if (source) source->Release();
+    if (next) next->Release();
+    return ok;
+  };
   if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
       SUCCEEDED(factory->CreateEncoder(format, nullptr, &encoder)) &&
-      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-      SUCCEEDED(frame->SetSize(width, height))) {
-    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat32bppBGRA;
-    frame->SetPixelFormat(&pixelFormat);
-    IWICBitmap* source = nullptr;
-    if (SUCCEEDED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, width * 4,
-                                                  width * height * 4, reinterpret_cast<BYTE*>(pixels.data()),
-                                                  &source)) &&
-        SUCCEEDED(frame->WriteSource(source, nullptr)) && SUCCEEDED(frame->Commit()) &&
-        SUCCEEDED(encoder->Commit())) {
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) && writeFrame(pixels) &&
+      (!secondFrame || writeFrame(std::vector<uint32_t>(width * height, 0xFF00FF00)))) {
+    if (SUCCEEDED(encoder->Commit())) {
       HGLOBAL memory;
       GetHGlobalFromStream(stream, &memory);
       STATSTG stat{};
@@ -125,13 +133,30 @@ std::string EncodeImage(const GUID& format) {
       bytes.assign(data, size_t(stat.cbSize.QuadPart));
       GlobalUnlock(memory);
     }
-    if (source) source->Release();
   }
-  if (frame) frame->Release();
   if (encoder) encoder->Release();
   if (stream) stream->Release();
   factory->Release();
   return bytes;
+}
+
+// How many frames WIC reads in an image file.
+UINT FrameCount(const std::string& bytes) {
+  IWICImagingFactory* factory = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return 0;
+  UINT count = 0;
+  IWICStream* stream = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  if (SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                             DWORD(bytes.size()))) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)))
+    decoder->GetFrameCount(&count);
+  if (decoder) decoder->Release();
+  if (stream) stream->Release();
+  factory->Release();
+  return count;
 }
 
 TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
@@ -142,20 +167,24 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
     const char* name;
     GUID guid;
     int tolerance;  // JPEG's colours are near, not exact
+    bool secondFrame;  // a GIF shows its first frame
   };
-  const Format formats[] = {{"png", GUID_ContainerFormatPng, 0},
-                            {"jpg", GUID_ContainerFormatJpeg, 40},
-                            {"gif", GUID_ContainerFormatGif, 8},  // the encoder's palette is near too
-                            {"bmp", GUID_ContainerFormatBmp, 0}};
+  const Format formats[] = {{"png", GUID_ContainerFormatPng, 0, false},
+                            {"jpg", GUID_ContainerFormatJpeg, 40, false},
+                            {"gif", GUID_ContainerFormatGif, 8, true},  // the encoder's palette is near too
+                            {"bmp", GUID_ContainerFormatBmp, 0, false}};
   std::string page = "<!DOCTYPE html><body style='margin:0'>";
   for (const Format& format : formats) {
-    std::string bytes = EncodeImage(format.guid);
+    std::string bytes = EncodeImage(format.guid, format.secondFrame);
     ASSERT_FALSE(bytes.empty()) << format.name;
+    EXPECT_EQ(FrameCount(bytes), format.secondFrame ? 2u : 1u) << format.name;
     std::ofstream(std::string(directory) + "qlookup-image." + format.name, std::ios::binary) << bytes;
     page += std::string("<img style='display:block' width=64 height=20 src='qlookup-image.") + format.name + "'>";
   }
   // An image that fails shows its alt text, cut at its box.
   page += "<img style='display:block' width=40 height=20 alt='Alternative text far too long' src='nothing.png'>";
+  // Sized by CSS alone, smaller than the picture: its pixels averaged down.
+  page += "<img style='display:block; width:8px; height:4px' src='qlookup-image.png'>";
   std::string path = std::string(directory) + "qlookup-images.html";
   std::ofstream(path, std::ios::binary) << page;
   api::wkeLoadFileW(view, Wide(path).c_str());
@@ -174,8 +203,63 @@ TEST_F(Styling, ImagesOfEveryFormatAreDecodedAndScaledToTheirBox) {
       if (at(x, y) != 0xFFFFFF) (x < 40 ? inside : outside)++;
   EXPECT_GT(inside, 20);
   EXPECT_EQ(outside, 0);
+  EXPECT_EQ(at(1, 101), 0xFF0000u);
+  EXPECT_EQ(at(6, 101), 0x0000FFu);
+  EXPECT_EQ(at(9, 101), 0xFFFFFFu);
+  EXPECT_EQ(at(1, 105), 0xFFFFFFu);
   for (const Format& format : formats) DeleteFileA((std::string(directory) + "qlookup-image." + format.name).c_str());
   DeleteFileA(path.c_str());
+}
+
+// A BMP of width x height pixels whose run-length data ends at once: a
+// few bytes for any size.
+std::string RunLengthBmp(int width, int height) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  const RGBQUAD palette{0, 0, 255, 0};
+  const unsigned char endOfBitmap[2] = {0, 1};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info) + sizeof(palette);
+  file.bfSize = file.bfOffBits + sizeof(endOfBitmap);
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 8;
+  info.biCompression = BI_RLE8;
+  info.biSizeImage = sizeof(endOfBitmap);
+  info.biClrUsed = 1;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  bytes.append(reinterpret_cast<const char*>(&palette), sizeof(palette));
+  bytes.append(reinterpret_cast<const char*>(endOfBitmap), sizeof(endOfBitmap));
+  return bytes;
+}
+
+// Bytes that are no picture, and pictures of more pixels than are kept, are
+// refused; the others come out as their pixels.
+TEST(Images, WhatIsNoPictureOrTooLargeIsRefused) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width, height;  // 0: refused
+  };
+  const Case cases[] = {
+      {"a PNG", EncodeImage(GUID_ContainerFormatPng, false), 16, 8},
+      {"a BMP", RunLengthBmp(64, 32), 64, 32},
+      {"a BMP at the limit", RunLengthBmp(4096, 4096), 4096, 4096},
+      {"a BMP past the limit", RunLengthBmp(4097, 4096), 0, 0},
+      {"text", "<html>not found</html>", 0, 0},
+      {"nothing", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    standin::DecodedImage image;
+    EXPECT_EQ(standin::DecodeImage(c.bytes, &image), c.width > 0) << c.name;
+    EXPECT_EQ(image.width, c.width) << c.name;
+    EXPECT_EQ(image.height, c.height) << c.name;
+    EXPECT_EQ(image.pixels.size(), size_t(c.width) * size_t(c.height)) << c.name;
+  }
 }
 
 TEST_F(Styling, HoverRulesFollowTheMouse) {
@@ -244,6 +328,42 @@ int CALLBACK NoteFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM na
   return 1;
 }
 
+std::set<std::wstring> InstalledFaces() {
+  std::set<std::wstring> installed;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&installed), 0);
+  DeleteDC(dc);
+  return installed;
+}
+
+// Small bold Chinese from a face without a bold keeps every stroke of the
+// regular text (it is the regular glyphs made thicker), at every size the
+// face draws pixel by pixel.
+TEST_F(Styling, SmallBoldChineseKeepsTheStrokesOfTheRegular) {
+  if (!InstalledFaces().count(L"WenQuanYi Zen Hei Sharp")) GTEST_SKIP() << "no Sharp CJK face";
+  for (int size : {12, 13, 14, 15, 16}) {
+    auto page = [&](const wchar_t* weight) {
+      return L"<!DOCTYPE html><body style='margin:0'><div style=\"font:" + std::wstring(weight) + L" " +
+             std::to_wstring(size) + L"px 'WenQuanYi Zen Hei'\">\u67E5\u9898\u7269\u7406</div>";
+    };
+    ASSERT_TRUE(LoadHtml(page(L"normal").c_str()));
+    std::vector<uint32_t> regular = Snapshot();
+    ASSERT_TRUE(LoadHtml(page(L"bold").c_str()));
+    std::vector<uint32_t> bold = Snapshot();
+    int strokes = 0, kept = 0, thicker = 0;
+    for (size_t i = 0; i < regular.size(); ++i) {
+      strokes += Rgb(regular[i]) == 0;
+      kept += Rgb(regular[i]) == 0 && Rgb(bold[i]) == 0;
+      thicker += Rgb(bold[i]) != 0xFFFFFF;
+    }
+    EXPECT_GT(strokes, 100) << size;
+    EXPECT_EQ(kept, strokes) << size;
+    EXPECT_GT(thicker, strokes + strokes / 4) << size;
+  }
+}
+
 // The characters a face lacks come from one that has them; small Chinese
 // text comes from the face that keeps its strokes; bold is a real bold face.
 TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
@@ -303,6 +423,7 @@ TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
   std::wstring style(reinterpret_cast<const wchar_t*>(buffer.data() + size_t(metrics->otmpStyleName)));
   SelectObject(dc, previous);
   EXPECT_NE(style.find(L"Bold"), std::wstring::npos);
+  EXPECT_EQ(runs[0].advances, nullptr);  // drawn as it is, not thickened again
   DeleteDC(dc);
 }
 

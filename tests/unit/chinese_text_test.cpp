@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/code_page.h"
 #include "tests/support/pixel_bitmap.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(ChineseText, EveryFontOfTheWindowSystemDrawsIt) {
       {"caption", metrics.lfCaptionFont}, {"menu", metrics.lfMenuFont}, {"message box", metrics.lfMessageFont},
       {"dialog", Face(L"MS Shell Dlg")},  {"input box", Face(L"宋体")},  {"SimSun", Face(L"SimSun")},
   };
-  SCOPED_TRACE(GetACP());
+  ASSERT_EQ(GetACP(), ExpectedCodePage());
   for (const auto& font : fonts) {
     SCOPED_TRACE(font.use);
     std::vector<uint32_t> chinese = Drawn(font.face, L"菜单问答");

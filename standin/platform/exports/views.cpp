@@ -69,69 +69,17 @@ void Register(wkeWebView view, Handler<Fn> Handlers::*field, Fn callback, void* 
 }
 }  // namespace
 
-void wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) {
-  Register(view, &Handlers::titleChanged, callback, param);
-}
-void wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) {
-  Register(view, &Handlers::urlChanged, callback, param);
-}
-void wkeOnURLChanged2(wkeWebView view, wkeURLChangedCallback2 callback, void* param) {
-  Register(view, &Handlers::urlChanged2, callback, param);
-}
-void wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) {
-  Register(view, &Handlers::alertBox, callback, param);
-}
-void wkeOnConfirmBox(wkeWebView view, wkeConfirmBoxCallback callback, void* param) {
-  Register(view, &Handlers::confirmBox, callback, param);
-}
-void wkeOnPromptBox(wkeWebView view, wkePromptBoxCallback callback, void* param) {
-  Register(view, &Handlers::promptBox, callback, param);
-}
-void wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) {
-  Register(view, &Handlers::navigation, callback, param);
-}
-void wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) {
-  Register(view, &Handlers::createView, callback, param);
-}
-void wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) {
-  Register(view, &Handlers::documentReady, callback, param);
-}
-void wkeOnDocumentReady2(wkeWebView view, wkeDocumentReady2Callback callback, void* param) {
-  Register(view, &Handlers::documentReady2, callback, param);
-}
-void wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) {
-  Register(view, &Handlers::loadingFinish, callback, param);
-}
-void wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) {
-  Register(view, &Handlers::download, callback, param);
-}
-void wkeOnConsole(wkeWebView view, wkeConsoleCallback callback, void* param) {
-  Register(view, &Handlers::console, callback, param);
-}
-void wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
-  Register(view, &Handlers::loadUrlBegin, callback, param);
-}
-void wkeOnLoadUrlEnd(wkeWebView view, wkeLoadUrlEndCallback callback, void* param) {
-  Register(view, &Handlers::loadUrlEnd, callback, param);
-}
-void wkeOnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback callback, void* param) {
-  Register(view, &Handlers::paintUpdated, callback, param);
-}
-void wkeOnDidCreateScriptContext(wkeWebView view, wkeDidCreateScriptContextCallback callback, void* param) {
-  Register(view, &Handlers::didCreateScriptContext, callback, param);
-}
-void wkeOnWillReleaseScriptContext(wkeWebView view, wkeWillReleaseScriptContextCallback callback, void* param) {
-  Register(view, &Handlers::willReleaseScriptContext, callback, param);
-}
-void wkeNetOnResponse(wkeWebView view, wkeNetResponseCallback callback, void* param) {
-  Register(view, &Handlers::netResponse, callback, param);
-}
-void wkeOnMouseOverUrlChanged(wkeWebView view, wkeMouseOverUrlChangedCallback callback, void* param) {
-  Register(view, &Handlers::mouseOverUrlChanged, callback, param);
-}
-void wkeOnWillMediaLoad(wkeWebView view, wkeWillMediaLoadCallback callback, void* param) {
-  Register(view, &Handlers::willMediaLoad, callback, param);
-}
+// One registration function for each page event.
+#define EVENT(setter, key, registration, callback)               \
+  void registration(wkeWebView view, callback fn, void* param) { \
+    Register(view, &Handlers::registration, fn, param);          \
+  }
+#define PAINT(key, registration, callback) EVENT(, key, registration, callback)
+#define REQUEST(key, function, callback)
+PAGE_EVENTS(EVENT, PAINT, REQUEST)
+#undef EVENT
+#undef PAINT
+#undef REQUEST
 
 // Local storage of the view's pages is kept in this folder from now on.
 void wkeSetLocalStorageFullPath(wkeWebView view, const wchar_t* path) {
