@@ -172,6 +172,18 @@ TEST_F(DemoSite, TheMenuKeysShowTheContextMenuOfTheSearchBox) {
   }
 }
 
+// Text from an input method comes as WM_IME_CHAR, which the window turns
+// into the characters the page gets: a pair of surrogates stays one character.
+TEST_F(DemoSite, TextFromAnInputMethodIsSearchedFor) {
+  const std::wstring typed = L"勾股\U00020000定理";
+  Focus(kSearchBox);
+  for (wchar_t unit : typed) ::PostMessageW(window, WM_IME_CHAR, unit, 1);
+  e2e::PressKeyInOrder(window, VK_RETURN);  // after the characters the window posts in turn
+  // The caption is program text (code page 936), which has no U+20000.
+  ASSERT_TRUE(Shows(L"搜索：勾股??定理" + kSite));
+  EXPECT_TRUE(PageHolds({typed}));
+}
+
 // The site's script offers the tags that contain what is typed; each is a
 // link after the navigation links, and it searches for that tag.
 TEST_F(DemoSite, TypingInTheSearchBoxOffersSuggestions) {
