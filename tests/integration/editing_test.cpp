@@ -474,6 +474,38 @@ TEST_F(Editing, EveryEditIsToldByAnInputEvent) {
   }
 }
 
+// A page's own copy button (a textarea made, selected, copied with
+// document.execCommand, taken away) and the other editing commands, with
+// the values Chromium gives.
+TEST_F(Editing, DocumentExecCommandRunsTheEditorCommands) {
+  ASSERT_TRUE(LoadHtml(
+      L"<body style='margin:0'><button style='margin:0;width:100px;height:30px' onclick='copyAnswer()'>copy</button>"
+      L"<p id=answer>\u5510\u4ee3\u8bd7\u4eba\u674e\u767d\u3002</p><input id=a value='abc'><script>var log = [];"
+      L"a = document.getElementById('a');"
+      L"function copyAnswer() { var t = document.createElement('textarea');"
+      L"  t.value = document.getElementById('answer').textContent; document.body.appendChild(t); t.select();"
+      L"  log.push(document.execCommand('copy')); document.body.removeChild(t); }"
+      L"document.addEventListener('copy', function () { log.push('copy event'); });</script></body>"));
+  PutOnClipboard(L"clip");
+  EXPECT_EQ(Eval(L"(copyAnswer(), log.join())"), L"false") << "not without the user's input";
+  EXPECT_EQ(ClipboardText(), L"clip");
+  api::wkeRunJSW(view, L"log = []");
+  Click(20, 10);
+  EXPECT_EQ(Eval(L"log.join()"), L"copy event,true");
+  EXPECT_EQ(ClipboardText(), L"\u5510\u4ee3\u8bd7\u4eba\u674e\u767d\u3002");
+  EXPECT_EQ(Eval(L"(a.select(), document.execCommand('paste') + ',' + a.value)"), L"false,abc");
+  EXPECT_EQ(Eval(L"(a.setSelectionRange(0, 0), document.execCommand('selectAll') + ',' + a.selectionStart + ','"
+                 L" + a.selectionEnd)"),
+            L"true,0,3");
+  Key(VK_END);
+  Type(L"x");
+  EXPECT_EQ(Eval(L"document.execCommand('undo') + ',' + a.value"), L"true,abc");
+  EXPECT_EQ(Eval(L"document.execCommand('redo') + ',' + a.value"), L"true,abcx");
+  EXPECT_EQ(Eval(L"document.execCommand('bogus') + ',' + document.queryCommandSupported('copy') + ','"
+                 L" + document.queryCommandSupported('bogus')"),
+            L"false,true,false");
+}
+
 TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   ASSERT_TRUE(LoadHtml(L"<body><input id=a value='a\U0001F600bc'></body>"));
   api::wkeRunJSW(view, L"a = document.getElementById('a'); a.focus(); a.setSelectionRange(1, 3)");

@@ -265,6 +265,7 @@ constexpr NodeMember kFormMembers[] = {
     {.name = L"select",
      .call =
          [](NodeObject& self, Node& node, const Args&, Variant&, EXCEPINFO*) {
+           self.context().MoveFocus(&node);  // as Chromium: the box takes the focus too
            SetSelection(self, node, 0, INT_MAX);
            return S_OK;
          },
