@@ -99,7 +99,7 @@ const Node* Interaction::CommandTarget() const {
   return nullptr;
 }
 
-std::string Interaction::SelectedText() const {
+std::string Interaction::SelectedText(bool paragraphs) const {
   if (IsTextControl(focused_)) {
     if (InPassword() || !Selecting()) return std::string();
     const std::string& value = ControlValue(*Mutable(focused_));
@@ -107,13 +107,13 @@ std::string Interaction::SelectedText() const {
     return value.substr(from, to - from);
   }
   auto range = PageRange();
-  return range ? TextBetween(*layout_, range->first, range->second) : std::string();
+  return range ? TextBetween(*layout_, range->first, range->second, paragraphs) : std::string();
 }
 
 std::pair<size_t, size_t> Interaction::ControlSelection(const Node* control) const {
   if (!control || !HasLiveValue(*control)) return {0, 0};
   size_t length = Utf8Length(ControlText(*control));
-  std::pair<size_t, size_t> selection{length, length};
+  std::pair<size_t, size_t> selection{0, 0};
   if (control == focused_) selection = {anchor_, caret_};
   else if (auto kept = keptSelections_.find(control); kept != keptSelections_.end()) selection = kept->second;
   auto [a, b] = selection;

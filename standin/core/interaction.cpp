@@ -343,11 +343,12 @@ void Interaction::ChangeFocus(const Node* element, Events& ev) {
   if (element) {
     ev.focused = element;
     caret_ = anchor_ = 0;
-    if (IsTextControl(element)) {
+    // A control comes back with the selection it had; one never selected
+    // in has its caret at the start, as in browsers.
+    if (auto kept = keptSelections_.find(element); kept != keptSelections_.end() && IsTextControl(element)) {
       size_t length = Utf8Length(ControlValue(*Mutable(element)));
-      auto kept = keptSelections_.find(element);
-      anchor_ = kept == keptSelections_.end() ? length : std::min(kept->second.first, length);
-      caret_ = kept == keptSelections_.end() ? length : std::min(kept->second.second, length);
+      anchor_ = std::min(kept->second.first, length);
+      caret_ = std::min(kept->second.second, length);
     }
     KeepCaretVisible();
     if (layout_) ScrollIntoView(layout_->BoundsOf(element), ev);
@@ -605,6 +606,16 @@ void Interaction::MoveFocus(bool backwards, Events& ev) {
     next = backwards ? (i + count - 1) % count : (i + 1) % count;
   }
   ChangeFocus(focusables[next], ev);
+  // A one-line box reached with Tab has all its text selected, so typing
+  // replaces it (a textarea keeps the selection it had, as in browsers).
+  ControlKind kind;
+  if (IsTextControl(focused_) && ControlKindOf(*focused_, &kind) && kind != ControlKind::TextArea) {
+    size_t length = Utf8Length(ControlValue(*Mutable(focused_)));
+    anchor_ = 0;
+    caret_ = length;
+    if (length > 0) ev.selected = focused_;
+    KeepCaretVisible();
+  }
 }
 
 // Enter on a focused link or button, Space on a button, check box or radio:

@@ -141,7 +141,8 @@ class Interaction {
   Events Undo();
   Events Redo();
   // The selected text (page text as laid out); "" in a password field.
-  std::string SelectedText() const;
+  // Scripts read it with each paragraph set off by an empty line.
+  std::string SelectedText(bool paragraphs = false) const;
   bool HasSelection() const;
   // Typing would go somewhere: a focused, writable text control, or the editable body.
   bool CanEdit() const;

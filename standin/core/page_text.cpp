@@ -92,11 +92,23 @@ void AppendRun(std::string& out, std::string_view text, size_t begin, size_t fin
   }
 }
 
-// Whether a paragraph of root's (a <p>) that holds `from` ends before `to`.
-bool LeavesParagraph(const Node* from, const Node* to, const Node& root) {
-  for (const Node* node = from; node && node != &root; node = node->parent)
+// Whether a paragraph inside root (a <p>; root null: anywhere) that holds
+// `from` ends before `to`.
+bool LeavesParagraph(const Node* from, const Node* to, const Node* root) {
+  for (const Node* node = from; node && node != root; node = node->parent)
     if (node->IsElement("p") && !IsInclusiveAncestor(node, to)) return true;
   return false;
+}
+
+// The separator between two runs; a paragraph inside root set off by an
+// empty line when paragraphs are.
+std::string SeparatorOf(const Blocks& blocks, const LayoutFragment& previous, const LayoutFragment& next,
+                        bool paragraphs, const Node* root) {
+  std::string separator = Separator(blocks, previous, next);
+  if (paragraphs && separator == "\n" &&
+      (LeavesParagraph(previous.node, next.node, root) || LeavesParagraph(next.node, previous.node, root)))
+    return "\n\n";
+  return separator;
 }
 
 }  // namespace
@@ -263,7 +275,8 @@ FragmentPoint LineEdge(const LayoutResult& layout, const FragmentPoint& point, b
   return {at, end ? LengthOf(layout.fragments[at]) : 0};
 }
 
-std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to) {
+std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to,
+                        bool paragraphs) {
   std::string out;
   if (to <= from) return out;
   Blocks blocks(layout);
@@ -275,7 +288,7 @@ std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, c
     size_t begin = i == from.fragment ? Utf8Offset(text, from.offset) : 0;
     size_t finish = i == to.fragment ? Utf8Offset(text, to.offset) : text.size();
     if (begin >= finish) continue;
-    if (previous) out += Separator(blocks, *previous, fragment);
+    if (previous) out += SeparatorOf(blocks, *previous, fragment, paragraphs, nullptr);
     AppendRun(out, text, begin, finish);
     previous = &fragment;
   }
@@ -288,12 +301,7 @@ std::string RenderedText(const LayoutResult& layout, const Node& element) {
   const LayoutFragment* previous = nullptr;
   for (const LayoutFragment& fragment : layout.fragments) {
     if (!IsTextFragment(fragment) || !IsInclusiveAncestor(&element, fragment.node)) continue;
-    if (previous) {
-      std::string separator = Separator(blocks, *previous, fragment);
-      bool paragraph = separator == "\n" && (LeavesParagraph(previous->node, fragment.node, element) ||
-                                             LeavesParagraph(fragment.node, previous->node, element));
-      out += paragraph ? "\n\n" : separator;
-    }
+    if (previous) out += SeparatorOf(blocks, *previous, fragment, true, &element);
     AppendRun(out, fragment.text, 0, fragment.text.size());
     previous = &fragment;
   }

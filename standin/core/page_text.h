@@ -72,8 +72,10 @@ FragmentPoint LineEdge(const LayoutResult& layout, const FragmentPoint& point, b
 // The text from one point to a later one as laid out: runs of one line
 // joined, lines of one block joined as they broke (at a space, at a forced
 // break by a line break, or between two ideographs), blocks by a line
-// break, cells of one row by a tab.
-std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to);
+// break, cells of one row by a tab; with paragraphs, a paragraph (<p>) set
+// off by an empty line, as scripts read a selection.
+std::string TextBetween(const LayoutResult& layout, const FragmentPoint& from, const FragmentPoint& to,
+                        bool paragraphs = false);
 
 // The text an element shows as laid out (what scripts read as innerText):
 // its runs joined as TextBetween joins them, a paragraph (<p>) set off from

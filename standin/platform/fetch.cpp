@@ -41,7 +41,7 @@ class FailedFetch : public PendingFetch {
     PostTask([alive = std::weak_ptr<const bool>(alive_), done = std::move(done)] {
       if (alive.expired()) return;
       FetchResult result;
-      result.error = "The request could not be started.";
+      result.error = "无法开始请求。";
       done(std::move(result));
     });
   }
@@ -118,11 +118,11 @@ FetchResult ReadFileUrl(const Url& url) {
   OwnedHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) {
-    result.error = "The file could not be opened: " + path;
+    result.error = "无法打开文件：" + path;
     return result;
   }
   if (size.QuadPart > kMaxFileBytes) {
-    result.error = "The file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path;
+    result.error = "文件超过了 " + std::to_string(kMaxFileBytes) + " 字节：" + path;
     return result;
   }
   result.body.resize(size_t(size.QuadPart));
@@ -130,7 +130,7 @@ FetchResult ReadFileUrl(const Url& url) {
   if (!result.body.empty() && (!ReadFile(file.get(), result.body.data(), DWORD(result.body.size()), &read, nullptr) ||
                                read != result.body.size())) {
     result.body.clear();
-    result.error = "The file could not be read: " + path;
+    result.error = "无法读取文件：" + path;
     return result;
   }
   result.ok = true;

@@ -162,6 +162,9 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
 
   // DocumentHost
   void ScriptSetTitle(const std::string&) override {}
+  void RunEditorCommand(EditorCommand command) override {
+    if (!closed_) input_.Run(command);
+  }
   void Console(int level, std::string_view message, std::string_view source, unsigned line) override;
   void Alert(const std::string& message) override;
   bool Confirm(const std::string& message) override;

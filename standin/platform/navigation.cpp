@@ -230,7 +230,7 @@ void Navigation::Fetched(unsigned generation, FetchResult result) {
     url.fragment = request->url.fragment;
   }
   if (!result.ok) {
-    Fail(*request, url, result.error.empty() ? std::string("无法连接到服务器。") : "无法取得网页：" + result.error);
+    Fail(*request, url, result.error.empty() ? std::string("无法连接到服务器。") : result.error);
     return;
   }
   std::string target = url.Serialize();
@@ -263,7 +263,7 @@ void Navigation::Commit(const LoadRequest& request, const Url& url, std::string 
                         std::string_view contentType, bool isError) {
   if (!isError && source.size() > kMaxDocumentBytes) {
     Fail(request, url,
-         "The page is larger than the " + std::to_string(kMaxDocumentBytes >> 20) + " MB one page may take.");
+         "网页超过了一个网页的上限 " + std::to_string(kMaxDocumentBytes >> 20) + " MB。");
     return;
   }
   std::string previousTitle = page_.title();

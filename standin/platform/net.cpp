@@ -68,18 +68,18 @@ std::string ErrorText(DWORD error) {
     // Wine's WinHTTP passes some socket errors through as they are.
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case WSAECONNREFUSED:
-      return "The server refused the connection or could not be reached.";
+      return "服务器拒绝了连接，或无法连接到服务器。";
     case ERROR_WINHTTP_TIMEOUT:
     case WSAETIMEDOUT:
-      return "The server did not answer in time.";
+      return "服务器没有及时应答。";
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-      return "The server's name could not be resolved.";
+      return "找不到服务器的域名。";
     case ERROR_WINHTTP_CONNECTION_ERROR:
     case WSAECONNRESET:
     case WSAECONNABORTED:
-      return "The connection was closed or reset before the response was complete.";
+      return "应答完整之前，连接被关闭或重置。";
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-      return "The server closed the connection or answered with something that is not HTTP.";
+      return "服务器关闭了连接，或应答的不是 HTTP。";
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_INVALID_CA:
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
@@ -87,15 +87,15 @@ std::string ErrorText(DWORD error) {
     case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-      return "The secure connection failed: the server's certificate is not valid.";
+      return "安全连接失败：服务器的证书无效。";
     case ERROR_WINHTTP_INVALID_URL:
     case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
-      return "The address is not a valid http or https URL.";
+      return "网址不是有效的 http 或 https 网址。";
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return "There is not enough memory for the request.";
+      return "内存不足，无法完成请求。";
     default:
-      return "The request failed (WinHTTP error " + std::to_string(error) + ").";
+      return "请求失败（WinHTTP 错误 " + std::to_string(error) + "）。";
   }
 }
 
@@ -162,8 +162,8 @@ class Fetch {
       std::string location = response_.HeaderValue("Location");
       if (location.empty()) break;  // a redirect status without a target is the final answer
       Url next = ResolveUrl(url, location);
-      if (!next.valid || !next.IsHttp()) return Fail("The server redirected to an address that cannot be loaded: " + location);
-      if (hop == kMaxRedirects) return Fail("The server redirected too many times.");
+      if (!next.valid || !next.IsHttp()) return Fail("服务器重定向到无法加载的网址：" + location);
+      if (hop == kMaxRedirects) return Fail("服务器重定向的次数过多。");
       for (size_t i = firstCookie; i < response_.cookies.size(); ++i)
         cookies.SetCookie(response_.cookies[i].url, response_.cookies[i].value, request_.now);
       if ((response_.status == 303 && method != "HEAD") ||
@@ -189,31 +189,31 @@ class Fetch {
   bool Check() {
     static constexpr std::string_view kMethods[] = {"GET", "POST", "HEAD", "PUT", "DELETE", "OPTIONS", "PATCH"};
     if (std::find(std::begin(kMethods), std::end(kMethods), request_.method) == std::end(kMethods)) {
-      Fail("The request method is not supported: " + request_.method);
+      Fail("不支持此请求方法：" + request_.method);
       return false;
     }
     for (const auto& [name, value] : request_.headers)
       if (!SafeHeaderName(name) || !SafeHeaderValue(value)) {
-        Fail("A request header is not valid: " + name);
+        Fail("请求头无效：" + name);
         return false;
       }
     Url url = ParseUrl(request_.url);
     if (!url.valid || !url.IsHttp() || url.host.empty()) {
-      Fail("The address is not a valid http or https URL: " + request_.url);
+      Fail("网址不是有效的 http 或 https 网址：" + request_.url);
       return false;
     }
     for (const std::string* value : {&request_.userAgent, &request_.referer, &request_.contentType})
       if (!SafeHeaderValue(*value)) {
-        Fail("A request header contains a line break.");
+        Fail("请求头中含有换行。");
         return false;
       }
     if (job_.proxy.type != Proxy::kNone && job_.proxy.type != Proxy::kHttp) {
-      Fail("The proxy type " + std::to_string(job_.proxy.type) + " is not supported; only HTTP proxies are.");
+      Fail("不支持代理类型 " + std::to_string(job_.proxy.type) + "，只支持 HTTP 代理。");
       return false;
     }
     if (job_.proxy.type == Proxy::kHttp && (job_.proxy.host.empty() || job_.proxy.port <= 0 || job_.proxy.port > 65535 ||
                                             job_.proxy.host.find_first_of(" \t\r\n;/") != std::string::npos)) {
-      Fail("The HTTP proxy setting is not valid: \"" + job_.proxy.host + ":" + std::to_string(job_.proxy.port) + "\".");
+      Fail("HTTP 代理设置无效：“" + job_.proxy.host + ":" + std::to_string(job_.proxy.port) + "”。");
       return false;
     }
     return true;
@@ -328,7 +328,7 @@ class Fetch {
 
   bool ReadBody() {
     const size_t limit = job_.limits.maxBodyBytes;
-    const std::string tooLarge = "The response is larger than the limit of " + std::to_string(limit) + " bytes.";
+    const std::string tooLarge = "应答超过了 " + std::to_string(limit) + " 字节的上限。";
     std::string lengthText = response_.HeaderValue("Content-Length");
     bool hasLength = !lengthText.empty();
     unsigned long long length = hasLength ? std::strtoull(lengthText.c_str(), nullptr, 10) : 0;
@@ -362,8 +362,8 @@ class Fetch {
     // A connection that ends early reads as the end of the data.
     bool bodyless = response_.status == 204 || response_.status == 304 || response_.status < 200;
     if (hasLength && !bodyless && body.size() < length) {
-      Fail("The connection closed before the whole response arrived (" + std::to_string(body.size()) + " of " +
-           std::to_string(length) + " bytes).");
+      Fail("应答完整到达之前连接已关闭（收到 " + std::to_string(body.size()) + " / " + std::to_string(length) +
+           " 字节）。");
       return false;
     }
     return true;

@@ -234,17 +234,19 @@ void PageInput::Run(EditorCommand command) {
     case EditorCommand::Redo: Apply(interaction.Redo()); return;
     case EditorCommand::Copy:
     case EditorCommand::Cut: {
+      // The page hears of it even where nothing can be copied or cut (its
+      // handler may give text of its own), as in browsers.
       bool cut = command == EditorCommand::Cut;
-      if (!(cut ? interaction.CanCut() : interaction.CanCopy())) return;
       if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = cut ? "cut" : "copy"}) || host_.Gone()) return;
       Interaction& now = Ready();  // the handler may have changed the page
+      if (!(cut ? now.CanCut() : now.CanCopy())) return;
       if (!WriteClipboardText(now.SelectedText()) || !cut) return;
       Apply(now.DeleteSelection());
       return;
     }
     case EditorCommand::Paste: {
-      if (!interaction.CanEdit()) return;
       if (!host_.FireDomEvent(CommandTarget(), DomEvent{.type = "paste"}) || host_.Gone()) return;
+      if (!Ready().CanEdit()) return;
       if (std::optional<std::string> text = ReadClipboardText()) Apply(Ready().InsertText(*text, true));
       return;
     }
@@ -272,7 +274,9 @@ bool PageInput::ContextMenu(int x, int y) {
     if (!Apply(interaction.Focus(hit.control)) || host_.Gone()) return true;
   }
   const Node* target = keyboard || !hit.element ? KeyTarget() : hit.element;
-  if (!host_.FireDomEvent(target, MouseEvent("contextmenu", at.x, at.y))) return true;  // the page shows its own
+  DomEvent event = MouseEvent("contextmenu", at.x, at.y);
+  event.button = keyboard ? 0 : 2;  // the right button, released by now
+  if (!host_.FireDomEvent(target, event)) return true;  // the page shows its own
   HWND owner = host_.HostWindow();
   if (host_.Gone() || !owner) return false;
 
@@ -383,9 +387,7 @@ bool PageInput::Apply(const Events& events, int x, int y) {
   if (events.focused && !host_.Gone())
     host_.FireDomEvent(events.focused, DomEvent{.type = "focus", .relatedTarget = events.blurred});
   if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, DomEvent{.type = "input"});
-  if (events.selected && !host_.Gone() && !host_.FireDomEvent(events.selected, DomEvent{.type = "select"}) &&
-      !host_.Gone())
-    Apply(Ready().Unselect());  // the page refused the selection
+  if (events.selected && !host_.Gone()) host_.FireDomEvent(events.selected, DomEvent{.type = "select"});
   if (events.clicked && !host_.Gone()) {
     // A check box has changed by now; a cancelled click puts it back, one
     // that goes on is its input and change.

@@ -124,6 +124,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void FragmentChanged(const std::string& oldUrl, const std::string& newUrl) override;
   void HistoryTraversed(const std::string& oldUrl, const std::string& newUrl) override;
   void RepaintAll() override;
+  void RunEditorCommand(standin::EditorCommand command) override { input.Run(command); }
   void PageScrolled() override;
   void BoxScrolled(const standin::Node* box) override;
   std::unique_ptr<standin::PendingFetch> Fetch(const standin::LoadRequest& request,

@@ -91,6 +91,7 @@ TEST(Editing, PageTextAsLaidOut) {
          "<b>four</b></p><table><tr><td>c1<td>c2</table></body>");
   p.in.SelectAll();
   EXPECT_EQ(p.in.SelectedText(), "one two\nthree four\nc1\tc2");
+  EXPECT_EQ(p.in.SelectedText(true), "one two\n\nthree four\n\nc1\tc2") << "as scripts read it";
   p.in.MouseDown(3, 5, 2);  // a double click on "one"
   p.in.MouseUp(3, 5);
   EXPECT_EQ(p.in.SelectedText(), "one");

@@ -69,8 +69,8 @@ TEST(Interaction, HitTestingALinkAndClickingIt) {
 }
 
 TEST(Interaction, TabOrderWrapsBothWays) {
-  Page p("<a id=a href=#>a</a> <a>no href</a> <input id=t> <input type=hidden name=h> "
-         "<input id=dis disabled> <textarea id=ta></textarea> <button id=b>b</button> "
+  Page p("<a id=a href=#>a</a> <a>no href</a> <input id=t value=tv> <input type=hidden name=h> "
+         "<input id=dis disabled> <textarea id=ta>ab</textarea> <button id=b>b</button> "
          "<input id=neg tabindex=-1> <div style='display:none'><input id=gone></div>");
   const auto& f = p.in.Focusables();
   ASSERT_EQ(f.size(), 4u);
@@ -81,8 +81,14 @@ TEST(Interaction, TabOrderWrapsBothWays) {
   Events e = p.in.KeyDown(Key::Tab);
   EXPECT_TRUE(e.handled);
   EXPECT_EQ(e.focused, p.ById("a"));
-  EXPECT_EQ(p.in.KeyDown(Key::Tab).focused, p.ById("t"));
-  p.in.KeyDown(Key::Tab);
+  e = p.in.KeyDown(Key::Tab);
+  EXPECT_EQ(e.focused, p.ById("t"));
+  EXPECT_EQ(e.selected, p.ById("t")) << "a text control reached with Tab has its text selected";
+  EXPECT_EQ(p.in.ControlSelection(p.ById("t")), (std::pair<size_t, size_t>{0, 2}));
+  e = p.in.KeyDown(Key::Tab);
+  EXPECT_EQ(e.focused, p.ById("ta"));
+  EXPECT_EQ(e.selected, nullptr) << "a textarea keeps the selection it had";
+  EXPECT_EQ(p.in.ControlSelection(p.ById("ta")), (std::pair<size_t, size_t>{0, 0}));
   e = p.in.KeyDown(Key::Tab);
   EXPECT_EQ(e.focused, p.ById("b"));
   EXPECT_EQ(e.blurred, p.ById("ta"));
@@ -97,7 +103,9 @@ TEST(Interaction, EditingMultibyteTextWithTheCaret) {
   Page p("<body style='margin:0'><input id=t value='a\xE4\xB8\xAD'></body>");
   Node* t = p.ById("t");
   p.in.Focus(t);
-  EXPECT_EQ(p.in.Caret(), 2u);  // at the end, in code points
+  EXPECT_EQ(p.in.Caret(), 0u);  // a control never selected in: at the start
+  p.in.KeyDown(Key::End);
+  EXPECT_EQ(p.in.Caret(), 2u);  // in code points
   Events e = p.in.InsertText("\xC3\xA9z");
   EXPECT_EQ(e.input, t);
   EXPECT_EQ(ControlValue(*t), "a\xE4\xB8\xAD\xC3\xA9z");
@@ -150,6 +158,7 @@ TEST(Interaction, SpaceKeyTypesOnceActivatesAButtonAndScrollsElsewhere) {
   Page p(html);
   Node* t = p.ById("t");
   p.in.Focus(t);
+  p.in.KeyDown(Key::End);
   Events e = p.in.KeyDown(Key::Space);
   EXPECT_TRUE(e.handled);
   EXPECT_FALSE(e.scrolled);
@@ -182,6 +191,7 @@ TEST(Interaction, PasswordShowsBulletsAndTextareaKeepsLines) {
 
   Node* ta = p.ById("ta");
   p.in.Focus(ta);
+  p.in.KeyDown(Key::End);
   EXPECT_EQ(p.in.Caret(), 2u);
   Events e = p.in.KeyDown(Key::Enter);  // a new line, no submission
   EXPECT_FALSE(e.submit.has_value());
@@ -213,6 +223,7 @@ TEST(Interaction, FormDataForGetAndPost) {
          "<form id=f2 action='/post' method=POST><input id=x name=x value='y'>"
          "<button id=b name=btn value=bv>Send</button></form>");
   p.in.Focus(p.ById("q"));
+  p.in.KeyDown(Key::End);
   p.in.InsertText("!");
   Events e = p.in.KeyDown(Key::Enter);  // implicit submission with the first submit button
   ASSERT_TRUE(e.submit.has_value());

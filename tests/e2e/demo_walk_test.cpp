@@ -22,6 +22,10 @@ const std::wstring kFeatures = L"功能演示" + kSite;
 
 using namespace demo;
 
+// A point inside the search box at the top of every page, in the window's
+// client area (the pictures in docs/ show where it is).
+constexpr POINT kSearchBoxPoint{300, 26};
+
 std::string Utf8(const std::wstring& text) {
   std::string out(text.size() * 3 + 1, '\0');
   out.resize(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr,
@@ -125,6 +129,59 @@ TEST_F(DemoSite, AQuestionPastedIntoTheSearchBoxIsFound) {
   Activate(kContent);  // the first result
   ASSERT_TRUE(Shows(question + kSite));
   EXPECT_TRUE(PageHolds({L"唐代诗人李白。"}));
+}
+
+// The same through the context menu: a right click on the empty search box
+// shows 剪切, 复制, 粘贴, 全选 with only 粘贴 enabled, so three steps down
+// reach it whether the menu's keys stop on disabled items or not.
+TEST_F(DemoSite, AQuestionPastedFromTheContextMenuIsFound) {
+  const std::wstring question = L"直角三角形两条直角边为 3 和 4，斜边是多少？";
+  ASSERT_TRUE(e2e::PutOnClipboard(question));
+  e2e::RightClick(window, kSearchBoxPoint.x, kSearchBoxPoint.y);
+  HWND menu = program->WaitForWindow(L"#32768", nullptr);
+  ASSERT_NE(menu, nullptr) << "no context menu showed";
+  for (int step = 0; step < 3; ++step) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(e2e::WaitForGone(menu));
+  e2e::PressKey(window, VK_RETURN);
+  ASSERT_TRUE(Shows(L"搜索：" + question + kSite));
+  EXPECT_TRUE(PageHolds({L"有关的题", question}));
+}
+
+// The menu key and Shift+F10 bring the same menu up at the caret of the
+// focused box (its text, if any, selected by the Tab that reached it, so
+// every item is enabled or only 粘贴 is: three steps down reach it).
+TEST_F(DemoSite, TheMenuKeysShowTheContextMenuOfTheSearchBox) {
+  struct Case {
+    const wchar_t* question;
+    WORD key, modifier;
+  };
+  const Case cases[] = {{L"勾股定理", VK_APPS, 0}, {L"李白", VK_F10, VK_SHIFT}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(e2e::PutOnClipboard(c.question));
+    Focus(kSearchBox);
+    if (c.modifier) e2e::PressKey(window, c.key, c.modifier);
+    else e2e::PressKeyInOrder(window, c.key);  // the menu key is read from the real input, as a user's is
+    HWND menu = program->WaitForWindow(L"#32768", nullptr);
+    ASSERT_NE(menu, nullptr) << "no context menu showed";
+    for (int step = 0; step < 3; ++step) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(e2e::WaitForGone(menu));
+    e2e::PressKey(window, VK_RETURN);
+    ASSERT_TRUE(Shows(L"搜索：" + std::wstring(c.question) + kSite));
+  }
+}
+
+// Text from an input method comes as WM_IME_CHAR, which the window turns
+// into the characters the page gets: a pair of surrogates stays one character.
+TEST_F(DemoSite, TextFromAnInputMethodIsSearchedFor) {
+  const std::wstring typed = L"勾股\U00020000定理";
+  Focus(kSearchBox);
+  for (wchar_t unit : typed) ::PostMessageW(window, WM_IME_CHAR, unit, 1);
+  e2e::PressKeyInOrder(window, VK_RETURN);  // after the characters the window posts in turn
+  // The caption is program text (code page 936), which has no U+20000.
+  ASSERT_TRUE(Shows(L"搜索：勾股??定理" + kSite));
+  EXPECT_TRUE(PageHolds({typed}));
 }
 
 // The site's script offers the tags that contain what is typed; each is a

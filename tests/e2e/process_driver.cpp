@@ -170,6 +170,13 @@ void Click(HWND window, int x, int y) {
   ::PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
+void RightClick(HWND window, int x, int y) {
+  LPARAM point = MAKELPARAM(x, y);
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
+  ::PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, point);
+  ::PostMessageW(window, WM_RBUTTONUP, 0, point);
+}
+
 void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 bool PutOnClipboard(const std::wstring& text) {

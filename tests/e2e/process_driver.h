@@ -81,6 +81,9 @@ void TypeText(HWND window, const std::wstring& text);
 // A left click at a point of the window's client area.
 void Click(HWND window, int x, int y);
 
+// A right click at a point of the window's client area.
+void RightClick(HWND window, int x, int y);
+
 // Chooses the menu command with this identifier, as a click on its item does.
 void ChooseMenuCommand(HWND window, UINT id);
 

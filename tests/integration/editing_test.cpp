@@ -25,6 +25,7 @@ class Editing : public EditingTest {
     ASSERT_TRUE(LoadHtml(kPage));
     api::wkeRunJSW(view, (L"document.getElementById('" + std::wstring(id) + L"').focus()").c_str());
     ASSERT_GT(api::wkeGetCaretRect(view).h, 0);
+    Key(VK_END);
   }
   wkeRect Caret() { return api::wkeGetCaretRect(view); }
 };
@@ -105,12 +106,18 @@ TEST_F(Editing, TheMouseSelectsPageText) {
   std::wstring dragged = Copied();
   EXPECT_EQ(dragged.substr(0, 25), L"Plain words \u4e2d\u6587\u5b57\u7b26 here.\r\nS")
       << "blocks copy as lines";
+  WaitOutDoubleClick();
+  Clicks(0, 8, 1);
+  Clicks(50, 28, 1, MK_SHIFT);
+  EXPECT_EQ(Copied(), dragged) << "Shift+click extends from the click before";
 
   EXPECT_TRUE(Ctrl('A'));
   EXPECT_EQ(Copied(), L"Plain words \u4e2d\u6587\u5b57\u7b26 here.\r\nSecond paragraph")
       << "Ctrl+A outside controls takes the page's text";
   EXPECT_EQ(Eval(L"window.getSelection().toString().replace(/\\n/g, '|')"),
-            L"Plain words \u4e2d\u6587\u5b57\u7b26 here.|Second paragraph");
+            L"Plain words \u4e2d\u6587\u5b57\u7b26 here.||Second paragraph")
+      << "paragraphs apart, as Chromium gives them";
+  EXPECT_EQ(Eval(L"document.getSelection().toString() == window.getSelection().toString()"), L"true");
 
   WaitOutDoubleClick();
   Clicks(10, 28, 1);
@@ -136,6 +143,25 @@ TEST_F(Editing, SelectedTextIsPaintedInTheHighlightColours) {
   WaitOutDoubleClick();
   Clicks(3, 8, 1);
   EXPECT_EQ(highlighted(), 0);
+  FocusOn(L"a");
+  Ctrl('A');
+  EXPECT_GT(highlighted(), 100) << "a control's selected text too";
+}
+
+TEST_F(Editing, ASelectionOutlivesScrollsAndRepaints) {
+  std::wstring page = L"<body style='margin:0'><p style='margin:0'>First words</p>";
+  for (int i = 0; i < 60; ++i) page += L"<p style='margin:0'>line</p>";
+  ASSERT_TRUE(LoadHtml(page + L"<textarea id=t rows=2>one two</textarea></body>"));
+  Clicks(3, 8, 2);
+  ASSERT_EQ(Copied(), L"First");
+  api::wkeFireMouseWheelEvent(view, 10, 10, -120, 0);
+  EXPECT_EQ(Copied(), L"First") << "scrolled";
+  api::wkeRunJSW(view, L"document.body.style.color = 'green'");
+  api::wkeRepaintIfNeeded(view);
+  EXPECT_EQ(Copied(), L"First") << "restyled and painted again";
+  api::wkeRunJSW(view, L"t = document.getElementById('t'); t.focus(); t.setSelectionRange(4, 7)");
+  api::wkeFireMouseWheelEvent(view, 10, 10, 120, 0);
+  EXPECT_EQ(Copied(), L"two") << "a control's, scrolled away from";
 }
 
 struct ClipboardCase {
@@ -324,7 +350,7 @@ TEST_F(Editing, PagesSeeCopyCutPasteAndSelectAndMayCancelThem) {
       {"cut cancelled", L"cut", {'X', true}, L"abc", L"clip", L"select,cut"},
       {"paste", L"", {'V', true}, L"clip", L"clip", L"select,paste"},
       {"paste cancelled", L"paste", {'V', true}, L"abc", L"clip", L"select,paste"},
-      {"select cancelled: nothing is left selected to copy", L"select", {'C', true}, L"abc", L"clip", L"select"},
+      {"select cannot be cancelled", L"select", {'C', true}, L"abc", L"abc", L"select,copy"},
   };
   for (const PageEventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,6 +365,147 @@ TEST_F(Editing, PagesSeeCopyCutPasteAndSelectAndMayCancelThem) {
   }
 }
 
+struct ClipboardDataCase {
+  const char* name;
+  const wchar_t* handler;  // the body of a listener of the event the key raises
+  KeyStroke key;
+  const wchar_t* log, *clipboard, *value;  // as headless Chromium gives them
+};
+
+// Handlers read a paste's text and give a copy's or cut's through the
+// event's clipboardData.
+TEST_F(Editing, HandlersUseTheEventsClipboardData) {
+  const ClipboardDataCase cases[] = {
+      {"a paste read as text", L"log.push(d.getData('text'), d.getData('Text'), d.getData('text/html'))", {'V', true},
+       L"clip,clip,", L"clip", L"clip"},
+      {"a paste's data cannot be changed", L"d.setData('text', 'no'); log.push(d.getData('text'))", {'V', true},
+       L"clip", L"clip", L"clip"},
+      {"a copy's own text, the event cancelled",
+       L"log.push(d.getData('text')); d.setData('text/plain', 'own ' + getSelection()); log.push(d.getData('text'));"
+       L"e.preventDefault()",
+       {'C', true}, L",own abc", L"own abc", L"abc"},
+      {"not cancelled: the selection is copied", L"d.setData('text/plain', 'own')", {'C', true}, L"", L"abc", L"abc"},
+      {"a cut's own text, cancelled: nothing cut", L"d.setData('text', '剪'); e.preventDefault()", {'X', true}, L"",
+       L"剪", L"abc"},
+      {"cleared again: the clipboard as it was", L"d.setData('text', 'x'); d.clearData(); e.preventDefault()",
+       {'C', true}, L"", L"clip", L"abc"},
+  };
+  for (const ClipboardDataCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring type = c.key.key == 'V' ? L"paste" : c.key.key == 'C' ? L"copy" : L"cut";
+    ASSERT_TRUE(LoadHtml(L"<body><input id=a value='abc'><script>var log = [];"
+                         L"document.addEventListener('" + type + L"', function (e) { var d = e.clipboardData; " +
+                         c.handler + L"; });</script></body>"));
+    api::wkeRunJSW(view, L"document.getElementById('a').select(); document.getElementById('a').focus()");
+    PutOnClipboard(L"clip");
+    Press(c.key);
+    EXPECT_EQ(Eval(L"log.join()"), c.log);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(ValueOf(L"a"), c.value);
+  }
+  EXPECT_EQ(Eval(L"typeof document.createEvent('Event').clipboardData"), L"undefined") << "only on these events";
+}
+
+struct UnusableCommandCase {
+  const char* name;
+  const wchar_t* setup;
+  KeyStroke key;
+  const wchar_t* log, *clipboard;  // as headless Chromium gives them
+};
+
+// Copy, cut and paste are told to the page where they can do nothing, and
+// a handler may give a copy's text of its own.
+TEST_F(Editing, PagesHearOfCommandsThatCannotAct) {
+  const UnusableCommandCase cases[] = {
+      {"copy with nothing selected", L"a.focus()", {'C', true}, L"copy@a", L"clip"},
+      {"cut with nothing selected", L"a.focus()", {'X', true}, L"cut@a", L"clip"},
+      {"cut in a read-only box", L"r.focus(); r.select()", {'X', true}, L"cut@r", L"clip"},
+      {"paste into a read-only box", L"r.focus(); r.select()", {'V', true}, L"paste@r", L"clip"},
+      {"copy on the page with nothing selected", L"", {'C', true}, L"copy@BODY", L"clip"},
+      {"paste on the page", L"", {'V', true}, L"paste@BODY", L"clip"},
+      {"a handler's own text", L"give = 'given'", {'C', true}, L"copy@BODY", L"given"},
+  };
+  for (const UnusableCommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(
+        L"<body><input id=a value='abc'><input id=r readonly value='ro'><script>var log = [], give = '';"
+        L"a = document.getElementById('a'); r = document.getElementById('r');"
+        L"['copy', 'cut', 'paste'].forEach(function (type) { document.addEventListener(type, function (e) {"
+        L"  log.push(type + '@' + (e.target.id || e.target.nodeName));"
+        L"  if (give) { e.clipboardData.setData('text', give); e.preventDefault(); } }); });</script></body>"));
+    api::wkeRunJSW(view, c.setup);
+    PutOnClipboard(L"clip");
+    Press(c.key);
+    EXPECT_EQ(Eval(L"log.join()"), c.log);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(Eval(L"a.value + ',' + r.value"), L"abc,ro") << "nothing cut or pasted";
+  }
+}
+
+struct InputEventCase {
+  const char* name;
+  std::vector<KeyStroke> keys;
+  int inputs;
+};
+
+// Every edit is told by an input event, the value changed by then (a
+// search box's suggestions follow a paste as they follow typing).
+TEST_F(Editing, EveryEditIsToldByAnInputEvent) {
+  const InputEventCase cases[] = {
+      {"paste", {{'V', true}}, 1},
+      {"Shift+Insert", {{VK_INSERT, false, true}}, 1},
+      {"cut", {{'A', true}, {'X', true}}, 1},
+      {"undo", {{'Z', true}}, 1},
+      {"undo and redo", {{'Z', true}, {'Y', true}}, 2},
+      {"Backspace", {{VK_BACK}}, 1},
+      {"Delete", {{VK_HOME}, {VK_DELETE}}, 1},
+  };
+  for (const InputEventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(L"<body><input id=a><script>var log = []; a = document.getElementById('a');"
+                         L"a.oninput = function () { log.push(a.value); };</script></body>"));
+    api::wkeRunJSW(view, L"a.focus()");
+    Type(L"ab");
+    api::wkeRunJSW(view, L"log = []");
+    PutOnClipboard(L"P");
+    for (const KeyStroke& key : c.keys) Press(key);
+    EXPECT_EQ(Eval(L"log.length"), std::to_wstring(c.inputs));
+    EXPECT_EQ(Eval(L"log[log.length - 1] == a.value"), L"true");
+  }
+}
+
+// A page's own copy button (a textarea made, selected, copied with
+// document.execCommand, taken away) and the other editing commands, with
+// the values Chromium gives.
+TEST_F(Editing, DocumentExecCommandRunsTheEditorCommands) {
+  ASSERT_TRUE(LoadHtml(
+      L"<body style='margin:0'><button style='margin:0;width:100px;height:30px' onclick='copyAnswer()'>copy</button>"
+      L"<p id=answer>\u5510\u4ee3\u8bd7\u4eba\u674e\u767d\u3002</p><input id=a value='abc'><script>var log = [];"
+      L"a = document.getElementById('a');"
+      L"function copyAnswer() { var t = document.createElement('textarea');"
+      L"  t.value = document.getElementById('answer').textContent; document.body.appendChild(t); t.select();"
+      L"  log.push(document.execCommand('copy')); document.body.removeChild(t); }"
+      L"document.addEventListener('copy', function () { log.push('copy event'); });</script></body>"));
+  PutOnClipboard(L"clip");
+  EXPECT_EQ(Eval(L"(copyAnswer(), log.join())"), L"false") << "not without the user's input";
+  EXPECT_EQ(ClipboardText(), L"clip");
+  api::wkeRunJSW(view, L"log = []");
+  Click(20, 10);
+  EXPECT_EQ(Eval(L"log.join()"), L"copy event,true");
+  EXPECT_EQ(ClipboardText(), L"\u5510\u4ee3\u8bd7\u4eba\u674e\u767d\u3002");
+  EXPECT_EQ(Eval(L"(a.select(), document.execCommand('paste') + ',' + a.value)"), L"false,abc");
+  EXPECT_EQ(Eval(L"(a.setSelectionRange(0, 0), document.execCommand('selectAll') + ',' + a.selectionStart + ','"
+                 L" + a.selectionEnd)"),
+            L"true,0,3");
+  Key(VK_END);
+  Type(L"x");
+  EXPECT_EQ(Eval(L"document.execCommand('undo') + ',' + a.value"), L"true,abc");
+  EXPECT_EQ(Eval(L"document.execCommand('redo') + ',' + a.value"), L"true,abcx");
+  EXPECT_EQ(Eval(L"document.execCommand('bogus') + ',' + document.queryCommandSupported('copy') + ','"
+                 L" + document.queryCommandSupported('bogus')"),
+            L"false,true,false");
+}
+
 TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   ASSERT_TRUE(LoadHtml(L"<body><input id=a value='a\U0001F600bc'></body>"));
   api::wkeRunJSW(view, L"a = document.getElementById('a'); a.focus(); a.setSelectionRange(1, 3)");
@@ -348,11 +515,61 @@ TEST_F(Editing, ScriptsReadAndSetTheSelectionOfAControl) {
   EXPECT_EQ(Eval(L"a.selectionStart + ',' + a.selectionEnd"), L"0,1");
   api::wkeRunJSW(view, L"a.select()");
   EXPECT_EQ(Copied(), L"a\U0001F600bc");
-  EXPECT_EQ(Eval(L"window.getSelection().toString()"), L"") << "a control's selection is its own";
+  EXPECT_EQ(Eval(L"window.getSelection().toString()"), L"a\U0001F600bc") << "a control's selection counts";
+  EXPECT_EQ(Eval(L"window.getSelection().rangeCount"), L"0") << "but is not a range of the page";
   api::wkeRunJSW(view, L"a.setSelectionRange(9, 1)");
   EXPECT_EQ(Eval(L"a.selectionStart + ',' + a.selectionEnd"), L"1,1") << "a start past the end is the end";
   api::wkeRunJSW(view, L"a.setSelectionRange(4, 99)");
   EXPECT_EQ(Copied(), L"c") << "an end past the value is its end";
+}
+
+struct ScriptSelectionCase {
+  const char* name;
+  const wchar_t* script;      // run first; Tab and Ctrl+A pressed when it names them
+  const wchar_t* expression;  // then read
+  const wchar_t* seen;        // as headless Chromium gives it
+};
+
+// What scripts read of a control's selection, step by step (each case
+// starts from a fresh page): the values Chromium gives for the same steps.
+TEST_F(Editing, ScriptsSeeAControlsSelectionAsInChromium) {
+  const wchar_t page[] =
+      L"<body><input id=a value='abc'><input id=b><script>var log = [];"
+      L"document.getElementById('a').onselect = function (e) { log.push('select ' + e.cancelable); };</script>"
+      L"<script>a = document.getElementById('a'); b = document.getElementById('b');</script></body>";
+  const wchar_t* edges = L"a.selectionStart + ',' + a.selectionEnd";
+  const ScriptSelectionCase cases[] = {
+      {"never focused", L"", edges, L"0,0"},
+      {"focused by a script: the caret at the start", L"a.focus()", edges, L"0,0"},
+      {"a value set: the caret at its end", L"a.value = 'hello'", edges, L"5,5"},
+      {"a value set while focused", L"a.focus(); a.value = 'hello'", edges, L"5,5"},
+      {"a selection kept across the focus", L"a.setSelectionRange(1, 2); a.focus(); b.focus(); a.focus()", edges, L"1,2"},
+      {"Tab selects all of it", L"Tab", L"a.selectionStart + ',' + a.selectionEnd + ' ' + log", L"0,3 select false"},
+      {"select() tells it soon after, not at once", L"a.select(); document.title = log.length", L"log.length", L"1"},
+      {"no select event when nothing changed", L"a.select(); a.setSelectionRange(0, 3)", L"log.length", L"1"},
+      {"Ctrl+A tells it", L"a.focus(); Ctrl+A", L"log", L"select false"},
+      {"toString() gives the control's selected text", L"a.focus(); a.setSelectionRange(1, 3)",
+       L"window.getSelection().toString()", L"bc"},
+  };
+  for (const ScriptSelectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadHtml(page));
+    std::wstring script = c.script;
+    if (script == L"Tab") {
+      Key(VK_TAB);
+    } else {
+      bool ctrlA = script.ends_with(L"Ctrl+A");
+      api::wkeRunJSW(view, script.substr(0, ctrlA ? script.find(L"Ctrl+A") : script.size()).c_str());
+      if (ctrlA) Ctrl('A');
+    }
+    if (script.find(L"title") != std::wstring::npos) {
+      EXPECT_EQ(Title(), "0") << "not while the script runs";
+    }
+    // A timer due at once runs after what was queued before it.
+    api::wkeRunJSW(view, L"setTimeout(function () { document.title = 'queued ones ran'; }, 0)");
+    ASSERT_TRUE(PumpUntil([&] { return Title() == "queued ones ran"; }));
+    EXPECT_EQ(Eval(c.expression), c.seen);
+  }
 }
 
 TEST_F(Editing, ShortcutsWithAltAreLeftToTheProgram) {

@@ -23,6 +23,12 @@ inline std::string ServerUrl(const std::string& path) {
 }
 
 inline std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+// The engine's own texts are UTF-8 (a test's narrow literals are code page 936).
+inline std::wstring FromUtf8(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size())));
+  return wide;
+}
 
 // Dispatches messages until done() holds or 5 seconds have passed; returns done().
 inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000) {

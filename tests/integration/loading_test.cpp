@@ -29,7 +29,7 @@ TEST_F(Loading, ADocumentPastTheBoundShowsAnErrorPageAndTheViewGoesOn) {
   while (huge.size() < (9u << 20)) huge += L"<b>x</b>";
   ASSERT_TRUE(LoadHtml(huge));
   EXPECT_EQ(finishes.back().result, WKE_LOADING_FAILED);
-  EXPECT_NE(finishes.back().reason.find("larger than the 8 MB"), std::string::npos) << finishes.back().reason;
+  EXPECT_NE(finishes.back().reason.find(" 8 MB"), std::string::npos) << "the reason names the bound";
   EXPECT_NE(Title(), "huge");
   ASSERT_TRUE(LoadHtml(L"<title>small</title><p>after</p>"));
   EXPECT_EQ(Title(), "small");

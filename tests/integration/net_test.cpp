@@ -158,7 +158,7 @@ TEST(NetRedirect, RedirectToAnUnloadableSchemeFails) {
   auto response = Load(Get(ServerUrl("/redirect?to=file:///C:/windows/win.ini")));
   ASSERT_TRUE(response);
   EXPECT_FALSE(response->ok);
-  EXPECT_NE(response->error.find("redirected"), std::string::npos) << response->error;
+  EXPECT_NE(FromUtf8(response->error).find(L"重定向"), std::wstring::npos) << FromUtf8(response->error);
   EXPECT_TRUE(response->body.empty());
 }
 
@@ -203,7 +203,7 @@ TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
     const char* what;
     Request request;
     Limits limits;
-    std::string reason;  // part of the error text
+    std::wstring reason;  // part of the error text
   };
   Limits quick;
   quick.receiveTimeoutMs = 500;
@@ -212,22 +212,22 @@ TEST(NetFailure, LoadsThatCannotCompleteFailWithAReason) {
   Request connect = Get(ServerUrl("/echo"));
   connect.method = "CONNECT";  // PUT, DELETE and the others of pages are sent
   const Case cases[] = {
-      {"nothing listening", Get("http://127.0.0.1:1/"), {}, "refused the connection"},
-      {"closed mid-body", Get(ServerUrl("/broken")), {}, "closed"},
-      {"closed before any answer", Get(ServerUrl("/broken?at=head")), {}, "clos"},
-      {"no answer in time", Get(ServerUrl("/slow?ms=3000")), quick, "did not answer in time"},
-      {"file URL", Get("file:///C:/windows/win.ini"), {}, "not a valid http or https URL"},
-      {"not a URL", Get("no scheme here"), {}, "not a valid http or https URL"},
-      {"empty URL", Get(""), {}, "not a valid http or https URL"},
-      {"unsupported method", connect, {}, "method is not supported"},
-      {"line break in a header", injected, {}, "line break"},
+      {"nothing listening", Get("http://127.0.0.1:1/"), {}, L"拒绝了连接"},
+      {"closed mid-body", Get(ServerUrl("/broken")), {}, L"关闭"},
+      {"closed before any answer", Get(ServerUrl("/broken?at=head")), {}, L"关闭"},
+      {"no answer in time", Get(ServerUrl("/slow?ms=3000")), quick, L"没有及时应答"},
+      {"file URL", Get("file:///C:/windows/win.ini"), {}, L"不是有效的 http 或 https 网址"},
+      {"not a URL", Get("no scheme here"), {}, L"不是有效的 http 或 https 网址"},
+      {"empty URL", Get(""), {}, L"不是有效的 http 或 https 网址"},
+      {"unsupported method", connect, {}, L"不支持此请求方法"},
+      {"line break in a header", injected, {}, L"换行"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto response = Load(c.request, c.limits);
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->ok);
-    EXPECT_NE(response->error.find(c.reason), std::string::npos) << response->error;
+    EXPECT_NE(FromUtf8(response->error).find(c.reason), std::wstring::npos) << FromUtf8(response->error);
     EXPECT_TRUE(response->body.empty());
   }
 }
@@ -254,7 +254,7 @@ TEST(NetFailure, BodiesOverTheLimitFailAndTheLimitItselfLoads) {
     if (c.ok) {
       EXPECT_EQ(response->body.size(), limits.maxBodyBytes);
     } else {
-      EXPECT_NE(response->error.find("larger than the limit"), std::string::npos) << response->error;
+      EXPECT_NE(FromUtf8(response->error).find(L"字节的上限"), std::wstring::npos) << FromUtf8(response->error);
       EXPECT_TRUE(response->body.empty());
     }
   }
@@ -370,23 +370,23 @@ TEST(NetProxy, ProxySettingsThatCannotBeHonouredFailTheLoad) {
     int type;
     const char* host;
     int port;
-    std::string reason;
+    std::wstring reason;
   };
   const Case cases[] = {
-      {2, "127.0.0.1", 1080, "proxy type 2 is not supported"},
-      {5, "127.0.0.1", 1080, "proxy type 5 is not supported"},
-      {Proxy::kHttp, "", 8080, "proxy setting is not valid"},
-      {Proxy::kHttp, "127.0.0.1", 0, "proxy setting is not valid"},
-      {Proxy::kHttp, "127.0.0.1", 70000, "proxy setting is not valid"},
+      {2, "127.0.0.1", 1080, L"不支持代理类型 2"},
+      {5, "127.0.0.1", 1080, L"不支持代理类型 5"},
+      {Proxy::kHttp, "", 8080, L"代理设置无效"},
+      {Proxy::kHttp, "127.0.0.1", 0, L"代理设置无效"},
+      {Proxy::kHttp, "127.0.0.1", 70000, L"代理设置无效"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(c.type);
     HttpClient client;
     client.SetProxy({c.type, c.host, c.port});
     auto response = Load(client, Get(ServerUrl("/page/first")));
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->ok);
-    EXPECT_NE(response->error.find(c.reason), std::string::npos) << response->error;
+    EXPECT_NE(FromUtf8(response->error).find(c.reason), std::wstring::npos) << FromUtf8(response->error);
   }
 }
 

@@ -159,21 +159,24 @@ TEST_F(Signs, ContextMenuItemsDoWhatTheySay) {
 }
 
 TEST_F(Signs, APageCanKeepTheMenuFromShowing) {
-  ASSERT_TRUE(LoadHtml(L"<body style='margin:0' oncontextmenu='document.title = \"own menu\"; return false'>"
+  ASSERT_TRUE(LoadHtml(L"<body style='margin:0' oncontextmenu='document.title = \"own menu \" + event.button + event.which; return false'>"
                        L"<p style='margin:0'>text</p></body>"));
   EXPECT_TRUE(api::wkeFireContextMenuEvent(view, 5, 5, 0));
   EXPECT_TRUE(spy.items.empty()) << "no menu showed";
-  EXPECT_EQ(Title(), "own menu");
+  EXPECT_EQ(Title(), "own menu 23") << "of the right button, as in Chromium";
 }
 
 TEST_F(Signs, TheCursorChangesOnTheMoveThatChangesIt) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:0'><p style='margin:0'>text <a href='http://127.0.0.1:1/'>a long link to"
-                       L" elsewhere</a></p><input style='margin:0'></body>"));
+                       L" elsewhere</a></p><input style='margin:0'><br><button style='margin:0;height:30px;width:200px'>Go</button>"
+                       L"</body>"));
   struct Point {
     int x, y;
     const wchar_t* cursor;
   };
-  const Point path[] = {{80, 8, IDC_HAND}, {5, 8, IDC_IBEAM}, {400, 8, IDC_ARROW}, {10, 32, IDC_IBEAM}};
+  const Point path[] = {{80, 8, IDC_HAND}, {5, 8, IDC_IBEAM}, {400, 8, IDC_ARROW}, {10, 32, IDC_IBEAM}, {100, 63, IDC_ARROW}, {10, 32, IDC_IBEAM}};  // a button's text is no text to select
+  api::wkeRunJSW(view, L"document.title = document.elementFromPoint(100, 63).tagName");
+  ASSERT_EQ(Title(), "BUTTON");
   for (const Point& p : path) {
     api::wkeFireMouseEvent(view, WM_MOUSEMOVE, p.x, p.y, 0);  // no WM_SETCURSOR after it
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, p.cursor)) << p.x << "," << p.y;
@@ -271,8 +274,8 @@ struct EnginePageCase {
 TEST_F(Signs, TheEnginesOwnPagesAreChineseAndOfferToLoadAgain) {
   const EnginePageCase cases[] = {
       {"an unsupported scheme", "gopher://127.0.0.1/x", L"无法打开此网页", L"不支持此网址的协议：gopher"},
-      {"a server that cannot be reached", "http://127.0.0.1:1/", L"无法打开此网页", L"无法"},
-      {"a missing file", "file:///C:/no%20such%20dir/nothing.html", L"无法打开此网页", L""},
+      {"a server that cannot be reached", "http://127.0.0.1:1/", L"无法打开此网页", L"服务器拒绝了连接"},
+      {"a missing file", "file:///C:/no%20such%20dir/nothing.html", L"无法打开此网页", L"无法打开文件"},
       {"a file nobody takes", ServerUrl("/big?bytes=1000"), L"文件下载", L"不是网页"},
   };
   for (const EnginePageCase& c : cases) {
@@ -284,6 +287,7 @@ TEST_F(Signs, TheEnginesOwnPagesAreChineseAndOfferToLoadAgain) {
     size_t why = text.find(L"原因：");
     ASSERT_NE(why, std::wstring::npos) << "and why";
     EXPECT_NE(text.find(c.reason, why), std::wstring::npos);
+    EXPECT_EQ(text.find(L"The "), std::wstring::npos) << "no English sentence";
     EXPECT_EQ(Eval(L"document.getElementsByTagName('a')[0].getAttribute('href')"), Wide(c.url));
     EXPECT_EQ(Eval(L"document.getElementsByTagName('a')[0].textContent"), L"重新加载");
   }

@@ -29,6 +29,33 @@ Variant Collection(NodeObject& self, Node& node) {
                          }).get());
 }
 
+// The editing commands of document.execCommand that the view's editor has.
+// Copy and cut go on only while a handler of the user's input runs, paste
+// never (a page does not read the clipboard by itself), as in Chromium.
+struct EditingCommand {
+  std::string_view name;
+  EditorCommand command;
+};
+constexpr EditingCommand kEditingCommands[] = {
+    {"copy", EditorCommand::Copy},           {"cut", EditorCommand::Cut},   {"paste", EditorCommand::Paste},
+    {"selectAll", EditorCommand::SelectAll}, {"undo", EditorCommand::Undo}, {"redo", EditorCommand::Redo},
+};
+
+const EditingCommand* EditingCommandNamed(std::string_view name) {
+  for (const EditingCommand& command : kEditingCommands)
+    if (EqualsIgnoringAsciiCase(command.name, name)) return &command;
+  return nullptr;
+}
+
+bool ExecCommand(ScriptContext& context, std::string_view name) {
+  const EditingCommand* found = EditingCommandNamed(name);
+  if (!found || !context.host() || found->command == EditorCommand::Paste) return false;
+  bool clipboard = found->command == EditorCommand::Copy || found->command == EditorCommand::Cut;
+  if (clipboard && !context.host()->Scripts().ProcessingUserGesture()) return false;
+  context.host()->RunEditorCommand(found->command);
+  return true;
+}
+
 bool IsForm(const Node& node) { return node.IsElement("form"); }
 bool IsImage(const Node& node) { return node.IsElement("img"); }
 bool IsScript(const Node& node) { return node.IsElement("script"); }
@@ -272,6 +299,28 @@ constexpr NodeMember kDocumentMembers[] = {
                                         return value && *value == name;
                                       }, items);
                                     }).get());
+           return S_OK;
+         },
+     .has = IsDocumentNode},
+    {.name = L"execCommand",
+     .call =
+         [](NodeObject& self, Node&, const Args& args, Variant& result, EXCEPINFO*) {
+           Com<ScriptContext> keep(&self.context());
+           result = BoolVariant(ExecCommand(self.context(), args.Text(0)));
+           return S_OK;
+         },
+     .has = IsDocumentNode},
+    {.name = L"queryCommandSupported",
+     .call =
+         [](NodeObject&, Node&, const Args& args, Variant& result, EXCEPINFO*) {
+           result = BoolVariant(EditingCommandNamed(args.Text(0)) != nullptr);
+           return S_OK;
+         },
+     .has = IsDocumentNode},
+    {.name = L"getSelection",
+     .call =
+         [](NodeObject& self, Node&, const Args&, Variant& result, EXCEPINFO*) {
+           result = DispatchVariant(MakeSelectionObject(&self.context()).get());
            return S_OK;
          },
      .has = IsDocumentNode},

@@ -58,6 +58,7 @@ class EventObject : public TableObject<EventObject> {
   std::string storageUrl;
   Variant data, source;  // message: what was posted, and the window it came from
   std::string origin;
+  Variant clipboardData;  // copy, cut, paste
 
  private:
   std::string type_;

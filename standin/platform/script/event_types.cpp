@@ -26,7 +26,7 @@ constexpr EventType kEventTypes[] = {
     {"focusout", true, false, EventKind::Focus, false},
     {"submit", true, true, EventKind::Plain, true},
     {"reset", true, true, EventKind::Plain, true},
-    {"select", true, true, EventKind::Ui, true},  // a cancelled select leaves nothing selected
+    {"select", true, false, EventKind::Ui, true},
     {"cut", true, true, EventKind::Plain, true},
     {"copy", true, true, EventKind::Plain, true},
     {"paste", true, true, EventKind::Plain, true},

@@ -3,8 +3,10 @@
 // window down, the target, then bubbling back up for the events that bubble.
 #include <chrono>
 
+#include "core/ascii.h"
 #include "core/form_controls.h"
 
+#include "platform/clipboard.h"
 #include "platform/script/event_object.h"
 #include "platform/script/event_types.h"
 #include "platform/script/node_object.h"
@@ -40,6 +42,47 @@ std::string KeyName(const DomEvent& info) {
   if (info.keyCode >= '0' && info.keyCode <= '9') return std::string(1, static_cast<char>(info.keyCode));
   return "Unidentified";
 }
+
+// The clipboardData of copy, cut and paste, in plain text. A paste's
+// handlers read the clipboard's text; a copy's or cut's may give their own
+// (setData), which goes on the clipboard when they cancel the event.
+class ClipboardData : public TableObject<ClipboardData> {
+ public:
+  ClipboardData(ScriptContext* context, bool paste) : TableObject(context), paste_(paste) {}
+  static std::span<const TableEntry<ClipboardData>> Table() {
+    static constexpr TableEntry<ClipboardData> kTable[] = {
+        {.name = L"getData",
+         .call =
+             [](ClipboardData& c, const Args& args, Variant& result, EXCEPINFO*) {
+               std::string text;
+               if (IsText(args.Text(0))) text = c.paste_ ? ReadClipboardText().value_or("") : c.given_.value_or("");
+               result = TextVariant(text);
+               return S_OK;
+             }},
+        {.name = L"setData",
+         .call =
+             [](ClipboardData& c, const Args& args, Variant&, EXCEPINFO*) {
+               if (!c.paste_ && IsText(args.Text(0))) c.given_ = args.Text(1);
+               return S_OK;
+             }},
+        {.name = L"clearData",
+         .call =
+             [](ClipboardData& c, const Args&, Variant&, EXCEPINFO*) {
+               if (!c.paste_) c.given_.reset();
+               return S_OK;
+             }},
+    };
+    return kTable;
+  }
+  const std::optional<std::string>& given() const { return given_; }
+
+ private:
+  static bool IsText(std::string_view format) {
+    return EqualsIgnoringAsciiCase(format, "text") || EqualsIgnoringAsciiCase(format, "text/plain");
+  }
+  bool paste_;
+  std::optional<std::string> given_;
+};
 
 }  // namespace
 
@@ -143,7 +186,8 @@ std::span<const TableEntry<EventObject>> EventObject::Table() {
              const DomEvent& i = info(e);
              if (i.type == "keypress") return IntVariant(static_cast<int>(i.charCode));
              if (i.keyCode) return IntVariant(static_cast<int>(i.keyCode));
-             return IntVariant(i.type.rfind("mouse", 0) == 0 || i.type == "click" || i.type == "dblclick" ? i.button + 1 : 0);
+             bool mouse = i.type.rfind("mouse", 0) == 0 || i.type == "click" || i.type == "dblclick" || i.type == "contextmenu";
+             return IntVariant(mouse ? i.button + 1 : 0);
            }},
       {.name = L"keyCode",
        .get = [](EventObject& e) {
@@ -189,6 +233,8 @@ std::span<const TableEntry<EventObject>> EventObject::Table() {
       {.name = L"data", .get = [](EventObject& e) { return e.data; }},
       {.name = L"origin", .get = [](EventObject& e) { return TextVariant(e.origin); }},
       {.name = L"source", .get = [](EventObject& e) { return e.source.v.vt == VT_EMPTY ? NullVariant() : e.source; }},
+      {.name = L"clipboardData",
+       .get = [](EventObject& e) { return e.clipboardData.v.vt == VT_EMPTY ? Variant() : e.clipboardData; }},
       {.name = L"NONE", .get = [](EventObject&) { return IntVariant(kNone); }},
       {.name = L"CAPTURING_PHASE", .get = [](EventObject&) { return IntVariant(kCapturing); }},
       {.name = L"AT_TARGET", .get = [](EventObject&) { return IntVariant(kAtTarget); }},
@@ -350,8 +396,15 @@ bool ScriptContext::Fire(Node* target, const DomEvent& info) {
   Com<EventObject> event = MakeCounted<EventObject>(this, info.type, type && type->bubbles, type && type->cancelable);
   Com<NodeObject> related = Wrap(const_cast<Node*>(info.relatedTarget));
   event->SetInfo(info, related.get());
+  Com<ClipboardData> clipboard;
+  if (info.type == "copy" || info.type == "cut" || info.type == "paste") {
+    clipboard = MakeCounted<ClipboardData>(this, info.type == "paste");
+    event->clipboardData = DispatchVariant(clipboard.get());
+  }
   Com<EventTarget> targetObject = target ? Com<EventTarget>(Wrap(target)) : Com<EventTarget>(window_);
-  return Dispatch(targetObject.get(), *event);
+  bool proceed = Dispatch(targetObject.get(), *event);
+  if (!proceed && clipboard && clipboard->given()) WriteClipboardText(*clipboard->given());
+  return proceed;
 }
 
 void ScriptContext::MoveFocus(const Node* element) {

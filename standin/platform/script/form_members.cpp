@@ -7,6 +7,7 @@
 #include "core/form_controls.h"
 #include "core/interaction.h"
 #include "core/text_metrics.h"
+#include "platform/engine.h"
 #include "platform/script/objects.h"
 #include "platform/script/reflect.h"
 #include "platform/script/script_context.h"
@@ -94,7 +95,7 @@ void SetValue(NodeObject& self, Node& node, const VARIANT& value) {
                                                         InputType(node) == "submit" || InputType(node) == "button"))) {
     ControlValue(node) = text;
     Page* page = self.context().page();
-    if (page && page->interaction().Focused() == &node) page->interaction().SetCaret(Utf8Length(text));
+    if (page) page->interaction().SetControlSelection(&node, Utf8Length(text), Utf8Length(text));  // the caret at the end
     Repaint(self, node);
     return;
   }
@@ -194,7 +195,8 @@ Variant SelectionEdge(NodeObject& self, Node& node, bool end) {
   return IntVariant(int(Wide(value.substr(0, Utf8Offset(value, end ? finish : start))).size()));
 }
 
-// setSelectionRange(start, end) and select(), in UTF-16 units.
+// setSelectionRange(start, end) and select(), in UTF-16 units. A selection
+// that changed is told to the page by a select event soon after, as in HTML.
 void SetSelection(NodeObject& self, Node& node, int start, int end) {
   Page* page = self.context().page();
   if (!page) return;
@@ -204,8 +206,15 @@ void SetSelection(NodeObject& self, Node& node, int start, int end) {
     size_t clamped = size_t(std::clamp(units, 0, int(value.size())));
     return Utf8Length(Utf8(std::wstring_view(value).substr(0, clamped)));
   };
-  page->interaction().SetControlSelection(&node, codePoints(start), codePoints(end));
+  Interaction& interaction = page->interaction();
+  std::pair<size_t, size_t> before = interaction.ControlSelection(&node);
+  interaction.SetControlSelection(&node, codePoints(start), codePoints(end));
   self.context().host()->RepaintAll();
+  if (interaction.ControlSelection(&node) == before) return;
+  PostTask([keep = Com<NodeObject>(&self)] {
+    if (Node* target = keep->node(); target && keep->context().host())
+      keep->context().Fire(target, DomEvent{.type = "select", .userGesture = false});
+  });
 }
 
 constexpr NodeMember kFormMembers[] = {
@@ -256,6 +265,7 @@ constexpr NodeMember kFormMembers[] = {
     {.name = L"select",
      .call =
          [](NodeObject& self, Node& node, const Args&, Variant&, EXCEPINFO*) {
+           self.context().MoveFocus(&node);  // as Chromium: the box takes the focus too
            SetSelection(self, node, 0, INT_MAX);
            return S_OK;
          },

@@ -38,6 +38,8 @@ Com<HostObject> MakeDataset(ScriptContext* context, NodeObject* element);
 Com<HostObject> MakeAttributeMap(ScriptContext* context, NodeObject* element);
 
 Com<EventTarget> MakeWindowObject(ScriptContext* context);
+// window.getSelection() and document.getSelection().
+Com<HostObject> MakeSelectionObject(ScriptContext* context);
 // What the prelude gets: the constructors' names and construct(name, arguments).
 Com<HostObject> MakePreludeHost(ScriptContext* context);
 Com<HostObject> MakeNavigatorObject(ScriptContext* context);

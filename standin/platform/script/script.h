@@ -22,6 +22,7 @@
 #include "platform/local_storage.h"
 #include "platform/owner.h"
 #include "platform/page.h"
+#include "platform/page_input.h"
 #include "platform/request.h"
 
 namespace standin {
@@ -34,6 +35,8 @@ class DocumentHost {
  public:
   // A script changed the document: it is painted again soon.
   virtual void RepaintAll() = 0;
+  // document.execCommand's editing: an editor command on the document's focused control or text.
+  virtual void RunEditorCommand(EditorCommand command) = 0;
   // A script gave the document another title (the page has it already).
   virtual void ScriptSetTitle(const std::string& title) = 0;
   // A message to the console callback, from line `line` (0: none) of source.

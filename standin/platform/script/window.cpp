@@ -117,8 +117,9 @@ void ScrollPage(ScriptContext& context, const Args& args, bool by) {
   }
 }
 
-// window.getSelection(): the page's selected text (text selected inside a
-// control is the control's own, as in browsers).
+// window.getSelection(): the selected text, the focused control's included
+// and paragraphs set off by an empty line as Chromium gives it; its range
+// and collapsed state are the page's.
 class SelectionObject : public TableObject<SelectionObject> {
  public:
   using TableObject::TableObject;
@@ -130,8 +131,8 @@ class SelectionObject : public TableObject<SelectionObject> {
                result = TextVariant(s.Selected());
                return S_OK;
              }},
-        {.name = L"rangeCount", .get = [](SelectionObject& s) { return IntVariant(s.Selected().empty() ? 0 : 1); }},
-        {.name = L"isCollapsed", .get = [](SelectionObject& s) { return BoolVariant(s.Selected().empty()); }},
+        {.name = L"rangeCount", .get = [](SelectionObject& s) { return IntVariant(s.PageSelected().empty() ? 0 : 1); }},
+        {.name = L"isCollapsed", .get = [](SelectionObject& s) { return BoolVariant(s.PageSelected().empty()); }},
     };
     return kTable;
   }
@@ -144,11 +145,23 @@ class SelectionObject : public TableObject<SelectionObject> {
     Page* page = context_->page();
     if (!page) return std::string();
     page->EnsureLayout();
+    return page->interaction().SelectedText(true);
+  }
+  std::string PageSelected() const {
+    Page* page = context_->page();
+    if (!page) return std::string();
+    page->EnsureLayout();
     const Interaction& interaction = page->interaction();
     if (interaction.Focused() && HasLiveValue(*interaction.Focused())) return std::string();
     return interaction.SelectedText();
   }
 };
+
+}  // namespace
+
+Com<HostObject> MakeSelectionObject(ScriptContext* context) { return MakeCounted<SelectionObject>(context); }
+
+namespace {
 
 class WindowObject : public TableObject<WindowObject, EventTarget> {
   static constexpr DISPID kFrameIndexBase = kDynamicBase + 0x8000;  // window[i], beyond the globals' ids
@@ -402,7 +415,7 @@ std::span<const TableEntry<WindowObject>> WindowObject::Table() {
       {.name = L"getSelection",
        .call =
            [](WindowObject& w, const Args&, Variant& result, EXCEPINFO*) {
-             result = DispatchVariant(MakeCounted<SelectionObject>(w.context_.get()).get());
+             result = DispatchVariant(MakeSelectionObject(w.context_.get()).get());
              return S_OK;
            }},
   };
