@@ -83,6 +83,21 @@ class DemoSite : public ::testing::Test {
     return ::testing::AssertionFailure() << "the page copied reads \"" << Utf8(shown) << "\"";
   }
 
+  // What Ctrl+C copies (after Ctrl+A when `all`), once it has come, or ""
+  // after ten seconds. The keys go the real input path, which is taken after
+  // every posted message, so this also waits for what was posted before.
+  std::wstring Copied(bool all) {
+    e2e::PutOnClipboard(L"");
+    if (all) e2e::PressKey(window, 'A', VK_CONTROL);
+    e2e::PressKey(window, 'C', VK_CONTROL);
+    std::wstring copied;
+    for (DWORD start = ::GetTickCount(); copied.empty() && ::GetTickCount() - start < 10000;) {
+      ::Sleep(50);
+      copied = e2e::ClipboardText();
+    }
+    return copied;
+  }
+
   void Focus(int n) { demo::Focus(window, n); }
   void Activate(int n) { demo::Activate(window, n); }
   void Search(const std::wstring& text) { demo::Search(window, text); }
@@ -188,11 +203,25 @@ TEST_F(DemoSite, TextFromAnInputMethodIsSearchedFor) {
 // link after the navigation links, and it searches for that tag.
 TEST_F(DemoSite, TypingInTheSearchBoxOffersSuggestions) {
   // The script and its terms are fetched after the page has been shown (and
-  // its title with it): time for them to arrive over loopback.
-  ::Sleep(1500);
+  // its title with it), and what is typed before they have come is offered
+  // nothing: the word is typed again until the page, copied from the box's
+  // button, holds the offer. Shift+Tab goes back into the box, which selects
+  // its text, so the word is typed over it.
+  const std::wstring word = L"勾股";
   Focus(kSearchBox);
-  e2e::TypeText(window, L"勾股");
-  Focus(kContent - kSearchBox);  // from the box to the first suggestion
+  std::wstring shown;
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    e2e::TypeText(window, word);
+    e2e::PressKey(window, VK_TAB);
+    shown = Copied(true);
+    if (shown.find(L"建议：勾股定理") != std::wstring::npos) break;
+    ASSERT_LT(::GetTickCount() - start, 30000u) << "the page copied reads \"" << Utf8(shown) << "\"";
+    ::Sleep(100);
+    e2e::PressKey(window, VK_TAB, VK_SHIFT);
+    ASSERT_EQ(Copied(false), word);
+  }
+  Focus(kContent - kSearchBox - 1);  // from the button to the first suggestion
   e2e::PressKey(window, VK_RETURN);
   ASSERT_TRUE(Shows(L"搜索：勾股定理" + kSite));
 }
