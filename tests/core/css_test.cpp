@@ -522,6 +522,59 @@ TEST(Style, PropertyFamilies) {
   }
 }
 
+// A value the engine cannot read drops that declaration alone: the one
+// before it stands (the fallback pages write for older browsers). A value
+// it reads but does not draw replaces it.
+TEST(Style, AnInvalidValueLeavesTheOneBefore) {
+  constexpr Color kRed{255, 0, 0, 255}, kNone{0, 0, 0, 0};
+  struct Case {
+    const char* style;
+    std::function<bool(const ComputedStyle&)> holds;
+  };
+  const Case cases[] = {
+      {"background: red; background: notacolor", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) zzz", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: #0f0, url(a.png)", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) 0 0\\9", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) no-repeat 0 0 / cover fixed", [&](const ComputedStyle& s) {
+         return s.background == kNone;
+       }},
+      {"background: url(a.png) center, #0f0 padding-box", [](const ComputedStyle& s) {
+         return s.background == Color{0, 255, 0, 255};
+       }},
+      {"background: red; background: -webkit-linear-gradient(top, #000 0%, #fff 100%)", [](const ComputedStyle& s) {
+         return s.background == Color{127, 127, 127, 255};
+       }},
+      {"background: red; background: linear-gradient(to right, rgba(0,0,0,0), #00f) #0f0", [](const ComputedStyle& s) {
+         return s.background == Color{0, 255, 0, 255};
+       }},
+      {"border: 2px solid red; border: red red", [&](const ComputedStyle& s) {
+         return s.borderWidth[0] == 2 && s.borderColor[0] == kRed;
+       }},
+      {"border: 2px solid red; border: 1px 3px solid", [](const ComputedStyle& s) { return s.borderWidth[1] == 2; }},
+      {"border-radius: 4px; border-radius: 1px zzz", [](const ComputedStyle& s) { return s.borderRadius == 4; }},
+      {"border-radius: 4px; border-radius: 50%", [](const ComputedStyle& s) { return s.borderRadius == 0; }},
+      {"border-radius: 4px; border-radius: 6px 2px / 3px", [](const ComputedStyle& s) { return s.borderRadius == 6; }},
+      {"text-indent: 5px; text-indent: 1px zzz", [](const ComputedStyle& s) { return s.textIndent == Length::Px(5); }},
+      {"text-indent: 5px; text-indent: 2px hanging", [](const ComputedStyle& s) { return s.textIndent == Length::Px(2); }},
+      {"border-spacing: 3px; border-spacing: 1px zzz", [](const ComputedStyle& s) { return s.borderSpacing == 3; }},
+      {"border-spacing: 3px; border-spacing: 1px 4px", [](const ComputedStyle& s) { return s.borderSpacing == 1; }},
+      {"width: 50px; width: -webkit-box", [](const ComputedStyle& s) { return s.width == Length::Px(50); }},
+      {"display: block; display: -webkit-box", [](const ComputedStyle& s) { return s.display == Display::Block; }},
+      {"font-family: serif; font-family: foo(1)", [](const ComputedStyle& s) { return FontFamilyList(s.fontFamily) == "serif"; }},
+      {"font-family: serif; font-family: 12px Arial", [](const ComputedStyle& s) { return FontFamilyList(s.fontFamily) == "serif"; }},
+      {"font-family: serif; font-family: \"Open Sans\", Segoe UI, -apple-system", [](const ComputedStyle& s) {
+         return FontFamilyList(s.fontFamily) == "\"Open Sans\", Segoe UI, -apple-system";
+       }},
+      {"color: red; color: var(--nothing-here)", [&](const ComputedStyle& s) { return s.color == kRed; }},
+  };
+  for (const Case& c : cases) {
+    auto doc = ParseHtml(std::string("<!DOCTYPE html><p id=x style='") + c.style + "'>x</p>");
+    StyleMap styles = ComputeStyles(*doc);
+    EXPECT_TRUE(c.holds(styles.Of(FindElementById(*doc, "x")))) << c.style;
+  }
+}
+
 // Sheets from outside the tree, in cascade order, with their @media rules
 // against the view; a pseudo-element's own style.
 TEST(Style, AuthorSheetsMediaAndGeneratedContent) {
