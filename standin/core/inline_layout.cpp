@@ -150,7 +150,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   const int strutBelow = (strutLine < 0 ? strut.lineHeight : strutLine) - strutAbove;
   bool onlyAtomics = std::all_of(flow.items.begin(), flow.items.end(),
                                  [](const Item& item) { return item.kind == Item::Atomic; });
-  bool useStrut = !(styles_.quirks() && onlyAtomics && !flow.items.empty());
+  bool useStrut = !(styles_.lineHeightQuirk() && onlyAtomics && !flow.items.empty());
   int above = useStrut ? strutAbove : 0, below = useStrut ? strutBelow : 0;
   const int halfXHeight = std::max(1, blockStyle.fontSizePx / 4);
   for (size_t i = 0; i < flow.items.size(); ++i) {

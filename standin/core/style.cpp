@@ -473,10 +473,7 @@ void StyleMap::Share(const Node* element, const Node* from) {
 }
 
 bool IsQuirksDocument(const Node& root) {
-  if (root.type != Node::Type::Document) return false;
-  for (const auto& child : root.children)
-    if (child->type == Node::Type::Doctype) return !EqualsIgnoringAsciiCase(child->name, "html");
-  return true;
+  return root.type == Node::Type::Document && root.quirksMode == QuirksMode::Quirks;
 }
 
 std::vector<StyleSource> StyleSourcesOf(const Node& root) {
@@ -527,6 +524,7 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
 
   StyleMap map;
   map.SetQuirks(quirks);
+  map.SetLineHeightQuirk(quirks || (root.type == Node::Type::Document && root.quirksMode == QuirksMode::LimitedQuirks));
   ComputedStyle initial;
   int rootFontPx = 16;
   std::vector<Matched> matched;

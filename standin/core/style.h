@@ -178,6 +178,9 @@ class StyleMap {
   // The document is in quirks mode (layout differs a little).
   bool quirks() const { return quirks_; }
   void SetQuirks(bool quirks) { quirks_ = quirks; }
+  // Quirks or limited-quirks mode: a line of images alone is as tall as they are.
+  bool lineHeightQuirk() const { return lineHeightQuirk_; }
+  void SetLineHeightQuirk(bool quirk) { lineHeightQuirk_ = quirk; }
 
  private:
   // The kept style equal to style, added when there is none.
@@ -195,6 +198,7 @@ class StyleMap {
   std::unordered_map<const Node*, const ComputedStyle*> before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;
+  bool lineHeightQuirk_ = false;
 };
 
 // What the cascade is computed with besides the tree.
@@ -204,8 +208,8 @@ struct StyleInputs {
   MatchState state;                             // :hover, :focus, :active, :visited; quirks
 };
 
-// The document is in quirks mode: it has no doctype, or one whose name is
-// not html.
+// The document is in quirks mode, as its parser decided from the doctype
+// (none, a name other than html, or one of the old public identifiers).
 bool IsQuirksDocument(const Node& root);
 
 // A style sheet of the document: a <style> element's text, or a

@@ -384,6 +384,11 @@ TEST(BoxLayout, QuirksModeLayout) {
   Laid standards(std::string("<!DOCTYPE html>") + html);
   EXPECT_EQ(standards.Box("a").height, 28);  // the strut's descent below the image
   EXPECT_EQ(standards.Box("b").height, 52);
+  // Limited quirks (an XHTML transitional doctype): the image's line only.
+  Laid limited(std::string("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">") + html);
+  EXPECT_EQ(limited.Box("a").height, 20);
+  EXPECT_EQ(limited.Box("b").height, 52);
 }
 
 TEST(BoxLayout, DisplayListOfBordersBulletsAndClips) {

@@ -615,6 +615,12 @@ TEST(Style, QuirksModeFromTheDoctype) {
       {"<!DOCTYPE html><p>x", false},
       {"<!doctype HTML><p>x", false},
       {"<!DOCTYPE foo><p>x", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p>x", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" \"http://www.w3.org/TR/REC-html40/loose.dtd\">", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">", false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">", false},
+      {"<!DOCTYPE html SYSTEM \"about:legacy-compat\"><p>x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsQuirksDocument(*ParseHtml(c.html)), c.quirks) << c.html;
   // Quirks mode: unitless lengths are px and tables start from medium text.
