@@ -389,8 +389,9 @@ std::vector<Declaration> ParseDeclarations(std::string_view text) {
       value = TrimAscii(value.substr(0, bang));
     }
     if (value.empty()) continue;
-    d.property = AsciiLower(name);
+    d.property = name.starts_with("--") ? std::string(name) : AsciiLower(name);
     d.value.assign(value);
+    d.usesVariables = AsciiLower(value).find("var(") != std::string::npos;
     out.push_back(std::move(d));
   }
   return out;

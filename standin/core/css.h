@@ -50,9 +50,10 @@ struct Color {
 bool ParseColor(std::string_view text, Color* out);
 
 struct Declaration {
-  std::string property;  // lower case ("margin-left")
+  std::string property;  // lower case ("margin-left"); a custom property ("--main-color") as written
   std::string value;     // trimmed, without "!important", comments removed
   bool important = false;
+  bool usesVariables = false;  // the value holds var()
 };
 
 // The declarations of a block ("color: red; margin: 0 4px"), in order.

@@ -16,8 +16,11 @@
 // by the same level/specificity/order key among themselves).
 //
 // Inherited: color, font-*, line-height, text-align, text-indent,
-// text-transform, letter-spacing, white-space, list-style-*, visibility, and
-// the text decorations (which propagate to descendants, as in browsers).
+// text-transform, letter-spacing, white-space, list-style-*, visibility,
+// custom properties, and the text decorations (which propagate to
+// descendants, as in browsers). A value with var() takes the custom
+// properties' values (or the fallbacks) first; when one is missing, or the
+// result is not a valid value, the property is unset.
 // Everything else starts at its initial value. Lengths in em, rem, ex, ch,
 // vw and vh are computed to px; percentages stay percentages for layout.
 //
@@ -87,6 +90,9 @@ struct LineHeight {
   bool operator==(const LineHeight&) const = default;
 };
 
+// Custom properties (--name: value) by name, their values as written.
+using CustomProperties = std::unordered_map<std::string, std::string>;
+
 struct ComputedStyle {
   Display display = Display::Inline;
   Position position = Position::Static;
@@ -147,6 +153,10 @@ struct ComputedStyle {
   // ::before and ::after: the generated text (content: "..." or attr()).
   bool hasContent = false;
   std::string content;
+
+  // The custom properties, inherited: one table shared down the tree until
+  // an element sets one of its own. Null when there are none.
+  std::shared_ptr<const CustomProperties> custom;
 
   FontSpec Font() const {
     return FontSpec{fontSizePx, bold, italic, underline, fontFamily, int16_t(std::clamp(letterSpacing, -100, 100))};

@@ -684,16 +684,16 @@ bool IsFontProperty(std::string_view property) {
          property == "font-style" || property == "line-height";
 }
 
-void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context) {
+bool ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context) {
   if (property == "content") {
     // Kept as written: the generated box reads it with ParseContent (attr() needs the element).
     std::string_view t = TrimAscii(value);
     context.style.hasContent = !EqualsIgnoringAsciiCase(t, "none") && !EqualsIgnoringAsciiCase(t, "normal");
     context.style.content.assign(context.style.hasContent ? t : std::string_view());
-    return;
+    return true;
   }
   const Property* found = FindProperty(property);
-  if (!found) return;
+  if (!found) return false;
   std::string_view t = TrimAscii(value);
   static const ComputedStyle kInitial;
   if (EqualsIgnoringAsciiCase(t, "inherit") || (found->inherited && EqualsIgnoringAsciiCase(t, "unset"))) {
@@ -702,8 +702,9 @@ void ApplyProperty(std::string_view property, std::string_view value, CascadeCon
              EqualsIgnoringAsciiCase(t, "revert")) {
     found->copy(kInitial, context.style);
   } else {
-    found->apply(t, context);
+    return found->apply(t, context);
   }
+  return true;
 }
 
 void FinishFont(CascadeContext& context) {

@@ -23,8 +23,9 @@ struct CascadeContext {
 };
 
 // Applies one declaration. Unknown properties and invalid values are
-// ignored, as CSS says; `inherit`, `initial` and `unset` work for every property.
-void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context);
+// ignored, as CSS says (the answer is false); `inherit`, `initial` and
+// `unset` work for every property.
+bool ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context);
 
 // Whether the property is one that must be applied before the others
 // (font-size and font-family decide what em and monospace mean; the font

@@ -566,13 +566,47 @@ TEST(Style, AnInvalidValueLeavesTheOneBefore) {
       {"font-family: serif; font-family: \"Open Sans\", Segoe UI, -apple-system", [](const ComputedStyle& s) {
          return FontFamilyList(s.fontFamily) == "\"Open Sans\", Segoe UI, -apple-system";
        }},
-      {"color: red; color: var(--nothing-here)", [&](const ComputedStyle& s) { return s.color == kRed; }},
   };
   for (const Case& c : cases) {
     auto doc = ParseHtml(std::string("<!DOCTYPE html><p id=x style='") + c.style + "'>x</p>");
     StyleMap styles = ComputeStyles(*doc);
     EXPECT_TRUE(c.holds(styles.Of(FindElementById(*doc, "x")))) << c.style;
   }
+}
+
+// Custom properties, inherited, and var() with fallbacks; a reference that
+// cannot be resolved, or resolves to a value the property does not take,
+// leaves the property unset.
+TEST(Style, CustomPropertiesAndVar) {
+  auto doc = ParseHtml(
+      "<!DOCTYPE html><div id=root><div id=box><p id=inner>x</p><p id=fallback>x</p><p id=unset>x</p>"
+      "<p id=circle>x</p><p id=wrong>x</p><p id=font>x</p></div></div>");
+  StyleSheet sheet = ParseStyleSheet(
+      "#root { --main: #0f0; --pad: 4px 8px; --w: 10px; --Case: 1px; color: navy }"
+      "#box { --w: 20px; width: var(--w); padding: var(--pad); color: var(--main);"
+      "       border: var(--w) solid VAR(--missing, red) }"
+      "#inner { width: var(--w); margin-top: var(--case, 3px) }"
+      "#fallback { margin-left: var(--none, var(--also-none, 7px)) }"
+      "#unset { color: red; color: var(--none) }"
+      "#circle { --a: var(--b); --b: var(--a); width: var(--a, 5px) }"
+      "#wrong { width: 30px; width: var(--main) }"
+      "#font { font: var(--size, 20px) serif }");
+  StyleInputs inputs;
+  inputs.authorSheets = {&sheet};
+  StyleMap styles = ComputeStyles(*doc, inputs);
+  auto of = [&](const char* id) -> const ComputedStyle& { return styles.Of(FindElementById(*doc, id)); };
+  EXPECT_EQ(of("box").width, Length::Px(20));
+  EXPECT_EQ(of("box").padding[1], Length::Px(8));
+  EXPECT_EQ(of("box").color, (Color{0, 255, 0, 255}));
+  EXPECT_EQ(of("box").borderWidth[0], 20);
+  EXPECT_EQ(of("box").borderColor[0], (Color{255, 0, 0, 255}));
+  EXPECT_EQ(of("inner").width, Length::Px(20));
+  EXPECT_EQ(of("inner").margin[0], Length::Px(3));  // names keep their case
+  EXPECT_EQ(of("fallback").margin[3], Length::Px(7));
+  EXPECT_EQ(of("unset").color, (Color{0, 255, 0, 255}));  // unset: inherited from #box
+  EXPECT_EQ(of("circle").width, Length::Px(5));
+  EXPECT_TRUE(of("wrong").width.IsAuto());
+  EXPECT_EQ(of("font").fontSizePx, 20);
 }
 
 // Sheets from outside the tree, in cascade order, with their @media rules
