@@ -8,6 +8,7 @@
 #include "ascii.h"
 #include "charset.h"
 #include "css_syntax.h"
+#include "style_properties.h"
 
 namespace standin {
 
@@ -558,6 +559,63 @@ bool MediaMatches(const MediaQueryList& list, const MediaContext& context) {
   return false;
 }
 
+// ---- @supports ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxSupportsDepth = 8;
+
+bool SupportsCondition(std::string_view text, int depth);
+
+// One parenthesized part: a declaration, a condition, or selector(...).
+bool SupportsInParens(std::string_view text, int depth) {
+  if (StartsWithIgnoringAsciiCase(text, "selector(")) {
+    std::vector<Selector> selectors;
+    return ParseSelectorList(text.substr(9, text.size() - 10), &selectors);
+  }
+  if (text.empty() || text.front() != '(') return false;  // font-tech() and the like: not known
+  std::string_view inside = TrimAscii(text.substr(1, text.size() - 2));
+  size_t colon = FindAtDepth0(inside, 0, ":");
+  size_t nameEnd = 0;
+  std::string name;
+  if (colon < inside.size() && css::ConsumeIdent(inside, nameEnd, name) &&
+      TrimAscii(inside.substr(nameEnd, colon - nameEnd)).empty())
+    return IsSupportedDeclaration(name, TrimAscii(inside.substr(colon + 1)));
+  return SupportsCondition(inside, depth + 1);
+}
+
+// not A | A [and B]* | A [or B]*: parts are parenthesized or functions.
+bool SupportsCondition(std::string_view text, int depth) {
+  text = TrimAscii(text);
+  if (depth > kMaxSupportsDepth || text.empty()) return false;
+  if (StartsWithIgnoringAsciiCase(text, "not") && text.size() > 3 && (IsAsciiSpace(text[3]) || text[3] == '('))
+    return !SupportsInParens(TrimAscii(text.substr(3)), depth);
+  std::string joiner;
+  bool result = false;
+  size_t i = 0;
+  for (bool first = true; i < text.size(); first = false) {
+    if (!first) {
+      std::string word;
+      if (!css::ConsumeIdent(text, i, word)) return false;
+      word = AsciiLower(word);
+      if ((word != "and" && word != "or") || (!joiner.empty() && word != joiner)) return false;
+      joiner = word;
+      while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    }
+    size_t open = text.find('(', i);
+    if (open == std::string_view::npos) return false;
+    size_t close = FindAtDepth0(text, open + 1, ")");
+    if (close >= text.size()) return false;
+    bool part = SupportsInParens(text.substr(i, close + 1 - i), depth);
+    result = first ? part : joiner == "and" ? result && part : result || part;
+    i = close + 1;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+  }
+  return result;
+}
+
+}  // namespace
+
 // ---- Style sheets ------------------------------------------------------------
 
 namespace {
@@ -613,16 +671,21 @@ class SheetParser {
     std::string_view prelude = TrimAscii(s.substr(nameEnd, end - nameEnd));
     if (end >= s.size() || s[end] == ';') {
       if (name == "import" && !sawRule_ && nesting == 0) Import(prelude);
-      else if (name != "charset") sawRule_ = true;
+      else if (name != "charset" && name != "layer") sawRule_ = true;
       return end + 1;
     }
     size_t close = FindAtDepth0(s, end + 1, "}");
     sawRule_ = true;
-    if (name == "media" && nesting < kMaxBlockNesting) {
+    if (nesting >= kMaxBlockNesting) return close + 1;
+    std::string_view block = s.substr(end + 1, std::min(close, s.size()) - end - 1);
+    if (name == "media") {
       sheet_.media.push_back(ParseMediaQueryList(prelude));
       media.push_back(int(sheet_.media.size() - 1));
-      Rules(s.substr(end + 1, std::min(close, s.size()) - end - 1), media, nesting + 1);
+      Rules(block, media, nesting + 1);
       media.pop_back();
+    } else if ((name == "supports" && SupportsCondition(prelude, 0)) || name == "layer") {
+      // A layer's rules count as the sheet's own (layers are not ordered apart).
+      Rules(block, media, nesting + 1);
     }
     return close + 1;
   }

@@ -20,8 +20,10 @@
 // At-rules: @import (before all rules; its sheet comes first in the cascade),
 // @media (media types all, screen, print; features width, height, min-/max-
 // of both, orientation, prefers-color-scheme; the keywords only, not and and),
-// @charset. Others (@font-face, @keyframes, @supports, @page, ...) are skipped
-// whole.
+// @supports (its rules apply when the engine takes the declarations it names:
+// not, and, or, selector()), @layer (its rules count as the sheet's own),
+// @charset. Others (@font-face, @keyframes, @container, @page, ...) are
+// skipped whole.
 //
 // Cascade weight: `!important` is honoured (see style.h for the order).
 #pragma once

@@ -677,6 +677,16 @@ Length ResolveEm(Length length, int fontPx, int rootPx) {
 
 }  // namespace
 
+bool IsSupportedDeclaration(std::string_view property, std::string_view value) {
+  std::string name = AsciiLower(TrimAscii(property));
+  if (name.starts_with("--") || AsciiLower(value).find("var(") != std::string::npos) return true;
+  const ComputedStyle parent;
+  ComputedStyle style;
+  const MediaContext media;
+  CascadeContext context{parent, style, media};
+  return ApplyProperty(name, value, context);
+}
+
 bool IsFontProperty(std::string_view property) {
   // The font shorthand resets weight, style and line height: those go in
   // the same pass, so that the later declaration wins whichever it is.

@@ -412,6 +412,42 @@ TEST(Css, ImportsComeFirstAndOnlyBeforeRules) {
   EXPECT_EQ(sheet.rules.size(), 1u);
 }
 
+// @supports applies its rules when the engine takes what it names; @layer
+// blocks' rules count as the sheet's own; the rules around either stand.
+TEST(Css, SupportsAndLayerBlocks) {
+  struct Case {
+    const char* prelude;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"@supports (display: flex)", true},
+      {"@supports (display:inline-block)", true},
+      {"@supports (display: no-such-display)", false},
+      {"@supports (no-such-property: 1px)", false},
+      {"@supports not (no-such-property: 1px)", true},
+      {"@supports (color: red) and (width: 1px)", true},
+      {"@supports (color: red) and (width: red)", false},
+      {"@supports (width: red) or (color: red)", true},
+      {"@supports (color: red) and (width: 1px) or (top: 0)", false},  // and with or needs parentheses
+      {"@supports ((width: red) or (color: red)) and (top: 0)", true},
+      {"@supports (--brand: #123)", true},
+      {"@supports (color: var(--x))", true},
+      {"@supports selector(a > b)", true},
+      {"@supports selector(:no-such-class)", false},
+      {"@supports font-tech(color-COLRv1)", false},
+      {"@supports junk", false},
+      {"@layer base", true},
+      {"@layer", true},
+  };
+  for (const Case& c : cases) {
+    auto sheet = ParseStyleSheet(std::string("a { color: blue } ") + c.prelude + " { p { color: red } } b { color: blue }");
+    ASSERT_EQ(sheet.rules.size(), c.applies ? 3u : 2u) << c.prelude;
+    EXPECT_EQ(sheet.rules[c.applies ? 2 : 1].selectors[0].compounds[0].tag, "b") << c.prelude;
+  }
+  // A layer statement may come before @import.
+  EXPECT_EQ(ParseStyleSheet("@layer base, theme; @import url(a.css); p { color: red }").imports.size(), 1u);
+}
+
 TEST(Css, ColorsOfEveryForm) {
   struct Case {
     const char* text;
