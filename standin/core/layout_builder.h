@@ -317,7 +317,13 @@ class LayoutBuilder {
                  int* columns);
   void ColumnWidths(const std::vector<std::vector<TableCell>>& grid, int columns, int depth, std::vector<int>* minimum,
                     std::vector<int>* maximum);
-  int BorderSpacing(const ComputedStyle& style) const;
+  // The room at a table's edges and between its cells: the border spacing;
+  // with collapsed borders, less than none: neighbouring cells, and the
+  // table's border with the outer cells, share their border lines.
+  struct TableSpacing {
+    int edge, gap;
+  };
+  TableSpacing Spacing(const ComputedStyle& table, const std::vector<std::vector<TableCell>>& grid) const;
   void TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth);
   int SpecifiedRowHeight(const ComputedStyle& style) const;
   int LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state, int x,

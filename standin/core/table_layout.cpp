@@ -296,8 +296,18 @@ void LayoutBuilder::ColumnWidths(const std::vector<std::vector<TableCell>>& grid
   for (int k = 0; k < columns; ++k) (*maximum)[size_t(k)] = std::max((*maximum)[size_t(k)], (*minimum)[size_t(k)]);
 }
 
-int LayoutBuilder::BorderSpacing(const ComputedStyle& style) const {
-  return style.borderCollapse ? 0 : std::clamp(style.borderSpacing, 0, 1000);
+LayoutBuilder::TableSpacing LayoutBuilder::Spacing(const ComputedStyle& table,
+                                                  const std::vector<std::vector<TableCell>>& grid) const {
+  if (!table.borderCollapse) {
+    const int spacing = std::clamp(table.borderSpacing, 0, 1000);
+    return TableSpacing{spacing, spacing};
+  }
+  int shared = 0;
+  for (const auto& row : grid)
+    for (const TableCell& cell : row)
+      for (int width : styles_.Of(cell.node).borderWidth) shared = std::max(shared, std::min(width, 1000));
+  const int tableBorder = *std::min_element(std::begin(table.borderWidth), std::end(table.borderWidth));
+  return TableSpacing{-std::min(shared, tableBorder), -shared};
 }
 
 void LayoutBuilder::TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth) {
@@ -307,9 +317,10 @@ void LayoutBuilder::TableWidths(const Node& table, int depth, int* minWidth, int
   TableGrid(table, &rows, &grid, &columns);
   std::vector<int> minimum, maximum;
   ColumnWidths(grid, columns, depth, &minimum, &maximum);
-  const int spacing = BorderSpacing(styles_.Of(&table)) * (columns + 1);
-  *minWidth = spacing;
-  *maxWidth = spacing;
+  const TableSpacing spacing = Spacing(styles_.Of(&table), grid);
+  const int fixed = 2 * spacing.edge + spacing.gap * (columns - 1);
+  *minWidth = std::max(0, fixed);
+  *maxWidth = std::max(0, fixed);
   for (int k = 0; k < columns; ++k) {
     *minWidth += minimum[size_t(k)];
     *maxWidth += maximum[size_t(k)];
@@ -326,9 +337,9 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
   TableGrid(table, &rows, &grid, &columns);
   std::vector<int> minimum, maximum;
   ColumnWidths(grid, columns, depth, &minimum, &maximum);
-  const int spacing = BorderSpacing(style);
+  const TableSpacing spacing = Spacing(style, grid);
   const int horizontal = HorizontalExtras(style, false);
-  const int64_t fixed = int64_t(spacing) * (columns + 1);
+  const int64_t fixed = 2 * int64_t(spacing.edge) + int64_t(spacing.gap) * (columns - 1);
   int64_t minSum = 0, maxSum = 0;
   for (int k = 0; k < columns; ++k) {
     minSum += minimum[size_t(k)];
@@ -342,7 +353,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
   } else {
     tableWidth = std::min<int64_t>(width, maxSum + fixed);
   }
-  tableWidth = std::max(tableWidth, minSum + fixed);
+  tableWidth = std::max<int64_t>({tableWidth, minSum + fixed, 0});
   const int64_t inner = std::max<int64_t>(0, tableWidth - fixed);
   std::vector<int> columnWidths(size_t(columns), 0);
   if (columns > 0) {
@@ -377,7 +388,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       Resolve(captionFlow);
       rowY = captionFlow.y;
     }
-  rowY += spacing;
+  rowY += spacing.edge;
   struct Placed {
     size_t block;
     Marks content, contentEnd;  // what the cell's content added
@@ -398,11 +409,11 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     result_.blocks.push_back(rowBlock);
     int rowHeight = SpecifiedRowHeight(rowStyle);
     placed.clear();
-    int cellX = x + spacing;
+    int cellX = x + spacing.edge;
     int column = 0;
     for (const TableCell& cell : grid[r]) {
-      for (; column < cell.column; ++column) cellX += columnWidths[size_t(column)] + spacing;
-      int cellWidth = spacing * (cell.span - 1);
+      for (; column < cell.column; ++column) cellX += columnWidths[size_t(column)] + spacing.gap;
+      int cellWidth = spacing.gap * (cell.span - 1);
       for (int k = cell.column; k < cell.column + cell.span && k < columns; ++k) cellWidth += columnWidths[size_t(k)];
       const ComputedStyle& cellStyle = styles_.Of(cell.node);
       Placed entry;
@@ -452,7 +463,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
         specified += border[0] + border[2] + padding[0] + padding[2];
       rowHeight = std::max({rowHeight, height, specified});
       placed.push_back(entry);
-      cellX += cellWidth + spacing;
+      cellX += cellWidth + spacing.gap;
       column = cell.column + cell.span;
     }
     // Cells are as high as their row; their content sits by vertical-align.
@@ -466,7 +477,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       result_.blocks[entry.block].rect.height = rowHeight;
     }
     result_.blocks[rowIndex].rect.height = rowHeight;
-    rowY += rowHeight + spacing;
+    rowY += rowHeight + (r + 1 < grid.size() ? spacing.gap : spacing.edge);
   }
   *outWidth = int(tableWidth);
   int height = rowY - y;

@@ -361,6 +361,16 @@ TEST(BoxLayout, TablesAlignAndSpaceTheirCells) {
        {100, 0, 200, 20}},
       {"<table cellspacing=0 cellpadding=0 style='width:100px'><tr><td id=a>aaaa aaaa</td><td>b</td></tr></table>",
        "a", {0, 0, 90, 20}},  // the room left over shared by the columns' widest
+      // Collapsed borders: neighbouring cells share one line, and the outer
+      // cells the table's.
+      {"<style>td { border: 2px solid; padding: 0 }</style><table style='border-collapse:collapse'><tr><td>x</td>"
+       "<td id=a>y</td></tr><tr><td>z</td></tr></table>", "a", {10, 0, 12, 24}},
+      {"<style>td { border: 2px solid; padding: 0 }</style><table id=a style='border-collapse:collapse'><tr><td>x</td>"
+       "<td>y</td></tr><tr><td>z</td></tr></table>", "a", {0, 0, 22, 46}},
+      {"<style>td { border: 1px solid; padding: 0 }</style><table id=a style='border-collapse:collapse; border: 1px solid'>"
+       "<tr><td>x</td><td>y</td></tr></table>", "a", {0, 0, 19, 22}},
+      {"<style>td { border: 1px solid; padding: 0 }</style><table style='border-collapse:collapse; border: 1px solid'>"
+       "<tr><td>x</td><td id=a>y</td></tr></table>", "a", {9, 0, 10, 22}},
   };
   CheckBoxes(cases, std::size(cases));
   // Content sits in the middle of a taller cell by default, at the top when asked.
