@@ -420,7 +420,9 @@ TEST(Css, SupportsAndLayerBlocks) {
     bool applies;
   };
   const Case cases[] = {
-      {"@supports (display: flex)", true},
+      {"@supports (display: flex)", false},  // laid out as a block: the fallback stays
+      {"@supports (position: sticky)", false},
+      {"@supports not (display: grid)", true},
       {"@supports (display:inline-block)", true},
       {"@supports (display: no-such-display)", false},
       {"@supports (no-such-property: 1px)", false},
