@@ -677,23 +677,6 @@ Length ResolveEm(Length length, int fontPx, int rootPx) {
 
 }  // namespace
 
-bool IsSupportedDeclaration(std::string_view property, std::string_view value) {
-  std::string name = AsciiLower(TrimAscii(property));
-  if (name.starts_with("--") || AsciiLower(value).find("var(") != std::string::npos) return true;
-  // Values read but laid out as something plainer are not supported: a
-  // page's fallback for them stays.
-  static constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
-      {"display", "flex"}, {"display", "inline-flex"}, {"display", "grid"}, {"display", "inline-grid"},
-      {"display", "contents"}, {"position", "sticky"}, {"position", "-webkit-sticky"}};
-  for (const auto& [standInProperty, standInValue] : kStandIns)
-    if (name == standInProperty && EqualsIgnoringAsciiCase(TrimAscii(value), standInValue)) return false;
-  const ComputedStyle parent;
-  ComputedStyle style;
-  const MediaContext media;
-  CascadeContext context{parent, style, media};
-  return ApplyProperty(name, value, context);
-}
-
 bool IsFontProperty(std::string_view property) {
   // The font shorthand resets weight, style and line height: those go in
   // the same pass, so that the later declaration wins whichever it is.

@@ -347,4 +347,21 @@ bool ReadBackground(std::string_view value, const CascadeContext& context, Color
   return true;
 }
 
+bool IsSupportedDeclaration(std::string_view property, std::string_view value) {
+  std::string name = AsciiLower(TrimAscii(property));
+  if (name.starts_with("--") || AsciiLower(value).find("var(") != std::string::npos) return true;
+  // Values read but laid out as something plainer are not supported: a
+  // page's fallback for them stays.
+  static constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
+      {"display", "flex"}, {"display", "inline-flex"}, {"display", "grid"}, {"display", "inline-grid"},
+      {"display", "contents"}, {"position", "sticky"}, {"position", "-webkit-sticky"}};
+  for (const auto& [standInProperty, standInValue] : kStandIns)
+    if (name == standInProperty && EqualsIgnoringAsciiCase(TrimAscii(value), standInValue)) return false;
+  const ComputedStyle parent;
+  ComputedStyle style;
+  const MediaContext media;
+  CascadeContext context{parent, style, media};
+  return ApplyProperty(name, value, context);
+}
+
 }  // namespace standin
