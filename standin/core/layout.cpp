@@ -472,6 +472,15 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
                                                                         style.boxSizing);
   forcedHeightFor_ = nullptr;
   child.definiteHeight = specifiedHeight;
+  // Quirks mode: inside a box of auto height a percentage height is of the
+  // nearest ancestor's known one (the viewport's at the top), body's being
+  // the viewport less its margins.
+  if (specifiedHeight < 0 && styles_.quirks() && flow.definiteHeight >= 0) {
+    child.definiteHeight = flow.definiteHeight;
+    if (element.IsElement("body"))
+      child.definiteHeight = std::max(0, flow.definiteHeight - vertical - style.margin[0].Resolve(cbWidth) -
+                                             style.margin[2].Resolve(cbWidth));
+  }
 
   const uint16_t savedClip = clip_;
   uint16_t ownClip = 0;

@@ -68,11 +68,14 @@ frameset { display: block }
 legend { padding: 0 2px }
 )css";
 
-// What quirks mode adds: tables do not inherit the page's text settings.
+// What quirks mode adds: tables do not inherit the page's text settings;
+// images floated by align keep 3px from the text.
 constexpr std::string_view kQuirksSheet = R"css(
 table { white-space: normal; line-height: normal; font-weight: normal; font-size: medium; font-style: normal;
         text-align: left }
 form { margin-bottom: 1em }
+img[align=left i] { margin-right: 3px }
+img[align=right i] { margin-left: 3px }
 )css";
 
 struct IndexedSelector {

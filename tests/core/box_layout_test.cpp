@@ -399,6 +399,14 @@ TEST(BoxLayout, QuirksModeLayout) {
                            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">") + html);
   EXPECT_EQ(limited.Box("a").height, 20);
   EXPECT_EQ(limited.Box("b").height, 52);
+  // A percentage height inside boxes of auto height: of the viewport, less
+  // body's margins, in quirks mode only.
+  const char* percent = "<body><div><div id=d style='height:50%'>x</div></div><table id=t height='100%'><tr><td>x";
+  Laid quirksPage(percent, 400, 300);
+  EXPECT_EQ(quirksPage.Box("d").height, 142);
+  EXPECT_EQ(quirksPage.Box("t").height, 284);
+  Laid standardsPage(std::string("<!DOCTYPE html>") + percent, 400, 300);
+  EXPECT_EQ(standardsPage.Box("d").height, 20);
 }
 
 TEST(BoxLayout, DisplayListOfBordersBulletsAndClips) {

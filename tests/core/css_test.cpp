@@ -697,10 +697,11 @@ TEST(Style, QuirksModeFromTheDoctype) {
   for (const Case& c : cases) EXPECT_EQ(IsQuirksDocument(*ParseHtml(c.html)), c.quirks) << c.html;
   // Quirks mode: unitless lengths are px and tables start from medium text.
   auto doc = ParseHtml("<body style='font-size: 20px'><div id=d style='width: 120'></div>"
-                       "<table><tr><td id=c>x</td></tr></table>");
+                       "<table><tr><td id=c>x</td></tr></table><img id=i align=LEFT>");
   StyleMap styles = ComputeStyles(*doc);
   EXPECT_EQ(styles.Of(FindElementById(*doc, "d")).width, Length::Px(120));
   EXPECT_EQ(styles.Of(FindElementById(*doc, "c")).fontSizePx, 16);
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "i")).margin[1], Length::Px(3));
   auto standards = ParseHtml("<!DOCTYPE html><body style='font-size: 20px'><div id=d style='width: 120'></div>"
                              "<table><tr><td id=c>x</td></tr></table>");
   styles = ComputeStyles(*standards);
