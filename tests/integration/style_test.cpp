@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -79,6 +80,23 @@ TEST_F(Styling, SheetsComeThroughTheLoaderWithImportsAndCookiesBeforeTheFirstPai
     EXPECT_NE(std::find(log.begun.begin(), log.begun.end(), url), log.begun.end()) << url;
     EXPECT_NE(std::find(log.ended.begin(), log.ended.end(), url), log.ended.end()) << url;
   }
+}
+
+TEST_F(Styling, SheetsComeThroughTheViewsProxy) {
+  wkeProxy proxy{};
+  proxy.type = 1;
+  std::strcpy(proxy.hostname, "localhost");  // named unlike the target host, as in Http
+  proxy.port = QLOOKUP_PROXY_PORT;
+  api::wkeSetViewProxy(view, &proxy);
+  const std::string sheet = "/css/styled?via=proxy-" + std::to_string(GetTickCount());
+  ASSERT_TRUE(LoadUrl(ServerUrl("/respond?type=text/html&body=%3Clink%20rel%3Dstylesheet%20href%3D%22" + sheet +
+                                "%22%3E%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  std::vector<uint32_t> pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);  // #imported, styled by the sheet's import
+  wkeProxy none{};
+  api::wkeSetViewProxy(view, &none);
+  ASSERT_TRUE(LoadUrl("http://127.0.0.1:" + std::to_string(QLOOKUP_PROXY_PORT) + "/proxy-log"));
+  EXPECT_NE(std::string(api::wkeGetSource(view)).find(ServerUrl(sheet)), std::string::npos);
 }
 
 TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {
