@@ -11,10 +11,13 @@
 // :focus-within, :focus-visible, :active, :root, :empty, :first-child,
 // :last-child, :only-child, :first-of-type, :last-of-type, :only-of-type,
 // :nth-child(), :nth-last-child(), :nth-of-type(), :nth-last-of-type(),
-// :checked, :disabled, :enabled, :not(), :is() and :where() of selector lists,
+// :checked, :disabled, :enabled, :required, :optional, :read-only,
+// :read-write, :placeholder-shown, :lang(), :defined, :target (matching
+// nothing), :not(), :is() and :where() of selector lists,
 // the combinators descendant, child (>), next sibling (+) and subsequent
 // sibling (~), selector lists, and the pseudo-elements ::before and ::after
-// (also with one colon). Anything else makes its selector invalid, and a rule
+// (also with one colon; the others that browsers draw are valid and match
+// nothing). Anything else makes its selector invalid, and a rule
 // whose selector list holds an invalid selector is dropped alone, as CSS does.
 //
 // At-rules: @import (before all rules; its sheet comes first in the cascade),
@@ -83,6 +86,8 @@ enum class PseudoClass : uint8_t {
   Link, Visited, AnyLink, Hover, Focus, FocusWithin, FocusVisible, Active, Root, Empty,
   FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType, OnlyOfType,
   NthChild, NthLastChild, NthOfType, NthLastOfType, Checked, Disabled, Enabled,
+  Required, Optional, ReadOnly, ReadWrite, PlaceholderShown, Lang, Defined,
+  Target,   // no element is the target: fragments are not followed by styles
   Not, Is,  // :is() and :where()
 };
 
@@ -90,6 +95,7 @@ struct PseudoClassSelector {
   PseudoClass kind = PseudoClass::Link;
   int a = 0, b = 0;                // An+B of the :nth-*() kinds
   std::vector<Selector> argument;  // :not(), :is()
+  std::vector<std::string> languages;  // :lang(), lower case
 };
 
 // How a compound relates to the one before it (its left neighbour).
@@ -105,7 +111,10 @@ struct CompoundSelector {
   Combinator combinator = Combinator::Descendant;  // to the previous compound (unused on the first)
 };
 
-enum class PseudoElement : uint8_t { None, Before, After };
+// Unrendered: ::first-line, ::first-letter, ::selection, ::placeholder,
+// ::marker and their kin, valid but never styled here (a list that holds one
+// keeps its other selectors).
+enum class PseudoElement : uint8_t { None, Before, After, Unrendered };
 
 struct Selector {
   std::vector<CompoundSelector> compounds;  // left to right; the last is the subject

@@ -117,6 +117,7 @@ class RuleIndex {
       for (const Selector& sel : rule.selectors) {
         if (SubjectDependsOnSiblings(sel)) siblingsShare_ = false;
         IndexedSelector is{&sel, &rule, &sheet, level, order};
+        if (sel.pseudoElement == PseudoElement::Unrendered) continue;
         if (sel.pseudoElement != PseudoElement::None) {
           pseudo_.push_back(is);
           continue;

@@ -88,7 +88,10 @@ TEST(Css, SelectorParsing) {
       {".a\\:b", true, 100},     {"input[type=text]:focus", true, 201},
       {"", false, 0},            {"> a", false, 0},       {"a >", false, 0},
       {"a..b", false, 0},        {"#", false, 0},         {"div#a.b span", true, 10102},
-      {"a:unknown", false, 0},   {"p::first-line", false, 0}, {"a::before span", false, 0},
+      {"a:unknown", false, 0},   {"p::no-such-part", false, 0}, {"a::before span", false, 0},
+      {"p::first-line", true, 2}, {"p:first-letter", true, 2}, {"input::placeholder", true, 2},
+      {"::selection", true, 1},  {"li::marker", true, 2},   {"p::selection::marker", false, 0},
+      {":lang()", false, 0},     {"a:lang(zh)", true, 101},
       {"li:nth-child(x)", false, 0}, {"[x=1]", false, 0},    {"svg|a", false, 0},
       {"a + ", false, 0},        {":not()", false, 0},
   };
@@ -158,6 +161,14 @@ TEST(Css, StyleSheetRecovery) {
   EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "div");
   EXPECT_EQ(sheet.rules[4].selectors[0].compounds[0].tag, "span");
   EXPECT_TRUE(sheet.imports.empty());  // @import after a rule does not count
+  // A pseudo-element not drawn here styles nothing, and leaves its list's other selectors be.
+  auto doc = ParseHtml("<!DOCTYPE html><input id=i><p id=p>x</p>");
+  StyleSheet lists = ParseStyleSheet("input::placeholder, #p { color: red } p::first-line, input { color: blue }");
+  StyleInputs inputs;
+  inputs.authorSheets = {&lists};
+  StyleMap styles = ComputeStyles(*doc, inputs);
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "p")).color, (Color{255, 0, 0, 255}));
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "i")).color, (Color{0, 0, 255, 255}));
 }
 
 TEST(Style, CascadeOrderAndImportance) {
@@ -286,7 +297,9 @@ TEST(Css, MatchingOfEverySelectorKind) {
       "<a id=link href='http://x.org/a.png' title='big cat'>l</a><a id=anchor name=n>n</a>"
       "<ul id=list><li id=l1>1</li><li id=l2 class='odd item'>2</li><li id=l3>3</li><li id=l4>4</li></ul>"
       "<p id=p1>p</p><span id=s1></span><p id=p2 data-k=VALUE>q</p>"
-      "<input id=box type=checkbox checked><input id=off disabled><div id=empty></div></div>");
+      "<input id=box type=checkbox checked><input id=off disabled><div id=empty></div>"
+      "<input id=text placeholder=hint required><input id=filled placeholder=hint value=v readonly>"
+      "<textarea id=area placeholder=hint></textarea><b id=fr lang=fr-CA>f</b></div>");
   struct Case {
     const char* selector;
     const char* id;
@@ -316,6 +329,16 @@ TEST(Css, MatchingOfEverySelectorKind) {
       {"input:enabled", "box", true},     {"div:empty", "empty", true},
       {"div:empty", "root", false},       {":root", "root", false},
       {"html:root", "root", false},       {"a::before", "link", true},
+      {"input:required", "text", true},   {"input:required", "box", false},
+      {"input:optional", "box", true},    {"p:optional", "p1", false},
+      {":read-write", "text", true},      {":read-write", "filled", false},
+      {":read-write", "box", false},      {"textarea:read-write", "area", true},
+      {":read-only", "p1", true},         {":read-only", "off", true},
+      {":placeholder-shown", "text", true}, {":placeholder-shown", "filled", false},
+      {":placeholder-shown", "area", true}, {"p:lang(en)", "p1", true},
+      {"p:lang(fr)", "p1", false},        {"b:lang(fr, de)", "fr", true},
+      {":lang(en-US)", "root", true},     {":lang(\"en\")", "link", true},
+      {"div:defined", "root", true},      {"p:target", "p1", false},
   };
   for (const Case& c : cases) {
     std::vector<Selector> list;
