@@ -203,7 +203,7 @@ class DisplayListBuilder {
         DisplayItem it;
         it.kind = DisplayItem::Kind::Text;
         it.rect = f.rect;
-        it.text = f.text;
+        it.text = f.ellipsis ? out.text.Append(out.text.Add(f.text.substr(0, f.ellipsisAfter)), "\u2026") : f.text;
         it.font = f.font;
         it.color = f.color;
         it.baseline = f.baseline;

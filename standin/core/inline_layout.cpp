@@ -615,4 +615,50 @@ void LayoutBuilder::AddInlineBlock(Flow& flow, const Node& element, const Comput
   Commit(flow, std::move(item), nowrap, true);
 }
 
+void LayoutBuilder::Ellipsize(size_t first, int right, int clipRight) {
+  static constexpr std::string_view kEllipsis = "\u2026";
+  auto isText = [](const LayoutFragment& f) { return f.kind == LayoutFragment::Kind::Text && !f.text.empty(); };
+  const size_t end = result_.fragments.size();
+  for (size_t line = first; line < end;) {
+    // One line's text: the pieces with its top and baseline.
+    const LayoutFragment& head = result_.fragments[line];
+    size_t next = line + 1;
+    while (next < end && (!isText(result_.fragments[next]) || (result_.fragments[next].rect.y == head.rect.y &&
+                                                              result_.fragments[next].baseline == head.baseline)))
+      ++next;
+    bool overflows = false;
+    for (size_t i = line; i < next; ++i) overflows = overflows || (isText(result_.fragments[i]) &&
+                                                                   result_.fragments[i].rect.Right() > right);
+    if (overflows) {
+      // The last piece starting before the ellipsis ends in it; those after it go past the clip.
+      size_t cutAt = next;
+      for (size_t i = line; i < next; ++i) {
+        const LayoutFragment& f = result_.fragments[i];
+        if (isText(f) && (cutAt == next || f.rect.x < right - measurer_.Width(kEllipsis, f.font))) cutAt = i;
+      }
+      LayoutFragment& cut = result_.fragments[cutAt];
+      const int ellipsisWidth = measurer_.Width(kEllipsis, cut.font);
+      const int room = right - cut.rect.x - ellipsisWidth;
+      size_t bytes = 0;
+      int width = 0;
+      for (size_t pos = 0; pos < cut.text.size();) {
+        size_t after = pos;
+        Utf8Next(cut.text, after);
+        const int wider = width + measurer_.Width(cut.text.substr(pos, after - pos), cut.font);
+        if (wider > room) break;
+        width = wider;
+        bytes = pos = after;
+      }
+      if (bytes <= UINT16_MAX) {
+        cut.ellipsis = true;
+        cut.ellipsisAfter = uint16_t(bytes);
+        cut.rect.width = width + ellipsisWidth;
+        for (size_t i = cutAt + 1; i < next; ++i)
+          if (isText(result_.fragments[i])) result_.fragments[i].rect.x = std::max(result_.fragments[i].rect.x, clipRight);
+      }
+    }
+    line = next;
+  }
+}
+
 }  // namespace standin

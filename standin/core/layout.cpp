@@ -514,6 +514,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   FinishLine(child, false);
   spareLines_.Give(child.items);
   if (styles_.quirks() && child.bodyOrCell && child.uaBottomMargin) child.margins->positive = child.margins->negative = 0;
+  if (ownClip && style.textOverflowEllipsis)
+    Ellipsize(inside.fragments, block.rect.x + boxWidth - border[1] - padding[1], block.rect.x + boxWidth - border[1]);
 
   // The bottom edge.
   const bool stillOpen =

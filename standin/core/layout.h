@@ -167,6 +167,10 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
+  // Text cut by text-overflow: ellipsis: its first ellipsisAfter bytes are
+  // drawn, then "…" (text itself stays whole, for selection and innerText).
+  bool ellipsis = false;
+  uint16_t ellipsisAfter = 0;
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
   std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice

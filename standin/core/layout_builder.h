@@ -261,6 +261,10 @@ class LayoutBuilder {
   void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
   void Resolve(Flow& flow);
   uint16_t AddClip(const Rect& rect);
+  // text-overflow: ellipsis: each line laid out since fragment first that
+  // crosses right ends in "…" there; its pieces after that are moved out
+  // past clipRight.
+  void Ellipsize(size_t first, int right, int clipRight);
   // A box with a clip of its own scrolls: what was laid out inside it since
   // `inside`, and how far its content reaches.
   void NoteScrollBox(const Node& element, const ComputedStyle& style, const Marks& inside, uint16_t clip,

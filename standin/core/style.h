@@ -113,6 +113,7 @@ struct ComputedStyle {
   bool underline = false, overline = false, lineThrough = false;
   TextAlign textAlign = TextAlign::Left;
   TextTransform textTransform = TextTransform::None;
+  bool textOverflowEllipsis = false;  // text-overflow: ellipsis (a box that clips ends its lines in "…")
   WhiteSpace whiteSpace = WhiteSpace::Normal;
   ListStyle listStyle = ListStyle::Disc;
   bool listStyleInside = false;

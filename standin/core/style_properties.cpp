@@ -476,6 +476,15 @@ constexpr Property kProperties[] = {
        return true;
      },
      CopyMembers<&ComputedStyle::textIndent>, true},
+    {"text-overflow",
+     [](std::string_view v, CascadeContext& c) {
+       // A string of the page's own is drawn as the ellipsis.
+       static constexpr std::pair<std::string_view, bool> kOverflows[] = {{"clip", false}, {"ellipsis", true}};
+       std::string_view t = TrimAscii(v);
+       if (!t.empty() && (t.front() == '"' || t.front() == '\'')) return c.style.textOverflowEllipsis = true, true;
+       return Keyword(t, kOverflows, &c.style.textOverflowEllipsis);
+     },
+     CopyMembers<&ComputedStyle::textOverflowEllipsis>, false},
     {"text-transform",
      [](std::string_view v, CascadeContext& c) {
        static constexpr std::pair<std::string_view, TextTransform> kTransforms[] = {

@@ -409,6 +409,37 @@ TEST(BoxLayout, QuirksModeLayout) {
   EXPECT_EQ(standardsPage.Box("d").height, 20);
 }
 
+// A box that clips and asks for an ellipsis ends each line that does not
+// fit in "…" (8px here), drawn in place of what it covers; the text itself
+// stays whole.
+TEST(BoxLayout, TextOverflowEllipsis) {
+  struct Case {
+    const char* text;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop", "abcdefghijk\u2026"},  // 100px: 11 characters and the ellipsis
+      {"aaaa bbbb cccc dddd", "aaaa bbbb c\u2026"},  // crossing between words
+      {"aaaa bbbbbb", "aaaa bbbbbb"},             // fits: no ellipsis
+      {"\u7269\u7406\u7269\u7406\u7269\u7406\u7269", "\u7269\u7406\u7269\u7406\u7269\u2026"},  // 16px each
+  };
+  for (const Case& c : cases) {
+    Laid page(std::string(kStandards) +
+              "<div style='width:100px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis'>" + c.text +
+              "</div>");
+    DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
+    std::string drawn;
+    for (const auto& item : list.items)
+      if (item.kind == DisplayItem::Kind::Text && item.rect.x < 100) drawn += item.text;
+    EXPECT_EQ(drawn, c.drawn) << c.text;
+    std::string kept, whole = c.text;
+    for (const auto& fragment : page.layout.fragments) kept += fragment.text;
+    std::erase(kept, ' ');
+    std::erase(whole, ' ');
+    EXPECT_EQ(kept, whole);
+  }
+}
+
 TEST(BoxLayout, DisplayListOfBordersBulletsAndClips) {
   Laid page(std::string(kStandards) +
             "<div style='border:2px dashed red;border-left:3px dotted blue;height:10px'></div><hr>"
