@@ -303,7 +303,9 @@ void LayoutBuilder::StartListItem(Flow& flow, const Node& element, const Compute
   if (marker_.active) EmitMarker(flow.y + MetricsOf(marker_.font).ascent);
   if (int value = IntegerAttr(element, "value", 1000000); value >= 0) flow.listCounter = value;
   marker_ = Marker{};
-  marker_.active = style.listStyle != ListStyle::None && style.visible;
+  // A marker outside an item that clips is clipped away, as in browsers.
+  marker_.active = style.listStyle != ListStyle::None && style.visible &&
+                   (style.listStyleInside || style.overflow == Overflow::Visible);
   marker_.listItem = &element;
   marker_.bullet = IsShape(style.listStyle) ? style.listStyle : ListStyle::None;
   marker_.text = MarkerText(style.listStyle, flow.listCounter);

@@ -296,6 +296,9 @@ TEST(BoxLayout, ListMarkerKinds) {
       {"<ol style='list-style-type:decimal-leading-zero'><li>x</ol>", {"01. "}},
       {"<ol><li>x<li value=7>y<li>z</ol>", {"1. ", "7. ", "8. "}},
       {"<ul style='list-style:none'><li>x</ul>", {}},
+      // An item that clips hides a marker outside it; one inside stays.
+      {"<ol><li style='overflow:hidden'>x<li>y</ol>", {"2. "}},
+      {"<ol style='list-style-position:inside'><li style='overflow:hidden'>x</ol>", {"1. "}},
   };
   for (const Case& c : cases) {
     Laid page(std::string(kStandards) + c.html);
