@@ -500,7 +500,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   int tableWidth = 0;
   if (table) {
     Resolve(child);
-    int height = LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, depth, &tableWidth);
+    int height =
+        LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, specifiedHeight, depth, &tableWidth);
     child.y += height;
   } else if (generated) {
     AddText(child, result_.text.Add(*generated), inner);

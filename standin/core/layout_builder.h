@@ -331,7 +331,7 @@ class LayoutBuilder {
   void TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth);
   int SpecifiedRowHeight(const ComputedStyle& style) const;
   int LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state, int x,
-                  int y, int width, int depth, int* outWidth);
+                  int y, int width, int targetHeight, int depth, int* outWidth);
 
   const StyleMap& styles_;
   TextMeasurer& measurer_;

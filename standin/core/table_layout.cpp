@@ -327,10 +327,11 @@ void LayoutBuilder::TableWidths(const Node& table, int depth, int* minWidth, int
   }
 }
 
-// Lays out a table's caption and rows at (x, y) in its box's content width;
-// returns the height, and the width it took in outWidth.
+// Lays out a table's caption and rows at (x, y) in its box's content width,
+// the rows stretched to targetHeight when it is more than they need (-1:
+// none); returns the height, and the width it took in outWidth.
 int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state,
-                               int x, int y, int width, int depth, int* outWidth) {
+                               int x, int y, int width, int targetHeight, int depth, int* outWidth) {
   std::vector<const Node*> rows;
   std::vector<std::vector<TableCell>> grid;
   int columns = 0;
@@ -397,8 +398,16 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     VerticalAlign align;
   };
   std::vector<Placed> placed;
+  // Each row as laid out, for a table taller than its rows.
+  struct PlacedRow {
+    size_t block;
+    Marks start, end;
+    std::vector<Placed> cells;
+  };
+  std::vector<PlacedRow> placedRows;
   for (size_t r = 0; r < grid.size() && !stopped_; ++r) {
     const ComputedStyle& rowStyle = styles_.Of(rows[r]);
+    const Marks rowStart = Mark();
     size_t rowIndex = result_.blocks.size();
     LayoutBlock rowBlock;
     rowBlock.node = rows[r];
@@ -478,10 +487,34 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     }
     result_.blocks[rowIndex].rect.height = rowHeight;
     rowY += rowHeight + (r + 1 < grid.size() ? spacing.gap : spacing.edge);
+    placedRows.push_back(PlacedRow{rowIndex, rowStart, Mark(), placed});
   }
   *outWidth = int(tableWidth);
   int height = rowY - y;
   if (columns == 0 && grid.empty()) height = 0;
+  if (height < targetHeight && !placedRows.empty()) {
+    // A table taller than its rows: the rows share the room left, each by its height.
+    const int extra = targetHeight - height;
+    int64_t total = 0;
+    for (const PlacedRow& row : placedRows) total += result_.blocks[row.block].rect.height;
+    int moved = 0;
+    for (size_t r = 0; r < placedRows.size(); ++r) {
+      const PlacedRow& row = placedRows[r];
+      const int rowHeight = result_.blocks[row.block].rect.height;
+      const int share = r + 1 == placedRows.size() ? extra - moved
+                        : total > 0 ? int(int64_t(extra) * rowHeight / total)
+                                    : extra / int(placedRows.size());
+      if (moved > 0) ShiftBetween(row.start, row.end, 0, moved);
+      result_.blocks[row.block].rect.height += share;
+      for (const Placed& cell : row.cells) {
+        result_.blocks[cell.block].rect.height += share;
+        const int dy = cell.align == VerticalAlign::Bottom ? share : cell.align == VerticalAlign::Middle ? share / 2 : 0;
+        if (dy > 0) ShiftBetween(cell.content, cell.contentEnd, 0, dy);
+      }
+      moved += share;
+    }
+    height = targetHeight;
+  }
   return height;
 }
 

@@ -383,6 +383,14 @@ TEST(BoxLayout, TablesAlignAndSpaceTheirCells) {
   EXPECT_EQ(page.TextRect("mid").y, 20);
   EXPECT_EQ(page.TextRect("top").y, 0);
   EXPECT_EQ(page.TextRect("bot").y, 40);
+  // A table taller than its rows: they share the room, their content in the middle.
+  Laid tall(std::string(kStandards) +
+            "<table cellspacing=0 cellpadding=0 style='height:100px'><tr><td id=a>x</td></tr>"
+            "<tr><td id=b style='height:40px'>y</td></tr></table>");
+  EXPECT_EQ(tall.Box("a"), (Rect{0, 0, 8, 33}));
+  EXPECT_EQ(tall.Box("b"), (Rect{0, 33, 8, 67}));
+  EXPECT_EQ(tall.TextRect("x").y, 6);
+  EXPECT_EQ(tall.TextRect("y").y, 56);
 }
 
 // Quirks mode: a line of images alone has no room for descenders, UA
