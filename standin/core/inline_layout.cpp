@@ -180,6 +180,13 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     a += item.raise;
     d -= item.raise;
+    if (item.kind != Item::Atomic && item.verticalAlign != VerticalAlign::Baseline) {
+      // Text in a box aligned top, middle or bottom: ascent keeps where its
+      // baseline sits in that box, height the box's.
+      item.ascent = a;
+      item.height = a + d;
+      if (item.verticalAlign == VerticalAlign::Middle) a = item.height / 2 + halfXHeight, d = item.height - a;
+    }
     item.above = a;
     if (item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) continue;
     above = std::max(above, a);
@@ -258,6 +265,9 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     } else if (item.visible) {
       const FontMetrics& metrics = MetricsOf(item.font);
       int itemBaseline = baseline - item.raise + item.dy;
+      if (item.verticalAlign == VerticalAlign::Top) itemBaseline = top + item.ascent + item.dy;
+      else if (item.verticalAlign == VerticalAlign::Bottom) itemBaseline = top + above + below - item.height + item.ascent + item.dy;
+      else if (item.verticalAlign == VerticalAlign::Middle) itemBaseline = baseline - item.above + item.ascent + item.dy;
       Rect rect{x + item.dx, itemBaseline - metrics.ascent, item.width, metrics.lineHeight};
       LayoutFragment* previous = result_.fragments.size() > lineStart ? &result_.fragments.back() : nullptr;
       if (previous && previous->kind == LayoutFragment::Kind::Text && previous->rect.Right() == rect.x &&
@@ -450,6 +460,7 @@ LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::strin
   item.overline = style.overline;
   item.lineThrough = style.lineThrough;
   item.raise = state.raise;
+  item.verticalAlign = state.align;
   item.backgroundAbove = state.backgroundAbove;
   item.backgroundBelow = state.backgroundBelow;
   item.lineHeight = LineHeightPx(style);
@@ -588,6 +599,7 @@ void LayoutBuilder::AddInlineBlock(Flow& flow, const Node& element, const Comput
                                    const InlineState& state, int depth) {
   InlineState inner = state;
   inner.dx = inner.dy = inner.raise = 0;
+  inner.align = VerticalAlign::Baseline;
   inner.background = Color{0, 0, 0, 0};
   inner.opacity = state.opacity;
   auto box = std::make_shared<DetachedBox>(

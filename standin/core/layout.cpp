@@ -259,6 +259,9 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
     switch (style.verticalAlign) {
       case VerticalAlign::Sub: inner.raise -= parentPx / 5 + 1; break;
       case VerticalAlign::Super: inner.raise += parentPx / 3 + 1; break;
+      case VerticalAlign::Top:
+      case VerticalAlign::Middle:
+      case VerticalAlign::Bottom: inner.align = style.verticalAlign; break;
       case VerticalAlign::Length: {
         int lineHeight = style.lineHeight.kind == LineHeight::Kind::Normal ? MetricsOf(style.Font()).lineHeight
                          : style.lineHeight.kind == LineHeight::Kind::Number

@@ -190,6 +190,7 @@ class LayoutBuilder {
     uint16_t layer = 0;
     float opacity = 1;    // of the boxes around it, multiplied
     int backgroundAbove = 0, backgroundBelow = 0;  // the vertical padding of the one whose background it has
+    VerticalAlign align = VerticalAlign::Baseline;  // theirs, the nearest one's, when top, middle or bottom
   };
 
   // The marker of the list item being laid out, placed with its first line.

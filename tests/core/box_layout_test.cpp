@@ -257,6 +257,15 @@ TEST(BoxLayout, LineHeightAndVerticalAlign) {
   Laid sub(std::string(kStandards) + "x<sub>2</sub><sup>3</sup>");
   EXPECT_EQ(sub.Text("2")->baseline - sub.Text("x")->baseline, 4);   // 16 / 5 + 1 down
   EXPECT_EQ(sub.Text("x")->baseline - sub.Text("3")->baseline, 6);   // 16 / 3 + 1 up
+  // Text in boxes aligned top, bottom and middle, in a 40px line whose baseline is at 22.
+  Laid aligned(std::string(kStandards) +
+               "<div style='line-height:40px'>x<span style='line-height:20px'><span style='vertical-align:top'>t"
+               "</span><span style='vertical-align:bottom'>b</span><span style='vertical-align:middle'>m</span>"
+               "</span></div>");
+  EXPECT_EQ(aligned.Text("x")->baseline, 22);
+  EXPECT_EQ(aligned.Text("t")->baseline, 12);  // its box's top at the line's
+  EXPECT_EQ(aligned.Text("b")->baseline, 32);  // its box's bottom at the line's
+  EXPECT_EQ(aligned.Text("m")->baseline, 20);  // its box's middle half an x-height above the baseline
 }
 
 TEST(BoxLayout, TextProperties) {
