@@ -99,6 +99,20 @@ TEST_F(Styling, SheetsComeThroughTheViewsProxy) {
   EXPECT_NE(std::string(api::wkeGetSource(view)).find(ServerUrl(sheet)), std::string::npos);
 }
 
+// A sheet's link hears its load (or error) event: pages that load their
+// sheets for print and switch them to all from onload get them.
+TEST_F(Styling, ALinkedSheetFiresLoadAndErrorEvents) {
+  ASSERT_TRUE(LoadUrl(ServerUrl(
+      "/respond?type=text/html&body=%3Clink%20rel%3Dstylesheet%20media%3Dprint%20href%3D%2Fcss%2Fstyled%20"
+      "onload%3D%22this.media%3D%27all%27%3Bdocument.title%2B%3D%27load%27%22%3E"
+      "%3Clink%20rel%3Dstylesheet%20href%3D%2Fno-such-sheet%20onerror%3D%22document.title%2B%3D%27error%27%22%3E"
+      "%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  ASSERT_TRUE(PumpUntil([&] { return Title() == "loaderror" || Title() == "errorload"; })) << Title();
+  PumpPending();
+  std::vector<uint32_t> pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);  // #imported, by the sheet now for all media
+}
+
 TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {
   api::wkeOnLoadUrlBegin(
       view, [](wkeWebView, void*, const char* url, wkeNetJob) { return std::string(url).find("/css/") != std::string::npos; },
