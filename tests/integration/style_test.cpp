@@ -111,6 +111,15 @@ TEST_F(Styling, ALinkedSheetFiresLoadAndErrorEvents) {
   PumpPending();
   std::vector<uint32_t> pixels = Snapshot();
   EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);  // #imported, by the sheet now for all media
+  // A preloaded sheet made the page's own from its onload.
+  ASSERT_TRUE(LoadUrl(ServerUrl(
+      "/respond?type=text/html&body=%3Clink%20rel%3Dpreload%20as%3Dstyle%20href%3D%2Fcss%2Fstyled%20"
+      "onload%3D%22this.rel%3D%27stylesheet%27%3Bdocument.title%3D%27preloaded%27%22%3E"
+      "%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  ASSERT_TRUE(PumpUntil([&] { return Title() == "preloaded"; })) << Title();
+  PumpPending();
+  pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);
 }
 
 TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {

@@ -255,8 +255,13 @@ void ScriptContext::LoadSheet(Node& link) {
   Resources* resources = host_ ? page_->resources() : nullptr;
   const std::string* rel = link.Attribute("rel");
   if (!resources || !rel || !link.Attribute("href")) return;
+  // A sheet preloaded (rel=preload as=style) comes the same way: pages make
+  // it their sheet from its onload.
   const std::vector<std::string> words = SplitAsciiWhitespace(AsciiLower(*rel));
-  if (std::find(words.begin(), words.end(), "stylesheet") == words.end()) return;
+  const std::string* as = link.Attribute("as");
+  const bool preload = std::find(words.begin(), words.end(), "preload") != words.end() && as &&
+                       EqualsIgnoringAsciiCase(TrimAscii(*as), "style");
+  if (!preload && std::find(words.begin(), words.end(), "stylesheet") == words.end()) return;
   Com<NodeObject> wrapper = Wrap(&link);
   const unsigned serial = wrapper->resourceLoad = ++nextResourceLoad_;
   resources->WhenSheetSettled(link, [this, wrapper, serial](bool ok) { ResourceSettled(wrapper, serial, ok); });

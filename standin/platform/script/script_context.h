@@ -220,9 +220,10 @@ class ScriptContext {
   // follows once it has come, from the message loop and never inside a
   // running script; only the last src given reports.
   void LoadImage(Node& image);
-  // A <link rel=stylesheet> of parsed markup: its load or error event
-  // follows once its sheet has come, as an image's does (so that a page's
-  // onload="this.media='all'" takes its sheet in).
+  // A <link rel=stylesheet> (or rel=preload as=style) of parsed markup: its
+  // load or error event follows once its sheet has come, as an image's does
+  // (so that a page's onload="this.media='all'" or "this.rel='stylesheet'"
+  // takes its sheet in).
   void LoadSheet(Node& link);
   // The <script> element running now, or null.
   Node* currentScript() const { return currentScript_; }
