@@ -421,9 +421,12 @@ bool MediaLengthPx(std::string_view text, double* px) {
 // "(width >= 40rem)", "(400px <= width < 900px)", "(color)".
 bool ParseFeature(std::string_view text, MediaQuery* query) {
   std::string_view inner = TrimAscii(text);
-  static constexpr std::string_view kKnown[] = {"width", "min-width", "max-width", "height", "min-height",
-                                                "max-height", "orientation", "prefers-color-scheme",
-                                                "color", "hover", "pointer", "any-hover", "any-pointer"};
+  static constexpr std::string_view kKnown[] = {
+      "width", "min-width", "max-width", "height", "min-height", "max-height", "device-width",
+      "min-device-width", "max-device-width", "device-height", "min-device-height", "max-device-height",
+      "orientation", "prefers-color-scheme", "prefers-reduced-motion", "prefers-contrast", "forced-colors",
+      "color", "hover", "pointer", "any-hover", "any-pointer", "resolution", "min-resolution", "max-resolution",
+      "-webkit-device-pixel-ratio", "-webkit-min-device-pixel-ratio", "-webkit-max-device-pixel-ratio"};
   auto known = [](std::string_view name) {
     return std::find(std::begin(kKnown), std::end(kKnown), name) != std::end(kKnown);
   };
@@ -435,6 +438,17 @@ bool ParseFeature(std::string_view text, MediaQuery* query) {
     if (!known(feature.name)) return false;
     if (feature.name.find("width") != std::string::npos || feature.name.find("height") != std::string::npos) {
       if (!MediaLengthPx(value, &feature.px)) return false;
+    } else if (feature.name.find("resolution") != std::string::npos || feature.name.find("ratio") != std::string::npos) {
+      // A resolution in dots per px: 2dppx, 2x, 192dpi, or a bare ratio.
+      double number;
+      size_t used;
+      if (!css::ParseNumberPrefix(value, &number, &used)) return false;
+      std::string unit = AsciiLower(value.substr(used));
+      if (unit == "dpi") number /= 96;
+      else if (unit == "dpcm") number *= 2.54 / 96;
+      else if (unit != "dppx" && unit != "x" && !(unit.empty() && feature.name.find("ratio") != std::string::npos))
+        return false;
+      feature.px = number;
     } else {
       feature.keyword = AsciiLower(value);
     }
@@ -524,7 +538,17 @@ MediaQuery ParseMediaQuery(std::string_view text) {
 }
 
 bool FeatureHolds(const MediaQuery::Feature& feature, const MediaContext& context) {
-  const std::string& name = feature.name;
+  // The screen is taken to be the view; pixels are the screen's (one dot per px).
+  std::string name = feature.name;
+  if (size_t device = name.find("device-"); device != std::string::npos && name.find("ratio") == std::string::npos)
+    name.erase(device, 7);
+  if (name.find("resolution") != std::string::npos || name.find("ratio") != std::string::npos) {
+    if (name.find("min") != std::string::npos) return feature.px <= 1;
+    if (name.find("max") != std::string::npos) return feature.px >= 1;
+    return feature.px == 1;
+  }
+  if (name == "prefers-reduced-motion" || name == "prefers-contrast") return feature.keyword == "no-preference";
+  if (name == "forced-colors") return feature.keyword == "none";
   if (name == "width") return std::abs(context.width - feature.px) < 0.5;
   if (name == "height") return std::abs(context.height - feature.px) < 0.5;
   if (name == "min-width") return context.width >= feature.px;

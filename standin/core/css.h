@@ -21,8 +21,11 @@
 // whose selector list holds an invalid selector is dropped alone, as CSS does.
 //
 // At-rules: @import (before all rules; its sheet comes first in the cascade),
-// @media (media types all, screen, print; features width, height, min-/max-
-// of both, orientation, prefers-color-scheme; the keywords only, not and and),
+// @media (media types all, screen, print; features width, height and their
+// device- forms (the screen taken to be the view), min-/max- of them,
+// orientation, resolution and the device pixel ratio (1), hover, pointer,
+// prefers-color-scheme (light), prefers-reduced-motion and prefers-contrast
+// (no preference), forced-colors (none); the keywords only, not and and),
 // @supports (its rules apply when the engine takes the declarations it names:
 // not, and, or, selector()), @layer (its rules count as the sheet's own),
 // @charset. Others (@font-face, @keyframes, @container, @page, ...) are
