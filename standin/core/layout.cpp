@@ -175,7 +175,7 @@ int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, f
     borders.color[side] = WithOpacity(style.borderColor[side], opacity);
     any = any || borders.width[side] > 0;
   }
-  borders.radius = std::max(0, style.borderRadius);
+  borders.radius = style.borderRadius;
   if ((!any && borders.radius == 0) || !style.visible) return -1;
   // The rule's own two tones, as browsers draw an unstyled <hr>.
   borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&

@@ -113,7 +113,8 @@ struct BlockBorders {
   int width[4] = {0, 0, 0, 0};  // top, right, bottom, left
   BorderStyle style[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color color[4];
-  int radius = 0;     // border-radius: the corners' (background and border alike)
+  int radius = 0;     // border-radius: the corners' (background and border alike); below 0, a
+                      // percentage of the box's smaller side (-50: round ends)
   bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
   bool operator==(const BlockBorders&) const = default;
 };

@@ -132,7 +132,7 @@ struct ComputedStyle {
   int borderWidth[4] = {0, 0, 0, 0};  // 0 when the side's style is none
   BorderStyle borderStyle[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color borderColor[4];               // the text colour unless set
-  int borderRadius = 0;
+  int borderRadius = 0;  // px; below 0, a percentage (-50 for 50%)
   Length width, height, minWidth = Length::Px(0), minHeight = Length::Px(0), maxWidth = Length::None(),
                         maxHeight = Length::None();
   Length offset[4];  // top, right, bottom, left (auto unless set)

@@ -628,14 +628,17 @@ constexpr Property kProperties[] = {
      CopyMembers<&ComputedStyle::borderCollapse>, true},
     {"border-radius",
      [](std::string_view v, CascadeContext& c) {
-       // Every corner takes the first radius; a percentage one is not drawn.
+       // Every corner takes the first radius; a percentage is of the box's smaller side.
        auto parts = Parts(v);
        Length length;
        if (parts.empty() || !std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
              return part == "/" || ReadLength(part, c, kPercent, &length);
            }))
          return false;
-       if (!ReadPx(parts[0], c, 0, &c.style.borderRadius)) c.style.borderRadius = 0;
+       if (ReadLength(parts[0], c, kPercent, &length) && length.IsPercent())
+         c.style.borderRadius = -int(std::lround(std::clamp(double(length.value), 0.0, 100.0)));
+       else if (!ReadPx(parts[0], c, 0, &c.style.borderRadius))
+         c.style.borderRadius = 0;
        return true;
      },
      CopyMembers<&ComputedStyle::borderRadius>, false},

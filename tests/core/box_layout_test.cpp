@@ -526,7 +526,9 @@ TEST(BoxLayout, RoundedCorners) {
   Laid page(std::string(kStandards) +
             "<div style='background:#cde;border-radius:10px;height:40px'></div>"
             "<div style='border:2px solid #369;border-radius:8px;height:30px'></div>"
-            "<div style='border:2px solid #369;border-left-color:red;border-radius:8px;height:30px'></div>");
+            "<div style='border:2px solid #369;border-left-color:red;border-radius:8px;height:30px'></div>"
+            "<div style='background:#cde;border-radius:50%;width:40px;height:60px'></div>"
+            "<div style='background:#cde;border-radius:10%;width:40px;height:60px'></div>");
   DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
   std::vector<int> fillRadii, ringRadii;
   int straightEdges = 0;
@@ -535,7 +537,7 @@ TEST(BoxLayout, RoundedCorners) {
     if (item.kind == DisplayItem::Kind::Border && item.side == 4) ringRadii.push_back(item.radius);
     if (item.kind == DisplayItem::Kind::Border && item.side < 4) ++straightEdges;
   }
-  EXPECT_EQ(fillRadii, (std::vector<int>{10}));
+  EXPECT_EQ(fillRadii, (std::vector<int>{10, 20, 4}));  // percentages of the smaller side
   EXPECT_EQ(ringRadii, (std::vector<int>{8}));
   EXPECT_EQ(straightEdges, 4);  // sides that differ are drawn straight
 }

@@ -622,7 +622,7 @@ TEST(Style, AnInvalidValueLeavesTheOneBefore) {
        }},
       {"border: 2px solid red; border: 1px 3px solid", [](const ComputedStyle& s) { return s.borderWidth[1] == 2; }},
       {"border-radius: 4px; border-radius: 1px zzz", [](const ComputedStyle& s) { return s.borderRadius == 4; }},
-      {"border-radius: 4px; border-radius: 50%", [](const ComputedStyle& s) { return s.borderRadius == 0; }},
+      {"border-radius: 4px; border-radius: 50%", [](const ComputedStyle& s) { return s.borderRadius == -50; }},
       {"border-radius: 4px; border-radius: 6px 2px / 3px", [](const ComputedStyle& s) { return s.borderRadius == 6; }},
       {"text-indent: 5px; text-indent: 1px zzz", [](const ComputedStyle& s) { return s.textIndent == Length::Px(5); }},
       {"text-indent: 5px; text-indent: 2px hanging", [](const ComputedStyle& s) { return s.textIndent == Length::Px(2); }},
