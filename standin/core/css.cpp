@@ -8,6 +8,7 @@
 #include "ascii.h"
 #include "charset.h"
 #include "css_syntax.h"
+#include "style_properties.h"
 
 namespace standin {
 
@@ -389,8 +390,9 @@ std::vector<Declaration> ParseDeclarations(std::string_view text) {
       value = TrimAscii(value.substr(0, bang));
     }
     if (value.empty()) continue;
-    d.property = AsciiLower(name);
+    d.property = name.starts_with("--") ? std::string(name) : AsciiLower(name);
     d.value.assign(value);
+    d.usesVariables = AsciiLower(value).find("var(") != std::string::npos;
     out.push_back(std::move(d));
   }
   return out;
@@ -419,9 +421,12 @@ bool MediaLengthPx(std::string_view text, double* px) {
 // "(width >= 40rem)", "(400px <= width < 900px)", "(color)".
 bool ParseFeature(std::string_view text, MediaQuery* query) {
   std::string_view inner = TrimAscii(text);
-  static constexpr std::string_view kKnown[] = {"width", "min-width", "max-width", "height", "min-height",
-                                                "max-height", "orientation", "prefers-color-scheme",
-                                                "color", "hover", "pointer", "any-hover", "any-pointer"};
+  static constexpr std::string_view kKnown[] = {
+      "width", "min-width", "max-width", "height", "min-height", "max-height", "device-width",
+      "min-device-width", "max-device-width", "device-height", "min-device-height", "max-device-height",
+      "orientation", "prefers-color-scheme", "prefers-reduced-motion", "prefers-contrast", "forced-colors",
+      "color", "hover", "pointer", "any-hover", "any-pointer", "resolution", "min-resolution", "max-resolution",
+      "-webkit-device-pixel-ratio", "-webkit-min-device-pixel-ratio", "-webkit-max-device-pixel-ratio"};
   auto known = [](std::string_view name) {
     return std::find(std::begin(kKnown), std::end(kKnown), name) != std::end(kKnown);
   };
@@ -433,6 +438,17 @@ bool ParseFeature(std::string_view text, MediaQuery* query) {
     if (!known(feature.name)) return false;
     if (feature.name.find("width") != std::string::npos || feature.name.find("height") != std::string::npos) {
       if (!MediaLengthPx(value, &feature.px)) return false;
+    } else if (feature.name.find("resolution") != std::string::npos || feature.name.find("ratio") != std::string::npos) {
+      // A resolution in dots per px: 2dppx, 2x, 192dpi, or a bare ratio.
+      double number;
+      size_t used;
+      if (!css::ParseNumberPrefix(value, &number, &used)) return false;
+      std::string unit = AsciiLower(value.substr(used));
+      if (unit == "dpi") number /= 96;
+      else if (unit == "dpcm") number *= 2.54 / 96;
+      else if (unit != "dppx" && unit != "x" && !(unit.empty() && feature.name.find("ratio") != std::string::npos))
+        return false;
+      feature.px = number;
     } else {
       feature.keyword = AsciiLower(value);
     }
@@ -522,7 +538,17 @@ MediaQuery ParseMediaQuery(std::string_view text) {
 }
 
 bool FeatureHolds(const MediaQuery::Feature& feature, const MediaContext& context) {
-  const std::string& name = feature.name;
+  // The screen is taken to be the view; pixels are the screen's (one dot per px).
+  std::string name = feature.name;
+  if (size_t device = name.find("device-"); device != std::string::npos && name.find("ratio") == std::string::npos)
+    name.erase(device, 7);
+  if (name.find("resolution") != std::string::npos || name.find("ratio") != std::string::npos) {
+    if (name.find("min") != std::string::npos) return feature.px <= 1;
+    if (name.find("max") != std::string::npos) return feature.px >= 1;
+    return feature.px == 1;
+  }
+  if (name == "prefers-reduced-motion" || name == "prefers-contrast") return feature.keyword == "no-preference";
+  if (name == "forced-colors") return feature.keyword == "none";
   if (name == "width") return std::abs(context.width - feature.px) < 0.5;
   if (name == "height") return std::abs(context.height - feature.px) < 0.5;
   if (name == "min-width") return context.width >= feature.px;
@@ -556,6 +582,63 @@ bool MediaMatches(const MediaQueryList& list, const MediaContext& context) {
   }
   return false;
 }
+
+// ---- @supports ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxSupportsDepth = 8;
+
+bool SupportsCondition(std::string_view text, int depth);
+
+// One parenthesized part: a declaration, a condition, or selector(...).
+bool SupportsInParens(std::string_view text, int depth) {
+  if (StartsWithIgnoringAsciiCase(text, "selector(")) {
+    std::vector<Selector> selectors;
+    return ParseSelectorList(text.substr(9, text.size() - 10), &selectors);
+  }
+  if (text.empty() || text.front() != '(') return false;  // font-tech() and the like: not known
+  std::string_view inside = TrimAscii(text.substr(1, text.size() - 2));
+  size_t colon = FindAtDepth0(inside, 0, ":");
+  size_t nameEnd = 0;
+  std::string name;
+  if (colon < inside.size() && css::ConsumeIdent(inside, nameEnd, name) &&
+      TrimAscii(inside.substr(nameEnd, colon - nameEnd)).empty())
+    return IsSupportedDeclaration(name, TrimAscii(inside.substr(colon + 1)));
+  return SupportsCondition(inside, depth + 1);
+}
+
+// not A | A [and B]* | A [or B]*: parts are parenthesized or functions.
+bool SupportsCondition(std::string_view text, int depth) {
+  text = TrimAscii(text);
+  if (depth > kMaxSupportsDepth || text.empty()) return false;
+  if (StartsWithIgnoringAsciiCase(text, "not") && text.size() > 3 && (IsAsciiSpace(text[3]) || text[3] == '('))
+    return !SupportsInParens(TrimAscii(text.substr(3)), depth);
+  std::string joiner;
+  bool result = false;
+  size_t i = 0;
+  for (bool first = true; i < text.size(); first = false) {
+    if (!first) {
+      std::string word;
+      if (!css::ConsumeIdent(text, i, word)) return false;
+      word = AsciiLower(word);
+      if ((word != "and" && word != "or") || (!joiner.empty() && word != joiner)) return false;
+      joiner = word;
+      while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    }
+    size_t open = text.find('(', i);
+    if (open == std::string_view::npos) return false;
+    size_t close = FindAtDepth0(text, open + 1, ")");
+    if (close >= text.size()) return false;
+    bool part = SupportsInParens(text.substr(i, close + 1 - i), depth);
+    result = first ? part : joiner == "and" ? result && part : result || part;
+    i = close + 1;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+  }
+  return result;
+}
+
+}  // namespace
 
 // ---- Style sheets ------------------------------------------------------------
 
@@ -612,16 +695,21 @@ class SheetParser {
     std::string_view prelude = TrimAscii(s.substr(nameEnd, end - nameEnd));
     if (end >= s.size() || s[end] == ';') {
       if (name == "import" && !sawRule_ && nesting == 0) Import(prelude);
-      else if (name != "charset") sawRule_ = true;
+      else if (name != "charset" && name != "layer") sawRule_ = true;
       return end + 1;
     }
     size_t close = FindAtDepth0(s, end + 1, "}");
     sawRule_ = true;
-    if (name == "media" && nesting < kMaxBlockNesting) {
+    if (nesting >= kMaxBlockNesting) return close + 1;
+    std::string_view block = s.substr(end + 1, std::min(close, s.size()) - end - 1);
+    if (name == "media") {
       sheet_.media.push_back(ParseMediaQueryList(prelude));
       media.push_back(int(sheet_.media.size() - 1));
-      Rules(s.substr(end + 1, std::min(close, s.size()) - end - 1), media, nesting + 1);
+      Rules(block, media, nesting + 1);
       media.pop_back();
+    } else if ((name == "supports" && SupportsCondition(prelude, 0)) || name == "layer") {
+      // A layer's rules count as the sheet's own (layers are not ordered apart).
+      Rules(block, media, nesting + 1);
     }
     return close + 1;
   }

@@ -11,17 +11,25 @@
 // :focus-within, :focus-visible, :active, :root, :empty, :first-child,
 // :last-child, :only-child, :first-of-type, :last-of-type, :only-of-type,
 // :nth-child(), :nth-last-child(), :nth-of-type(), :nth-last-of-type(),
-// :checked, :disabled, :enabled, :not(), :is() and :where() of selector lists,
+// :checked, :disabled, :enabled, :required, :optional, :read-only,
+// :read-write, :placeholder-shown, :lang(), :defined, :target (matching
+// nothing), :not(), :is() and :where() of selector lists,
 // the combinators descendant, child (>), next sibling (+) and subsequent
 // sibling (~), selector lists, and the pseudo-elements ::before and ::after
-// (also with one colon). Anything else makes its selector invalid, and a rule
+// (also with one colon; the others that browsers draw are valid and match
+// nothing). Anything else makes its selector invalid, and a rule
 // whose selector list holds an invalid selector is dropped alone, as CSS does.
 //
 // At-rules: @import (before all rules; its sheet comes first in the cascade),
-// @media (media types all, screen, print; features width, height, min-/max-
-// of both, orientation, prefers-color-scheme; the keywords only, not and and),
-// @charset. Others (@font-face, @keyframes, @supports, @page, ...) are skipped
-// whole.
+// @media (media types all, screen, print; features width, height and their
+// device- forms (the screen taken to be the view), min-/max- of them,
+// orientation, resolution and the device pixel ratio (1), hover, pointer,
+// prefers-color-scheme (light), prefers-reduced-motion and prefers-contrast
+// (no preference), forced-colors (none); the keywords only, not and and),
+// @supports (its rules apply when the engine takes the declarations it names:
+// not, and, or, selector()), @layer (its rules count as the sheet's own),
+// @charset. Others (@font-face, @keyframes, @container, @page, ...) are
+// skipped whole.
 //
 // Cascade weight: `!important` is honoured (see style.h for the order).
 #pragma once
@@ -50,9 +58,10 @@ struct Color {
 bool ParseColor(std::string_view text, Color* out);
 
 struct Declaration {
-  std::string property;  // lower case ("margin-left")
+  std::string property;  // lower case ("margin-left"); a custom property ("--main-color") as written
   std::string value;     // trimmed, without "!important", comments removed
   bool important = false;
+  bool usesVariables = false;  // the value holds var()
 };
 
 // The declarations of a block ("color: red; margin: 0 4px"), in order.
@@ -80,6 +89,8 @@ enum class PseudoClass : uint8_t {
   Link, Visited, AnyLink, Hover, Focus, FocusWithin, FocusVisible, Active, Root, Empty,
   FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType, OnlyOfType,
   NthChild, NthLastChild, NthOfType, NthLastOfType, Checked, Disabled, Enabled,
+  Required, Optional, ReadOnly, ReadWrite, PlaceholderShown, Lang, Defined,
+  Target,   // no element is the target: fragments are not followed by styles
   Not, Is,  // :is() and :where()
 };
 
@@ -87,6 +98,7 @@ struct PseudoClassSelector {
   PseudoClass kind = PseudoClass::Link;
   int a = 0, b = 0;                // An+B of the :nth-*() kinds
   std::vector<Selector> argument;  // :not(), :is()
+  std::vector<std::string> languages;  // :lang(), lower case
 };
 
 // How a compound relates to the one before it (its left neighbour).
@@ -102,7 +114,10 @@ struct CompoundSelector {
   Combinator combinator = Combinator::Descendant;  // to the previous compound (unused on the first)
 };
 
-enum class PseudoElement : uint8_t { None, Before, After };
+// Unrendered: ::first-line, ::first-letter, ::selection, ::placeholder,
+// ::marker and their kin, valid but never styled here (a list that holds one
+// keeps its other selectors).
+enum class PseudoElement : uint8_t { None, Before, After, Unrendered };
 
 struct Selector {
   std::vector<CompoundSelector> compounds;  // left to right; the last is the subject

@@ -206,11 +206,16 @@ class SelectorParser {
     std::string name;
     if (!css::ConsumeIdent(s_, i_, name)) return false;
     name = AsciiLower(name);
-    if (doubleColon || name == "before" || name == "after") {
+    if (doubleColon || name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
       if (pseudoElement != PseudoElement::None) return false;
+      static constexpr std::string_view kUnrendered[] = {
+          "first-line", "first-letter", "selection", "placeholder", "marker", "backdrop", "file-selector-button",
+          "-webkit-input-placeholder", "-webkit-scrollbar", "-webkit-scrollbar-thumb", "-webkit-scrollbar-track"};
       if (name == "before") pseudoElement = PseudoElement::Before;
       else if (name == "after") pseudoElement = PseudoElement::After;
-      else return false;  // ::first-line, ::selection, ::placeholder, ...: not modelled
+      else if (std::find(std::begin(kUnrendered), std::end(kUnrendered), name) != std::end(kUnrendered))
+        pseudoElement = PseudoElement::Unrendered;
+      else return false;
       ++specificity.types;
       return true;
     }
@@ -232,6 +237,20 @@ class SelectorParser {
           compound.pseudoClasses.push_back(std::move(pseudo));
           return true;
         }
+      if (name == "lang") {
+        for (std::string_view range : css::SplitAtDepth0(argument, ',')) {
+          std::string language = AsciiLower(TrimAscii(range));
+          if (language.size() >= 2 && (language.front() == '"' || language.front() == '\'') &&
+              language.back() == language.front())
+            language = language.substr(1, language.size() - 2);
+          if (language.empty()) return false;
+          pseudo.languages.push_back(std::move(language));
+        }
+        pseudo.kind = PseudoClass::Lang;
+        ++specificity.classes;
+        compound.pseudoClasses.push_back(std::move(pseudo));
+        return true;
+      }
       if (name != "not" && name != "is" && name != "where" && name != "matches" && name != "-webkit-any")
         return false;
       if (nesting_ >= kMaxArgumentNesting || !ParseSelectorListAt(argument, &pseudo.argument, nesting_ + 1))
@@ -267,6 +286,14 @@ class SelectorParser {
         {"checked", PseudoClass::Checked},
         {"disabled", PseudoClass::Disabled},
         {"enabled", PseudoClass::Enabled},
+        {"required", PseudoClass::Required},
+        {"optional", PseudoClass::Optional},
+        {"read-only", PseudoClass::ReadOnly},
+        {"read-write", PseudoClass::ReadWrite},
+        {"placeholder-shown", PseudoClass::PlaceholderShown},
+        {"defined", PseudoClass::Defined},
+        {"target", PseudoClass::Target},
+        {"scope", PseudoClass::Root},  // in a style sheet the scope is the root
     };
     for (const auto& [simpleName, kind] : kSimple)
       if (name == simpleName) {
@@ -402,6 +429,41 @@ bool IsFormControl(const Node& element) {
   return std::find(std::begin(kControls), std::end(kControls), element.name) != std::end(kControls);
 }
 
+// Controls that :required and :optional speak of.
+bool TakesRequired(const Node& element) {
+  return element.name == "input" || element.name == "select" || element.name == "textarea";
+}
+
+// Whether the user can edit the element's text: a text field or text area
+// neither read-only nor disabled, or an element made editable.
+bool IsReadWrite(const Node& element) {
+  if (element.name == "textarea" || element.name == "input") {
+    if (element.Attribute("readonly") || element.Attribute("disabled")) return false;
+    if (element.name == "textarea") return true;
+    static constexpr std::string_view kNotText[] = {"checkbox", "radio", "submit", "button", "reset", "image",
+                                                    "hidden", "file", "range", "color"};
+    const std::string* type = element.Attribute("type");
+    std::string lower = type ? AsciiLower(*type) : std::string();
+    return std::find(std::begin(kNotText), std::end(kNotText), lower) == std::end(kNotText);
+  }
+  for (const Node* node = &element; node; node = ParentElement(*node))
+    if (const std::string* editable = node->Attribute("contenteditable"))
+      return AsciiLower(*editable) != "false";
+  return false;
+}
+
+// :lang(): the language of the nearest lang attribute is a range or starts with one and a '-'.
+bool LanguageMatches(const Node& element, const std::vector<std::string>& ranges) {
+  for (const Node* node = &element; node; node = ParentElement(*node))
+    if (const std::string* lang = node->Attribute("lang")) {
+      std::string language = AsciiLower(*lang);
+      return std::any_of(ranges.begin(), ranges.end(), [&](const std::string& range) {
+        return language == range || (language.starts_with(range) && language[range.size()] == '-') || range == "*";
+      });
+    }
+  return false;
+}
+
 bool PseudoMatches(const PseudoClassSelector& pseudo, const Node& element, const MatchState& state) {
   switch (pseudo.kind) {
     case PseudoClass::Link: return IsLink(element) && !(state.visited && state.visited(element));
@@ -432,6 +494,20 @@ bool PseudoMatches(const PseudoClassSelector& pseudo, const Node& element, const
              (element.name == "option" && element.Attribute("selected"));
     case PseudoClass::Disabled: return IsFormControl(element) && element.Attribute("disabled");
     case PseudoClass::Enabled: return IsFormControl(element) && !element.Attribute("disabled");
+    case PseudoClass::Required: return TakesRequired(element) && element.Attribute("required");
+    case PseudoClass::Optional: return TakesRequired(element) && !element.Attribute("required");
+    case PseudoClass::ReadOnly: return !IsReadWrite(element);
+    case PseudoClass::ReadWrite: return IsReadWrite(element);
+    case PseudoClass::PlaceholderShown: {
+      const std::string* placeholder = element.Attribute("placeholder");
+      if (!placeholder || !IsReadWrite(element)) return false;
+      if (element.name == "textarea") return element.TextContent().empty();
+      const std::string* value = element.Attribute("value");
+      return element.name == "input" && (!value || value->empty());
+    }
+    case PseudoClass::Lang: return LanguageMatches(element, pseudo.languages);
+    case PseudoClass::Defined: return true;
+    case PseudoClass::Target: return false;
     case PseudoClass::Not:
     case PseudoClass::Is: {
       bool any = std::any_of(pseudo.argument.begin(), pseudo.argument.end(),

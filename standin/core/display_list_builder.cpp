@@ -115,7 +115,9 @@ class DisplayListBuilder {
     const bool fixed = layout_.Fixed(block.layer);
     const Rect* clip = ClipOf(block.clip);
     const BlockBorders* borders = block.borders >= 0 ? &layout_.borders[size_t(block.borders)] : nullptr;
-    const int radius = borders ? std::min({borders->radius, block.rect.width / 2, block.rect.height / 2}) : 0;
+    const int shorter = std::min(block.rect.width, block.rect.height);
+    const int given = !borders ? 0 : borders->radius < 0 ? -borders->radius * shorter / 100 : borders->radius;
+    const int radius = std::min(given, shorter / 2);
     if (block.background.a) {
       DisplayItem item;
       item.kind = DisplayItem::Kind::FillRect;
@@ -203,7 +205,7 @@ class DisplayListBuilder {
         DisplayItem it;
         it.kind = DisplayItem::Kind::Text;
         it.rect = f.rect;
-        it.text = f.text;
+        it.text = f.ellipsis ? out.text.Append(out.text.Add(f.text.substr(0, f.ellipsisAfter)), "\u2026") : f.text;
         it.font = f.font;
         it.color = f.color;
         it.baseline = f.baseline;

@@ -150,7 +150,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   const int strutBelow = (strutLine < 0 ? strut.lineHeight : strutLine) - strutAbove;
   bool onlyAtomics = std::all_of(flow.items.begin(), flow.items.end(),
                                  [](const Item& item) { return item.kind == Item::Atomic; });
-  bool useStrut = !(styles_.quirks() && onlyAtomics && !flow.items.empty());
+  bool useStrut = !(styles_.lineHeightQuirk() && onlyAtomics && !flow.items.empty());
   int above = useStrut ? strutAbove : 0, below = useStrut ? strutBelow : 0;
   const int halfXHeight = std::max(1, blockStyle.fontSizePx / 4);
   for (size_t i = 0; i < flow.items.size(); ++i) {
@@ -180,6 +180,13 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     a += item.raise;
     d -= item.raise;
+    if (item.kind != Item::Atomic && item.verticalAlign != VerticalAlign::Baseline) {
+      // Text in a box aligned top, middle or bottom: ascent keeps where its
+      // baseline sits in that box, height the box's.
+      item.ascent = a;
+      item.height = a + d;
+      if (item.verticalAlign == VerticalAlign::Middle) a = item.height / 2 + halfXHeight, d = item.height - a;
+    }
     item.above = a;
     if (item.verticalAlign == VerticalAlign::Top || item.verticalAlign == VerticalAlign::Bottom) continue;
     above = std::max(above, a);
@@ -258,6 +265,9 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     } else if (item.visible) {
       const FontMetrics& metrics = MetricsOf(item.font);
       int itemBaseline = baseline - item.raise + item.dy;
+      if (item.verticalAlign == VerticalAlign::Top) itemBaseline = top + item.ascent + item.dy;
+      else if (item.verticalAlign == VerticalAlign::Bottom) itemBaseline = top + above + below - item.height + item.ascent + item.dy;
+      else if (item.verticalAlign == VerticalAlign::Middle) itemBaseline = baseline - item.above + item.ascent + item.dy;
       Rect rect{x + item.dx, itemBaseline - metrics.ascent, item.width, metrics.lineHeight};
       LayoutFragment* previous = result_.fragments.size() > lineStart ? &result_.fragments.back() : nullptr;
       if (previous && previous->kind == LayoutFragment::Kind::Text && previous->rect.Right() == rect.x &&
@@ -450,6 +460,7 @@ LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::strin
   item.overline = style.overline;
   item.lineThrough = style.lineThrough;
   item.raise = state.raise;
+  item.verticalAlign = state.align;
   item.backgroundAbove = state.backgroundAbove;
   item.backgroundBelow = state.backgroundBelow;
   item.lineHeight = LineHeightPx(style);
@@ -588,6 +599,7 @@ void LayoutBuilder::AddInlineBlock(Flow& flow, const Node& element, const Comput
                                    const InlineState& state, int depth) {
   InlineState inner = state;
   inner.dx = inner.dy = inner.raise = 0;
+  inner.align = VerticalAlign::Baseline;
   inner.background = Color{0, 0, 0, 0};
   inner.opacity = state.opacity;
   auto box = std::make_shared<DetachedBox>(
@@ -613,6 +625,52 @@ void LayoutBuilder::AddInlineBlock(Flow& flow, const Node& element, const Comput
   item.breakBefore = true;
   const bool nowrap = state.style->whiteSpace == WhiteSpace::Pre || state.style->whiteSpace == WhiteSpace::NoWrap;
   Commit(flow, std::move(item), nowrap, true);
+}
+
+void LayoutBuilder::Ellipsize(size_t first, int right, int clipRight) {
+  static constexpr std::string_view kEllipsis = "\u2026";
+  auto isText = [](const LayoutFragment& f) { return f.kind == LayoutFragment::Kind::Text && !f.text.empty(); };
+  const size_t end = result_.fragments.size();
+  for (size_t line = first; line < end;) {
+    // One line's text: the pieces with its top and baseline.
+    const LayoutFragment& head = result_.fragments[line];
+    size_t next = line + 1;
+    while (next < end && (!isText(result_.fragments[next]) || (result_.fragments[next].rect.y == head.rect.y &&
+                                                              result_.fragments[next].baseline == head.baseline)))
+      ++next;
+    bool overflows = false;
+    for (size_t i = line; i < next; ++i) overflows = overflows || (isText(result_.fragments[i]) &&
+                                                                   result_.fragments[i].rect.Right() > right);
+    if (overflows) {
+      // The last piece starting before the ellipsis ends in it; those after it go past the clip.
+      size_t cutAt = next;
+      for (size_t i = line; i < next; ++i) {
+        const LayoutFragment& f = result_.fragments[i];
+        if (isText(f) && (cutAt == next || f.rect.x < right - measurer_.Width(kEllipsis, f.font))) cutAt = i;
+      }
+      LayoutFragment& cut = result_.fragments[cutAt];
+      const int ellipsisWidth = measurer_.Width(kEllipsis, cut.font);
+      const int room = right - cut.rect.x - ellipsisWidth;
+      size_t bytes = 0;
+      int width = 0;
+      for (size_t pos = 0; pos < cut.text.size();) {
+        size_t after = pos;
+        Utf8Next(cut.text, after);
+        const int wider = width + measurer_.Width(cut.text.substr(pos, after - pos), cut.font);
+        if (wider > room) break;
+        width = wider;
+        bytes = pos = after;
+      }
+      if (bytes <= UINT16_MAX) {
+        cut.ellipsis = true;
+        cut.ellipsisAfter = uint16_t(bytes);
+        cut.rect.width = width + ellipsisWidth;
+        for (size_t i = cutAt + 1; i < next; ++i)
+          if (isText(result_.fragments[i])) result_.fragments[i].rect.x = std::max(result_.fragments[i].rect.x, clipRight);
+      }
+    }
+    line = next;
+  }
 }
 
 }  // namespace standin

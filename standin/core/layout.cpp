@@ -175,7 +175,7 @@ int LayoutBuilder::AddBorders(const ComputedStyle& style, const Node& element, f
     borders.color[side] = WithOpacity(style.borderColor[side], opacity);
     any = any || borders.width[side] > 0;
   }
-  borders.radius = std::max(0, style.borderRadius);
+  borders.radius = style.borderRadius;
   if ((!any && borders.radius == 0) || !style.visible) return -1;
   // The rule's own two tones, as browsers draw an unstyled <hr>.
   borders.rule = element.IsElement("hr") && style.borderStyle[0] == BorderStyle::Inset &&
@@ -259,6 +259,9 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
     switch (style.verticalAlign) {
       case VerticalAlign::Sub: inner.raise -= parentPx / 5 + 1; break;
       case VerticalAlign::Super: inner.raise += parentPx / 3 + 1; break;
+      case VerticalAlign::Top:
+      case VerticalAlign::Middle:
+      case VerticalAlign::Bottom: inner.align = style.verticalAlign; break;
       case VerticalAlign::Length: {
         int lineHeight = style.lineHeight.kind == LineHeight::Kind::Normal ? MetricsOf(style.Font()).lineHeight
                          : style.lineHeight.kind == LineHeight::Kind::Number
@@ -303,7 +306,9 @@ void LayoutBuilder::StartListItem(Flow& flow, const Node& element, const Compute
   if (marker_.active) EmitMarker(flow.y + MetricsOf(marker_.font).ascent);
   if (int value = IntegerAttr(element, "value", 1000000); value >= 0) flow.listCounter = value;
   marker_ = Marker{};
-  marker_.active = style.listStyle != ListStyle::None && style.visible;
+  // A marker outside an item that clips is clipped away, as in browsers.
+  marker_.active = style.listStyle != ListStyle::None && style.visible &&
+                   (style.listStyleInside || style.overflow == Overflow::Visible);
   marker_.listItem = &element;
   marker_.bullet = IsShape(style.listStyle) ? style.listStyle : ListStyle::None;
   marker_.text = MarkerText(style.listStyle, flow.listCounter);
@@ -472,6 +477,15 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
                                                                         style.boxSizing);
   forcedHeightFor_ = nullptr;
   child.definiteHeight = specifiedHeight;
+  // Quirks mode: inside a box of auto height a percentage height is of the
+  // nearest ancestor's known one (the viewport's at the top), body's being
+  // the viewport less its margins.
+  if (specifiedHeight < 0 && styles_.quirks() && flow.definiteHeight >= 0) {
+    child.definiteHeight = flow.definiteHeight;
+    if (element.IsElement("body"))
+      child.definiteHeight = std::max(0, flow.definiteHeight - vertical - style.margin[0].Resolve(cbWidth) -
+                                             style.margin[2].Resolve(cbWidth));
+  }
 
   const uint16_t savedClip = clip_;
   uint16_t ownClip = 0;
@@ -489,7 +503,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   int tableWidth = 0;
   if (table) {
     Resolve(child);
-    int height = LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, depth, &tableWidth);
+    int height =
+        LayoutTable(child, element, style, inner, child.x, child.y, contentWidth, specifiedHeight, depth, &tableWidth);
     child.y += height;
   } else if (generated) {
     AddText(child, result_.text.Add(*generated), inner);
@@ -505,6 +520,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   FinishLine(child, false);
   spareLines_.Give(child.items);
   if (styles_.quirks() && child.bodyOrCell && child.uaBottomMargin) child.margins->positive = child.margins->negative = 0;
+  if (ownClip && style.textOverflowEllipsis)
+    Ellipsize(inside.fragments, block.rect.x + boxWidth - border[1] - padding[1], block.rect.x + boxWidth - border[1]);
 
   // The bottom edge.
   const bool stillOpen =

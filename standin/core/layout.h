@@ -113,7 +113,8 @@ struct BlockBorders {
   int width[4] = {0, 0, 0, 0};  // top, right, bottom, left
   BorderStyle style[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color color[4];
-  int radius = 0;     // border-radius: the corners' (background and border alike)
+  int radius = 0;     // border-radius: the corners' (background and border alike); below 0, a
+                      // percentage of the box's smaller side (-50: round ends)
   bool rule = false;  // an unstyled <hr>: the two grays browsers draw it in
   bool operator==(const BlockBorders&) const = default;
 };
@@ -167,6 +168,10 @@ struct LayoutFragment {
   uint16_t layer = 0;
   uint16_t clip = 0;
   int16_t backgroundAbove = 0, backgroundBelow = 0;  // an inline element's vertical padding: its background reaches further
+  // Text cut by text-overflow: ellipsis: its first ellipsisAfter bytes are
+  // drawn, then "…" (text itself stays whole, for selection and innerText).
+  bool ellipsis = false;
+  uint16_t ellipsisAfter = 0;
   Rect rect;                   // the piece's box (text: its line cell)
   int baseline = 0;            // y of the text baseline
   std::string_view text;       // Text, Marker: the run (UTF-8); Image: the alt text. A slice

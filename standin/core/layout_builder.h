@@ -190,6 +190,7 @@ class LayoutBuilder {
     uint16_t layer = 0;
     float opacity = 1;    // of the boxes around it, multiplied
     int backgroundAbove = 0, backgroundBelow = 0;  // the vertical padding of the one whose background it has
+    VerticalAlign align = VerticalAlign::Baseline;  // theirs, the nearest one's, when top, middle or bottom
   };
 
   // The marker of the list item being laid out, placed with its first line.
@@ -261,6 +262,10 @@ class LayoutBuilder {
   void ShiftBetween(const Marks& from, const Marks& to, int dx, int dy);
   void Resolve(Flow& flow);
   uint16_t AddClip(const Rect& rect);
+  // text-overflow: ellipsis: each line laid out since fragment first that
+  // crosses right ends in "…" there; its pieces after that are moved out
+  // past clipRight.
+  void Ellipsize(size_t first, int right, int clipRight);
   // A box with a clip of its own scrolls: what was laid out inside it since
   // `inside`, and how far its content reaches.
   void NoteScrollBox(const Node& element, const ComputedStyle& style, const Marks& inside, uint16_t clip,
@@ -317,11 +322,17 @@ class LayoutBuilder {
                  int* columns);
   void ColumnWidths(const std::vector<std::vector<TableCell>>& grid, int columns, int depth, std::vector<int>* minimum,
                     std::vector<int>* maximum);
-  int BorderSpacing(const ComputedStyle& style) const;
+  // The room at a table's edges and between its cells: the border spacing;
+  // with collapsed borders, less than none: neighbouring cells, and the
+  // table's border with the outer cells, share their border lines.
+  struct TableSpacing {
+    int edge, gap;
+  };
+  TableSpacing Spacing(const ComputedStyle& table, const std::vector<std::vector<TableCell>>& grid) const;
   void TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth);
   int SpecifiedRowHeight(const ComputedStyle& style) const;
   int LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state, int x,
-                  int y, int width, int depth, int* outWidth);
+                  int y, int width, int targetHeight, int depth, int* outWidth);
 
   const StyleMap& styles_;
   TextMeasurer& measurer_;

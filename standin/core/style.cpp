@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ascii.h"
+#include "css_syntax.h"
 #include "style_properties.h"
 
 namespace standin {
@@ -67,11 +68,14 @@ frameset { display: block }
 legend { padding: 0 2px }
 )css";
 
-// What quirks mode adds: tables do not inherit the page's text settings.
+// What quirks mode adds: tables do not inherit the page's text settings;
+// images floated by align keep 3px from the text.
 constexpr std::string_view kQuirksSheet = R"css(
 table { white-space: normal; line-height: normal; font-weight: normal; font-size: medium; font-style: normal;
         text-align: left }
 form { margin-bottom: 1em }
+img[align=left i] { margin-right: 3px }
+img[align=right i] { margin-left: 3px }
 )css";
 
 struct IndexedSelector {
@@ -113,6 +117,7 @@ class RuleIndex {
       for (const Selector& sel : rule.selectors) {
         if (SubjectDependsOnSiblings(sel)) siblingsShare_ = false;
         IndexedSelector is{&sel, &rule, &sheet, level, order};
+        if (sel.pseudoElement == PseudoElement::Unrendered) continue;
         if (sel.pseudoElement != PseudoElement::None) {
           pseudo_.push_back(is);
           continue;
@@ -359,21 +364,78 @@ void NoteAuthorBox(std::string_view property, ComputedStyle& style) {
   }
 }
 
+// The var() references in value replaced by the custom properties' values
+// (or their fallbacks), appended to out. False when one names a property
+// that is not set and gives no fallback, or they refer to each other in a
+// circle (or grow past a bound).
+bool SubstituteVariables(std::string_view value, const CustomProperties* custom, std::string& out, int depth = 0) {
+  constexpr int kMaxDepth = 16;
+  constexpr size_t kMaxSize = 65536;
+  if (depth > kMaxDepth) return false;
+  size_t from = 0;
+  for (size_t i = 0; i + 4 <= value.size(); ++i) {
+    if (!StartsWithIgnoringAsciiCase(value.substr(i), "var(") || (i > 0 && css::IsNameChar(value[i - 1]))) continue;
+    size_t close = css::FindAtDepth0(value, i + 4, ")");
+    if (close >= value.size()) return false;
+    std::string_view inside = value.substr(i + 4, close - i - 4);
+    size_t comma = css::FindAtDepth0(inside, 0, ",");
+    std::string_view name = TrimAscii(inside.substr(0, comma));
+    out.append(value.substr(from, i - from));
+    const std::string* set = nullptr;
+    if (custom && name.starts_with("--"))
+      if (auto found = custom->find(std::string(name)); found != custom->end()) set = &found->second;
+    // A property that cannot be substituted itself (a circle) counts as not set.
+    const size_t mark = out.size();
+    if (!set || !SubstituteVariables(*set, custom, out, depth + 1)) {
+      out.resize(mark);
+      if (comma >= inside.size() || !SubstituteVariables(TrimAscii(inside.substr(comma + 1)), custom, out, depth + 1))
+        return false;
+    }
+    if (out.size() > kMaxSize) return false;
+    from = i = close + 1;
+    --i;
+  }
+  out.append(value.substr(from));
+  return true;
+}
+
+// The element's own custom properties over those it inherits.
+void CascadeCustomProperties(const std::vector<Matched>& matched, ComputedStyle& style) {
+  std::shared_ptr<CustomProperties> own;
+  for (const Matched& match : matched) {
+    if (!match.decl->property.starts_with("--")) continue;
+    if (!own) own = style.custom ? std::make_shared<CustomProperties>(*style.custom) : std::make_shared<CustomProperties>();
+    (*own)[match.decl->property] = match.decl->value;
+  }
+  if (own) style.custom = std::move(own);
+}
+
+void Apply(const Matched& match, CascadeContext& context, std::string& scratch) {
+  context.fromUaSheet = match.level == 0;
+  const Declaration& decl = *match.decl;
+  if (!decl.usesVariables) {
+    ApplyProperty(decl.property, decl.value, context);
+    return;
+  }
+  scratch.clear();
+  if (!SubstituteVariables(decl.value, context.style.custom.get(), scratch) ||
+      !ApplyProperty(decl.property, scratch, context))
+    ApplyProperty(decl.property, "unset", context);
+}
+
 void Cascade(std::vector<Matched>& matched, const ComputedStyle& parent, ComputedStyle& style,
              const MediaContext& media, int rootFontPx, bool quirks) {
   std::stable_sort(matched.begin(), matched.end());
   CascadeContext context{parent, style, media, rootFontPx, quirks};
+  CascadeCustomProperties(matched, style);
+  std::string scratch;
   // The font first: em and monospace sizes depend on it.
   for (const Matched& match : matched)
-    if (IsFontProperty(match.decl->property)) {
-      context.fromUaSheet = match.level == 0;
-      ApplyProperty(match.decl->property, match.decl->value, context);
-    }
+    if (IsFontProperty(match.decl->property)) Apply(match, context, scratch);
   FinishFont(context);
   for (const Matched& match : matched)
     if (!IsFontProperty(match.decl->property)) {
-      context.fromUaSheet = match.level == 0;
-      ApplyProperty(match.decl->property, match.decl->value, context);
+      Apply(match, context, scratch);
       if (match.level > 0) NoteAuthorBox(match.decl->property, style);
     }
   FinishStyle(context);
@@ -404,6 +466,7 @@ ComputedStyle Inherit(const ComputedStyle& parent) {
   style.wordSpacing = parent.wordSpacing;
   style.borderSpacing = parent.borderSpacing;
   style.borderCollapse = parent.borderCollapse;
+  style.custom = parent.custom;
   return style;
 }
 
@@ -473,10 +536,7 @@ void StyleMap::Share(const Node* element, const Node* from) {
 }
 
 bool IsQuirksDocument(const Node& root) {
-  if (root.type != Node::Type::Document) return false;
-  for (const auto& child : root.children)
-    if (child->type == Node::Type::Doctype) return !EqualsIgnoringAsciiCase(child->name, "html");
-  return true;
+  return root.type == Node::Type::Document && root.quirksMode == QuirksMode::Quirks;
 }
 
 std::vector<StyleSource> StyleSourcesOf(const Node& root) {
@@ -527,6 +587,7 @@ StyleMap ComputeStyles(const Node& root, const StyleInputs& inputs) {
 
   StyleMap map;
   map.SetQuirks(quirks);
+  map.SetLineHeightQuirk(quirks || (root.type == Node::Type::Document && root.quirksMode == QuirksMode::LimitedQuirks));
   ComputedStyle initial;
   int rootFontPx = 16;
   std::vector<Matched> matched;

@@ -16,8 +16,11 @@
 // by the same level/specificity/order key among themselves).
 //
 // Inherited: color, font-*, line-height, text-align, text-indent,
-// text-transform, letter-spacing, white-space, list-style-*, visibility, and
-// the text decorations (which propagate to descendants, as in browsers).
+// text-transform, letter-spacing, white-space, list-style-*, visibility,
+// custom properties, and the text decorations (which propagate to
+// descendants, as in browsers). A value with var() takes the custom
+// properties' values (or the fallbacks) first; when one is missing, or the
+// result is not a valid value, the property is unset.
 // Everything else starts at its initial value. Lengths in em, rem, ex, ch,
 // vw and vh are computed to px; percentages stay percentages for layout.
 //
@@ -87,6 +90,9 @@ struct LineHeight {
   bool operator==(const LineHeight&) const = default;
 };
 
+// Custom properties (--name: value) by name, their values as written.
+using CustomProperties = std::unordered_map<std::string, std::string>;
+
 struct ComputedStyle {
   Display display = Display::Inline;
   Position position = Position::Static;
@@ -107,6 +113,7 @@ struct ComputedStyle {
   bool underline = false, overline = false, lineThrough = false;
   TextAlign textAlign = TextAlign::Left;
   TextTransform textTransform = TextTransform::None;
+  bool textOverflowEllipsis = false;  // text-overflow: ellipsis (a box that clips ends its lines in "…")
   WhiteSpace whiteSpace = WhiteSpace::Normal;
   ListStyle listStyle = ListStyle::Disc;
   bool listStyleInside = false;
@@ -125,7 +132,7 @@ struct ComputedStyle {
   int borderWidth[4] = {0, 0, 0, 0};  // 0 when the side's style is none
   BorderStyle borderStyle[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color borderColor[4];               // the text colour unless set
-  int borderRadius = 0;
+  int borderRadius = 0;  // px; below 0, a percentage (-50 for 50%)
   Length width, height, minWidth = Length::Px(0), minHeight = Length::Px(0), maxWidth = Length::None(),
                         maxHeight = Length::None();
   Length offset[4];  // top, right, bottom, left (auto unless set)
@@ -147,6 +154,10 @@ struct ComputedStyle {
   // ::before and ::after: the generated text (content: "..." or attr()).
   bool hasContent = false;
   std::string content;
+
+  // The custom properties, inherited: one table shared down the tree until
+  // an element sets one of its own. Null when there are none.
+  std::shared_ptr<const CustomProperties> custom;
 
   FontSpec Font() const {
     return FontSpec{fontSizePx, bold, italic, underline, fontFamily, int16_t(std::clamp(letterSpacing, -100, 100))};
@@ -178,6 +189,9 @@ class StyleMap {
   // The document is in quirks mode (layout differs a little).
   bool quirks() const { return quirks_; }
   void SetQuirks(bool quirks) { quirks_ = quirks; }
+  // Quirks or limited-quirks mode: a line of images alone is as tall as they are.
+  bool lineHeightQuirk() const { return lineHeightQuirk_; }
+  void SetLineHeightQuirk(bool quirk) { lineHeightQuirk_ = quirk; }
 
  private:
   // The kept style equal to style, added when there is none.
@@ -195,6 +209,7 @@ class StyleMap {
   std::unordered_map<const Node*, const ComputedStyle*> before_, after_;
   ComputedStyle default_{};
   bool quirks_ = false;
+  bool lineHeightQuirk_ = false;
 };
 
 // What the cascade is computed with besides the tree.
@@ -204,8 +219,8 @@ struct StyleInputs {
   MatchState state;                             // :hover, :focus, :active, :visited; quirks
 };
 
-// The document is in quirks mode: it has no doctype, or one whose name is
-// not html.
+// The document is in quirks mode, as its parser decided from the doctype
+// (none, a name other than html, or one of the old public identifiers).
 bool IsQuirksDocument(const Node& root);
 
 // A style sheet of the document: a <style> element's text, or a

@@ -100,9 +100,24 @@ bool ReadLineHeight(std::string_view text, CascadeContext& context) {
   return true;
 }
 
+// A family list: names, each a quoted string or identifiers ("Times New Roman").
+bool IsFamilyList(std::string_view list) {
+  for (std::string_view family : css::SplitAtDepth0(list, ',')) {
+    family = TrimAscii(family);
+    if (family.empty()) return false;
+    if ((family.front() == '"' || family.front() == '\'') && family.back() == family.front()) continue;
+    for (std::string_view word : Parts(family)) {
+      size_t end = 0;
+      std::string name;
+      if (!css::ConsumeIdent(word, end, name) || end != word.size()) return false;
+    }
+  }
+  return true;
+}
+
 bool ReadFontFamily(std::string_view text, CascadeContext& context) {
   std::string_view t = TrimAscii(text);
-  if (t.empty()) return false;
+  if (t.empty() || !IsFamilyList(t)) return false;
   context.style.fontFamily = InternFontFamily(t);
   return true;
 }
@@ -390,14 +405,7 @@ constexpr Property kProperties[] = {
      CopyMembers<&ComputedStyle::color>, true},
     {"background-color", [](std::string_view v, CascadeContext& c) { return ReadColor(v, c, &c.style.background); },
      CopyMembers<&ComputedStyle::background>, false},
-    {"background",
-     [](std::string_view v, CascadeContext& c) {
-       Color color{0, 0, 0, 0};  // the shorthand resets the colour
-       // The colour is the last layer's; images, positions and sizes are not drawn.
-       for (std::string_view part : Parts(css::SplitAtDepth0(v, ',').back())) ReadColor(part, c, &color);
-       c.style.background = color;
-       return true;
-     },
+    {"background", [](std::string_view v, CascadeContext& c) { return ReadBackground(v, c, &c.style.background); },
      CopyMembers<&ComputedStyle::background>, false},
     {"opacity",
      [](std::string_view v, CascadeContext& c) {
@@ -458,9 +466,25 @@ constexpr Property kProperties[] = {
     {"text-indent",
      [](std::string_view v, CascadeContext& c) {
        auto parts = Parts(v);
-       return !parts.empty() && ReadLength(parts[0], c, kPercent | kNegative, &c.style.textIndent);
+       Length indent;
+       if (parts.empty() || !ReadLength(parts[0], c, kPercent | kNegative, &indent) ||
+           !std::all_of(parts.begin() + 1, parts.end(), [](std::string_view part) {
+             return EqualsIgnoringAsciiCase(part, "hanging") || EqualsIgnoringAsciiCase(part, "each-line");
+           }))
+         return false;
+       c.style.textIndent = indent;
+       return true;
      },
      CopyMembers<&ComputedStyle::textIndent>, true},
+    {"text-overflow",
+     [](std::string_view v, CascadeContext& c) {
+       // A string of the page's own is drawn as the ellipsis.
+       static constexpr std::pair<std::string_view, bool> kOverflows[] = {{"clip", false}, {"ellipsis", true}};
+       std::string_view t = TrimAscii(v);
+       if (!t.empty() && (t.front() == '"' || t.front() == '\'')) return c.style.textOverflowEllipsis = true, true;
+       return Keyword(t, kOverflows, &c.style.textOverflowEllipsis);
+     },
+     CopyMembers<&ComputedStyle::textOverflowEllipsis>, false},
     {"text-transform",
      [](std::string_view v, CascadeContext& c) {
        static constexpr std::pair<std::string_view, TextTransform> kTransforms[] = {
@@ -586,8 +610,14 @@ constexpr Property kProperties[] = {
     {"border-left-color", ApplyBorderColor<3>, CopySide<3, &ComputedStyle::borderColor>, false},
     {"border-spacing",
      [](std::string_view v, CascadeContext& c) {
+       // One spacing serves both directions: the horizontal one.
        auto parts = Parts(v);
-       return !parts.empty() && ReadPx(parts[0], c, 0, &c.style.borderSpacing);
+       int horizontal, vertical;
+       if (parts.empty() || parts.size() > 2 || !ReadPx(parts[0], c, 0, &horizontal) ||
+           !ReadPx(parts.back(), c, 0, &vertical))
+         return false;
+       c.style.borderSpacing = horizontal;
+       return true;
      },
      CopyMembers<&ComputedStyle::borderSpacing>, true},
     {"border-collapse",
@@ -598,8 +628,18 @@ constexpr Property kProperties[] = {
      CopyMembers<&ComputedStyle::borderCollapse>, true},
     {"border-radius",
      [](std::string_view v, CascadeContext& c) {
+       // Every corner takes the first radius; a percentage is of the box's smaller side.
        auto parts = Parts(v);
-       return !parts.empty() && ReadPx(parts[0], c, 0, &c.style.borderRadius);
+       Length length;
+       if (parts.empty() || !std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
+             return part == "/" || ReadLength(part, c, kPercent, &length);
+           }))
+         return false;
+       if (ReadLength(parts[0], c, kPercent, &length) && length.IsPercent())
+         c.style.borderRadius = -int(std::lround(std::clamp(double(length.value), 0.0, 100.0)));
+       else if (!ReadPx(parts[0], c, 0, &c.style.borderRadius))
+         c.style.borderRadius = 0;
+       return true;
      },
      CopyMembers<&ComputedStyle::borderRadius>, false},
     {"width", [](std::string_view v, CascadeContext& c) { return ApplySizeLength(v, c, &c.style.width, kPercent | kAuto); },
@@ -656,16 +696,16 @@ bool IsFontProperty(std::string_view property) {
          property == "font-style" || property == "line-height";
 }
 
-void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context) {
+bool ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context) {
   if (property == "content") {
     // Kept as written: the generated box reads it with ParseContent (attr() needs the element).
     std::string_view t = TrimAscii(value);
     context.style.hasContent = !EqualsIgnoringAsciiCase(t, "none") && !EqualsIgnoringAsciiCase(t, "normal");
     context.style.content.assign(context.style.hasContent ? t : std::string_view());
-    return;
+    return true;
   }
   const Property* found = FindProperty(property);
-  if (!found) return;
+  if (!found) return false;
   std::string_view t = TrimAscii(value);
   static const ComputedStyle kInitial;
   if (EqualsIgnoringAsciiCase(t, "inherit") || (found->inherited && EqualsIgnoringAsciiCase(t, "unset"))) {
@@ -674,8 +714,9 @@ void ApplyProperty(std::string_view property, std::string_view value, CascadeCon
              EqualsIgnoringAsciiCase(t, "revert")) {
     found->copy(kInitial, context.style);
   } else {
-    found->apply(t, context);
+    return found->apply(t, context);
   }
+  return true;
 }
 
 void FinishFont(CascadeContext& context) {

@@ -1,5 +1,6 @@
 // The properties the cascade knows: how each one's value is read into a
-// computed style. Private to the core's style computation (style.cpp).
+// computed style. Private to the core's style computation (style.cpp, and
+// css.cpp for @supports).
 #pragma once
 
 #include <string_view>
@@ -23,8 +24,13 @@ struct CascadeContext {
 };
 
 // Applies one declaration. Unknown properties and invalid values are
-// ignored, as CSS says; `inherit`, `initial` and `unset` work for every property.
-void ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context);
+// ignored, as CSS says (the answer is false); `inherit`, `initial` and
+// `unset` work for every property.
+bool ApplyProperty(std::string_view property, std::string_view value, CascadeContext& context);
+
+// Whether the engine takes the declaration (for @supports): a property it
+// knows with a value it reads, a custom property, or a value with var().
+bool IsSupportedDeclaration(std::string_view property, std::string_view value);
 
 // Whether the property is one that must be applied before the others
 // (font-size and font-family decide what em and monospace mean; the font

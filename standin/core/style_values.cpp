@@ -265,16 +265,103 @@ bool ReadBorder(std::string_view value, CascadeContext& context, int* width, Bor
   *width = 3;
   *style = BorderStyle::None;
   *colorSet = false;
+  bool styleSet = false, widthSet = false;
   for (std::string_view part : Parts(value)) {
-    if (Keyword(part, kBorderStyles, style)) continue;
-    if (ReadBorderWidth(part, context, width)) continue;
-    if (ReadColor(part, context, color)) {
+    if (!styleSet && Keyword(part, kBorderStyles, style)) {
+      styleSet = true;
+    } else if (!widthSet && ReadBorderWidth(part, context, width)) {
+      widthSet = true;
+    } else if (!*colorSet && ReadColor(part, context, color)) {
       *colorSet = true;
-      continue;
+    } else {
+      return false;  // unknown, or given twice
     }
-    return false;
   }
   return true;
+}
+
+namespace {
+
+// The image functions a background layer may hold (prefixed forms too).
+bool IsImageFunction(std::string_view part) {
+  size_t open = part.find('(');
+  if (open == std::string_view::npos || part.back() != ')') return false;
+  std::string name = AsciiLower(part.substr(0, open));
+  for (std::string_view prefix : {"-webkit-", "-moz-", "-o-", "-ms-"})
+    if (name.starts_with(prefix)) name.erase(0, prefix.size());
+  return name == "url" || name.ends_with("gradient") || name == "image-set" || name == "image" ||
+         name == "cross-fade" || name == "element";
+}
+
+// The mean of a gradient's colour stops, false when it names none.
+bool GradientColor(std::string_view part, const CascadeContext& context, Color* out) {
+  size_t open = part.find('(');
+  if (AsciiLower(part.substr(0, open)).find("gradient") == std::string::npos) return false;
+  int sum[4] = {0, 0, 0, 0}, stops = 0;
+  for (std::string_view argument : css::SplitAtDepth0(part.substr(open + 1, part.size() - open - 2), ',')) {
+    for (std::string_view piece : Parts(argument)) {
+      Color color;
+      if (!ReadColor(piece, context, &color)) continue;
+      sum[0] += color.r, sum[1] += color.g, sum[2] += color.b, sum[3] += color.a;
+      ++stops;
+      break;
+    }
+  }
+  if (stops == 0) return false;
+  *out = Color{uint8_t(sum[0] / stops), uint8_t(sum[1] / stops), uint8_t(sum[2] / stops), uint8_t(sum[3] / stops)};
+  return true;
+}
+
+}  // namespace
+
+bool ReadBackground(std::string_view value, const CascadeContext& context, Color* out) {
+  static constexpr std::string_view kKeywords[] = {
+      "none", "repeat", "repeat-x", "repeat-y", "no-repeat", "space", "round", "scroll", "fixed", "local",
+      "border-box", "padding-box", "content-box", "text", "left", "right", "top", "bottom", "center",
+      "cover", "contain"};
+  const auto layers = css::SplitAtDepth0(value, ',');
+  Color color{0, 0, 0, 0}, gradient;
+  bool colorSet = false, gradientSet = false;
+  for (size_t layer = 0; layer < layers.size(); ++layer) {
+    const bool last = layer + 1 == layers.size();
+    const auto parts = Parts(layers[layer]);
+    if (parts.empty()) return false;
+    bool image = false;
+    for (std::string_view part : parts) {
+      Length length;
+      if (part == "/" || ReadLength(part, context, kPercent | kNegative | kAuto, &length) ||
+          std::any_of(std::begin(kKeywords), std::end(kKeywords),
+                      [&](std::string_view keyword) { return EqualsIgnoringAsciiCase(part, keyword); }))
+        continue;
+      if (!image && IsImageFunction(part)) {
+        image = true;
+        if (last) gradientSet = GradientColor(part, context, &gradient);
+      } else if (last && !colorSet && ReadColor(part, context, &color)) {
+        colorSet = true;
+      } else {
+        return false;
+      }
+    }
+  }
+  *out = colorSet ? color : gradientSet ? gradient : Color{0, 0, 0, 0};
+  return true;
+}
+
+bool IsSupportedDeclaration(std::string_view property, std::string_view value) {
+  std::string name = AsciiLower(TrimAscii(property));
+  if (name.starts_with("--") || AsciiLower(value).find("var(") != std::string::npos) return true;
+  // Values read but laid out as something plainer are not supported: a
+  // page's fallback for them stays.
+  static constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
+      {"display", "flex"}, {"display", "inline-flex"}, {"display", "grid"}, {"display", "inline-grid"},
+      {"display", "contents"}, {"position", "sticky"}, {"position", "-webkit-sticky"}};
+  for (const auto& [standInProperty, standInValue] : kStandIns)
+    if (name == standInProperty && EqualsIgnoringAsciiCase(TrimAscii(value), standInValue)) return false;
+  const ComputedStyle parent;
+  ComputedStyle style;
+  const MediaContext media;
+  CascadeContext context{parent, style, media};
+  return ApplyProperty(name, value, context);
 }
 
 }  // namespace standin

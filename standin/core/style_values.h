@@ -54,6 +54,11 @@ bool ReadBorderWidth(std::string_view text, const CascadeContext& context, int* 
 bool ReadBorder(std::string_view value, CascadeContext& context, int* width, BorderStyle* style, Color* color,
                 bool* colorSet);
 
+// The background shorthand, checked part by part (an unknown part makes it
+// invalid). Only its colour is drawn: the last layer's, else, for a
+// gradient, the mean of its colour stops; transparent otherwise.
+bool ReadBackground(std::string_view value, const CascadeContext& context, Color* out);
+
 // A keyword of the table (ASCII case ignored).
 template <class T, size_t N>
 bool Keyword(std::string_view text, const std::pair<std::string_view, T> (&table)[N], T* out) {

@@ -296,8 +296,18 @@ void LayoutBuilder::ColumnWidths(const std::vector<std::vector<TableCell>>& grid
   for (int k = 0; k < columns; ++k) (*maximum)[size_t(k)] = std::max((*maximum)[size_t(k)], (*minimum)[size_t(k)]);
 }
 
-int LayoutBuilder::BorderSpacing(const ComputedStyle& style) const {
-  return style.borderCollapse ? 0 : std::clamp(style.borderSpacing, 0, 1000);
+LayoutBuilder::TableSpacing LayoutBuilder::Spacing(const ComputedStyle& table,
+                                                  const std::vector<std::vector<TableCell>>& grid) const {
+  if (!table.borderCollapse) {
+    const int spacing = std::clamp(table.borderSpacing, 0, 1000);
+    return TableSpacing{spacing, spacing};
+  }
+  int shared = 0;
+  for (const auto& row : grid)
+    for (const TableCell& cell : row)
+      for (int width : styles_.Of(cell.node).borderWidth) shared = std::max(shared, std::min(width, 1000));
+  const int tableBorder = *std::min_element(std::begin(table.borderWidth), std::end(table.borderWidth));
+  return TableSpacing{-std::min(shared, tableBorder), -shared};
 }
 
 void LayoutBuilder::TableWidths(const Node& table, int depth, int* minWidth, int* maxWidth) {
@@ -307,28 +317,30 @@ void LayoutBuilder::TableWidths(const Node& table, int depth, int* minWidth, int
   TableGrid(table, &rows, &grid, &columns);
   std::vector<int> minimum, maximum;
   ColumnWidths(grid, columns, depth, &minimum, &maximum);
-  const int spacing = BorderSpacing(styles_.Of(&table)) * (columns + 1);
-  *minWidth = spacing;
-  *maxWidth = spacing;
+  const TableSpacing spacing = Spacing(styles_.Of(&table), grid);
+  const int fixed = 2 * spacing.edge + spacing.gap * (columns - 1);
+  *minWidth = std::max(0, fixed);
+  *maxWidth = std::max(0, fixed);
   for (int k = 0; k < columns; ++k) {
     *minWidth += minimum[size_t(k)];
     *maxWidth += maximum[size_t(k)];
   }
 }
 
-// Lays out a table's caption and rows at (x, y) in its box's content width;
-// returns the height, and the width it took in outWidth.
+// Lays out a table's caption and rows at (x, y) in its box's content width,
+// the rows stretched to targetHeight when it is more than they need (-1:
+// none); returns the height, and the width it took in outWidth.
 int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyle& style, const InlineState& state,
-                               int x, int y, int width, int depth, int* outWidth) {
+                               int x, int y, int width, int targetHeight, int depth, int* outWidth) {
   std::vector<const Node*> rows;
   std::vector<std::vector<TableCell>> grid;
   int columns = 0;
   TableGrid(table, &rows, &grid, &columns);
   std::vector<int> minimum, maximum;
   ColumnWidths(grid, columns, depth, &minimum, &maximum);
-  const int spacing = BorderSpacing(style);
+  const TableSpacing spacing = Spacing(style, grid);
   const int horizontal = HorizontalExtras(style, false);
-  const int64_t fixed = int64_t(spacing) * (columns + 1);
+  const int64_t fixed = 2 * int64_t(spacing.edge) + int64_t(spacing.gap) * (columns - 1);
   int64_t minSum = 0, maxSum = 0;
   for (int k = 0; k < columns; ++k) {
     minSum += minimum[size_t(k)];
@@ -342,7 +354,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
   } else {
     tableWidth = std::min<int64_t>(width, maxSum + fixed);
   }
-  tableWidth = std::max(tableWidth, minSum + fixed);
+  tableWidth = std::max<int64_t>({tableWidth, minSum + fixed, 0});
   const int64_t inner = std::max<int64_t>(0, tableWidth - fixed);
   std::vector<int> columnWidths(size_t(columns), 0);
   if (columns > 0) {
@@ -377,7 +389,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       Resolve(captionFlow);
       rowY = captionFlow.y;
     }
-  rowY += spacing;
+  rowY += spacing.edge;
   struct Placed {
     size_t block;
     Marks content, contentEnd;  // what the cell's content added
@@ -386,8 +398,16 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     VerticalAlign align;
   };
   std::vector<Placed> placed;
+  // Each row as laid out, for a table taller than its rows.
+  struct PlacedRow {
+    size_t block;
+    Marks start, end;
+    std::vector<Placed> cells;
+  };
+  std::vector<PlacedRow> placedRows;
   for (size_t r = 0; r < grid.size() && !stopped_; ++r) {
     const ComputedStyle& rowStyle = styles_.Of(rows[r]);
+    const Marks rowStart = Mark();
     size_t rowIndex = result_.blocks.size();
     LayoutBlock rowBlock;
     rowBlock.node = rows[r];
@@ -398,11 +418,11 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
     result_.blocks.push_back(rowBlock);
     int rowHeight = SpecifiedRowHeight(rowStyle);
     placed.clear();
-    int cellX = x + spacing;
+    int cellX = x + spacing.edge;
     int column = 0;
     for (const TableCell& cell : grid[r]) {
-      for (; column < cell.column; ++column) cellX += columnWidths[size_t(column)] + spacing;
-      int cellWidth = spacing * (cell.span - 1);
+      for (; column < cell.column; ++column) cellX += columnWidths[size_t(column)] + spacing.gap;
+      int cellWidth = spacing.gap * (cell.span - 1);
       for (int k = cell.column; k < cell.column + cell.span && k < columns; ++k) cellWidth += columnWidths[size_t(k)];
       const ComputedStyle& cellStyle = styles_.Of(cell.node);
       Placed entry;
@@ -452,7 +472,7 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
         specified += border[0] + border[2] + padding[0] + padding[2];
       rowHeight = std::max({rowHeight, height, specified});
       placed.push_back(entry);
-      cellX += cellWidth + spacing;
+      cellX += cellWidth + spacing.gap;
       column = cell.column + cell.span;
     }
     // Cells are as high as their row; their content sits by vertical-align.
@@ -466,11 +486,35 @@ int LayoutBuilder::LayoutTable(Flow& flow, const Node& table, const ComputedStyl
       result_.blocks[entry.block].rect.height = rowHeight;
     }
     result_.blocks[rowIndex].rect.height = rowHeight;
-    rowY += rowHeight + spacing;
+    rowY += rowHeight + (r + 1 < grid.size() ? spacing.gap : spacing.edge);
+    placedRows.push_back(PlacedRow{rowIndex, rowStart, Mark(), placed});
   }
   *outWidth = int(tableWidth);
   int height = rowY - y;
   if (columns == 0 && grid.empty()) height = 0;
+  if (height < targetHeight && !placedRows.empty()) {
+    // A table taller than its rows: the rows share the room left, each by its height.
+    const int extra = targetHeight - height;
+    int64_t total = 0;
+    for (const PlacedRow& row : placedRows) total += result_.blocks[row.block].rect.height;
+    int moved = 0;
+    for (size_t r = 0; r < placedRows.size(); ++r) {
+      const PlacedRow& row = placedRows[r];
+      const int rowHeight = result_.blocks[row.block].rect.height;
+      const int share = r + 1 == placedRows.size() ? extra - moved
+                        : total > 0 ? int(int64_t(extra) * rowHeight / total)
+                                    : extra / int(placedRows.size());
+      if (moved > 0) ShiftBetween(row.start, row.end, 0, moved);
+      result_.blocks[row.block].rect.height += share;
+      for (const Placed& cell : row.cells) {
+        result_.blocks[cell.block].rect.height += share;
+        const int dy = cell.align == VerticalAlign::Bottom ? share : cell.align == VerticalAlign::Middle ? share / 2 : 0;
+        if (dy > 0) ShiftBetween(cell.content, cell.contentEnd, 0, dy);
+      }
+      moved += share;
+    }
+    height = targetHeight;
+  }
   return height;
 }
 

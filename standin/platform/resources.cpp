@@ -30,6 +30,8 @@ struct Resources::Sheet {
   std::string url;
   int depth = 0;
   bool done = false;
+  bool ok = false;
+  std::vector<std::function<void(bool)>> waiting;  // WhenSheetSettled's, until it is in
   StyleSheet sheet;
   std::vector<int> imports;  // sheet indices for sheet.imports (-1: not loaded)
 };
@@ -154,10 +156,18 @@ void Resources::SheetArrived(int index, bool ok, const std::string& body, const 
                                                             : -1);
   }
   sheet.done = true;
+  sheet.ok = ok;
   --pending_;
   --pendingSheets_;
   host_.ResourcesChanged(true);
-  if (!host_.Gone()) Finished();
+  std::vector<std::function<void(bool)>> waiting;
+  waiting.swap(sheets_[size_t(index)]->waiting);
+  const unsigned generation = generation_;
+  for (auto& done : waiting) {
+    if (host_.Gone() || generation != generation_) return;
+    done(ok);
+  }
+  if (!host_.Gone() && generation == generation_) Finished();
 }
 
 void Resources::ImageArrived(const std::string& url, bool ok, const std::string& body) {
@@ -243,6 +253,26 @@ ImageInfo Resources::Find(const Node& element) {
     info.handle = reinterpret_cast<uintptr_t>(&image.decoded);
   }
   return info;
+}
+
+void Resources::WhenSheetSettled(const Node& link, std::function<void(bool)> done) {
+  auto found = linked_.find(&link);
+  const std::string* href = link.Attribute("href");
+  if (href && (found == linked_.end() || found->second.href != *href))
+    found = linked_.insert_or_assign(&link, Linked{*href, RequestSheet(Resolve(base_, *href), 0)}).first;
+  bool ok = false;
+  if (found != linked_.end()) {
+    Sheet& sheet = *sheets_[size_t(found->second.sheet)];
+    if (!sheet.done) {
+      sheet.waiting.push_back(std::move(done));
+      return;
+    }
+    ok = sheet.ok;
+  }
+  const unsigned generation = generation_;
+  host_.Post([this, generation, ok, done = std::move(done)] {
+    if (generation == generation_) done(ok);
+  });
 }
 
 void Resources::WhenImageSettled(const Node& element, std::function<void(bool)> done) {

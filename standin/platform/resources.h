@@ -79,6 +79,8 @@ class Resources : public ImageSource {
   // yet; from the message loop, posted when it is in already. A new
   // document drops it.
   void WhenImageSettled(const Node& image, std::function<void(bool ok)> done);
+  // The same for the sheet a <link> names (asked for now if it was not yet).
+  void WhenSheetSettled(const Node& link, std::function<void(bool ok)> done);
 
  private:
   struct Sheet;

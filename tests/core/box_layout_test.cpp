@@ -257,6 +257,15 @@ TEST(BoxLayout, LineHeightAndVerticalAlign) {
   Laid sub(std::string(kStandards) + "x<sub>2</sub><sup>3</sup>");
   EXPECT_EQ(sub.Text("2")->baseline - sub.Text("x")->baseline, 4);   // 16 / 5 + 1 down
   EXPECT_EQ(sub.Text("x")->baseline - sub.Text("3")->baseline, 6);   // 16 / 3 + 1 up
+  // Text in boxes aligned top, bottom and middle, in a 40px line whose baseline is at 22.
+  Laid aligned(std::string(kStandards) +
+               "<div style='line-height:40px'>x<span style='line-height:20px'><span style='vertical-align:top'>t"
+               "</span><span style='vertical-align:bottom'>b</span><span style='vertical-align:middle'>m</span>"
+               "</span></div>");
+  EXPECT_EQ(aligned.Text("x")->baseline, 22);
+  EXPECT_EQ(aligned.Text("t")->baseline, 12);  // its box's top at the line's
+  EXPECT_EQ(aligned.Text("b")->baseline, 32);  // its box's bottom at the line's
+  EXPECT_EQ(aligned.Text("m")->baseline, 20);  // its box's middle half an x-height above the baseline
 }
 
 TEST(BoxLayout, TextProperties) {
@@ -296,6 +305,9 @@ TEST(BoxLayout, ListMarkerKinds) {
       {"<ol style='list-style-type:decimal-leading-zero'><li>x</ol>", {"01. "}},
       {"<ol><li>x<li value=7>y<li>z</ol>", {"1. ", "7. ", "8. "}},
       {"<ul style='list-style:none'><li>x</ul>", {}},
+      // An item that clips hides a marker outside it; one inside stays.
+      {"<ol><li style='overflow:hidden'>x<li>y</ol>", {"2. "}},
+      {"<ol style='list-style-position:inside'><li style='overflow:hidden'>x</ol>", {"1. "}},
   };
   for (const Case& c : cases) {
     Laid page(std::string(kStandards) + c.html);
@@ -399,6 +411,16 @@ TEST(BoxLayout, TablesAlignAndSpaceTheirCells) {
        {100, 0, 200, 20}},
       {"<table cellspacing=0 cellpadding=0 style='width:100px'><tr><td id=a>aaaa aaaa</td><td>b</td></tr></table>",
        "a", {0, 0, 90, 20}},  // the room left over shared by the columns' widest
+      // Collapsed borders: neighbouring cells share one line, and the outer
+      // cells the table's.
+      {"<style>td { border: 2px solid; padding: 0 }</style><table style='border-collapse:collapse'><tr><td>x</td>"
+       "<td id=a>y</td></tr><tr><td>z</td></tr></table>", "a", {10, 0, 12, 24}},
+      {"<style>td { border: 2px solid; padding: 0 }</style><table id=a style='border-collapse:collapse'><tr><td>x</td>"
+       "<td>y</td></tr><tr><td>z</td></tr></table>", "a", {0, 0, 22, 46}},
+      {"<style>td { border: 1px solid; padding: 0 }</style><table id=a style='border-collapse:collapse; border: 1px solid'>"
+       "<tr><td>x</td><td>y</td></tr></table>", "a", {0, 0, 19, 22}},
+      {"<style>td { border: 1px solid; padding: 0 }</style><table style='border-collapse:collapse; border: 1px solid'>"
+       "<tr><td>x</td><td id=a>y</td></tr></table>", "a", {9, 0, 10, 22}},
   };
   CheckBoxes(cases, std::size(cases));
   // Content sits in the middle of a taller cell by default, at the top when asked.
@@ -408,6 +430,14 @@ TEST(BoxLayout, TablesAlignAndSpaceTheirCells) {
   EXPECT_EQ(page.TextRect("mid").y, 20);
   EXPECT_EQ(page.TextRect("top").y, 0);
   EXPECT_EQ(page.TextRect("bot").y, 40);
+  // A table taller than its rows: they share the room, their content in the middle.
+  Laid tall(std::string(kStandards) +
+            "<table cellspacing=0 cellpadding=0 style='height:100px'><tr><td id=a>x</td></tr>"
+            "<tr><td id=b style='height:40px'>y</td></tr></table>");
+  EXPECT_EQ(tall.Box("a"), (Rect{0, 0, 8, 33}));
+  EXPECT_EQ(tall.Box("b"), (Rect{0, 33, 8, 67}));
+  EXPECT_EQ(tall.TextRect("x").y, 6);
+  EXPECT_EQ(tall.TextRect("y").y, 56);
 }
 
 // Quirks mode: a line of images alone has no room for descenders, UA
@@ -422,6 +452,50 @@ TEST(BoxLayout, QuirksModeLayout) {
   Laid standards(std::string("<!DOCTYPE html>") + html);
   EXPECT_EQ(standards.Box("a").height, 28);  // the strut's descent below the image
   EXPECT_EQ(standards.Box("b").height, 52);
+  // Limited quirks (an XHTML transitional doctype): the image's line only.
+  Laid limited(std::string("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">") + html);
+  EXPECT_EQ(limited.Box("a").height, 20);
+  EXPECT_EQ(limited.Box("b").height, 52);
+  // A percentage height inside boxes of auto height: of the viewport, less
+  // body's margins, in quirks mode only.
+  const char* percent = "<body><div><div id=d style='height:50%'>x</div></div><table id=t height='100%'><tr><td>x";
+  Laid quirksPage(percent, 400, 300);
+  EXPECT_EQ(quirksPage.Box("d").height, 142);
+  EXPECT_EQ(quirksPage.Box("t").height, 284);
+  Laid standardsPage(std::string("<!DOCTYPE html>") + percent, 400, 300);
+  EXPECT_EQ(standardsPage.Box("d").height, 20);
+}
+
+// A box that clips and asks for an ellipsis ends each line that does not
+// fit in "…" (8px here), drawn in place of what it covers; the text itself
+// stays whole.
+TEST(BoxLayout, TextOverflowEllipsis) {
+  struct Case {
+    const char* text;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop", "abcdefghijk\u2026"},  // 100px: 11 characters and the ellipsis
+      {"aaaa bbbb cccc dddd", "aaaa bbbb c\u2026"},  // crossing between words
+      {"aaaa bbbbbb", "aaaa bbbbbb"},             // fits: no ellipsis
+      {"\u7269\u7406\u7269\u7406\u7269\u7406\u7269", "\u7269\u7406\u7269\u7406\u7269\u2026"},  // 16px each
+  };
+  for (const Case& c : cases) {
+    Laid page(std::string(kStandards) +
+              "<div style='width:100px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis'>" + c.text +
+              "</div>");
+    DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
+    std::string drawn;
+    for (const auto& item : list.items)
+      if (item.kind == DisplayItem::Kind::Text && item.rect.x < 100) drawn += item.text;
+    EXPECT_EQ(drawn, c.drawn) << c.text;
+    std::string kept, whole = c.text;
+    for (const auto& fragment : page.layout.fragments) kept += fragment.text;
+    std::erase(kept, ' ');
+    std::erase(whole, ' ');
+    EXPECT_EQ(kept, whole);
+  }
 }
 
 TEST(BoxLayout, DisplayListOfBordersBulletsAndClips) {
@@ -490,7 +564,9 @@ TEST(BoxLayout, RoundedCorners) {
   Laid page(std::string(kStandards) +
             "<div style='background:#cde;border-radius:10px;height:40px'></div>"
             "<div style='border:2px solid #369;border-radius:8px;height:30px'></div>"
-            "<div style='border:2px solid #369;border-left-color:red;border-radius:8px;height:30px'></div>");
+            "<div style='border:2px solid #369;border-left-color:red;border-radius:8px;height:30px'></div>"
+            "<div style='background:#cde;border-radius:50%;width:40px;height:60px'></div>"
+            "<div style='background:#cde;border-radius:10%;width:40px;height:60px'></div>");
   DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
   std::vector<int> fillRadii, ringRadii;
   int straightEdges = 0;
@@ -499,7 +575,7 @@ TEST(BoxLayout, RoundedCorners) {
     if (item.kind == DisplayItem::Kind::Border && item.side == 4) ringRadii.push_back(item.radius);
     if (item.kind == DisplayItem::Kind::Border && item.side < 4) ++straightEdges;
   }
-  EXPECT_EQ(fillRadii, (std::vector<int>{10}));
+  EXPECT_EQ(fillRadii, (std::vector<int>{10, 20, 4}));  // percentages of the smaller side
   EXPECT_EQ(ringRadii, (std::vector<int>{8}));
   EXPECT_EQ(straightEdges, 4);  // sides that differ are drawn straight
 }

@@ -88,7 +88,10 @@ TEST(Css, SelectorParsing) {
       {".a\\:b", true, 100},     {"input[type=text]:focus", true, 201},
       {"", false, 0},            {"> a", false, 0},       {"a >", false, 0},
       {"a..b", false, 0},        {"#", false, 0},         {"div#a.b span", true, 10102},
-      {"a:unknown", false, 0},   {"p::first-line", false, 0}, {"a::before span", false, 0},
+      {"a:unknown", false, 0},   {"p::no-such-part", false, 0}, {"a::before span", false, 0},
+      {"p::first-line", true, 2}, {"p:first-letter", true, 2}, {"input::placeholder", true, 2},
+      {"::selection", true, 1},  {"li::marker", true, 2},   {"p::selection::marker", false, 0},
+      {":lang()", false, 0},     {"a:lang(zh)", true, 101},
       {"li:nth-child(x)", false, 0}, {"[x=1]", false, 0},    {"svg|a", false, 0},
       {"a + ", false, 0},        {":not()", false, 0},
   };
@@ -158,6 +161,14 @@ TEST(Css, StyleSheetRecovery) {
   EXPECT_EQ(sheet.rules[3].selectors[0].compounds[0].tag, "div");
   EXPECT_EQ(sheet.rules[4].selectors[0].compounds[0].tag, "span");
   EXPECT_TRUE(sheet.imports.empty());  // @import after a rule does not count
+  // A pseudo-element not drawn here styles nothing, and leaves its list's other selectors be.
+  auto doc = ParseHtml("<!DOCTYPE html><input id=i><p id=p>x</p>");
+  StyleSheet lists = ParseStyleSheet("input::placeholder, #p { color: red } p::first-line, input { color: blue }");
+  StyleInputs inputs;
+  inputs.authorSheets = {&lists};
+  StyleMap styles = ComputeStyles(*doc, inputs);
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "p")).color, (Color{255, 0, 0, 255}));
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "i")).color, (Color{0, 0, 255, 255}));
 }
 
 TEST(Style, CascadeOrderAndImportance) {
@@ -286,7 +297,9 @@ TEST(Css, MatchingOfEverySelectorKind) {
       "<a id=link href='http://x.org/a.png' title='big cat'>l</a><a id=anchor name=n>n</a>"
       "<ul id=list><li id=l1>1</li><li id=l2 class='odd item'>2</li><li id=l3>3</li><li id=l4>4</li></ul>"
       "<p id=p1>p</p><span id=s1></span><p id=p2 data-k=VALUE>q</p>"
-      "<input id=box type=checkbox checked><input id=off disabled><div id=empty></div></div>");
+      "<input id=box type=checkbox checked><input id=off disabled><div id=empty></div>"
+      "<input id=text placeholder=hint required><input id=filled placeholder=hint value=v readonly>"
+      "<textarea id=area placeholder=hint></textarea><b id=fr lang=fr-CA>f</b></div>");
   struct Case {
     const char* selector;
     const char* id;
@@ -316,6 +329,16 @@ TEST(Css, MatchingOfEverySelectorKind) {
       {"input:enabled", "box", true},     {"div:empty", "empty", true},
       {"div:empty", "root", false},       {":root", "root", false},
       {"html:root", "root", false},       {"a::before", "link", true},
+      {"input:required", "text", true},   {"input:required", "box", false},
+      {"input:optional", "box", true},    {"p:optional", "p1", false},
+      {":read-write", "text", true},      {":read-write", "filled", false},
+      {":read-write", "box", false},      {"textarea:read-write", "area", true},
+      {":read-only", "p1", true},         {":read-only", "off", true},
+      {":placeholder-shown", "text", true}, {":placeholder-shown", "filled", false},
+      {":placeholder-shown", "area", true}, {"p:lang(en)", "p1", true},
+      {"p:lang(fr)", "p1", false},        {"b:lang(fr, de)", "fr", true},
+      {":lang(en-US)", "root", true},     {":lang(\"en\")", "link", true},
+      {"div:defined", "root", true},      {"p:target", "p1", false},
   };
   for (const Case& c : cases) {
     std::vector<Selector> list;
@@ -379,6 +402,14 @@ TEST(Css, MediaQueries) {
       {"screen, print", 800, 600, true},
       {"(min-width: 768px)", 800, 600, true},
       {"(min-width: 768px)", 700, 600, false},
+      {"only screen and (max-device-width: 480px)", 800, 600, false},
+      {"(min-device-width: 768px)", 800, 600, true},
+      {"(-webkit-min-device-pixel-ratio: 2), (min-resolution: 192dpi)", 800, 600, false},
+      {"(min-resolution: 1dppx)", 800, 600, true},
+      {"(-webkit-device-pixel-ratio: 1)", 800, 600, true},
+      {"(prefers-reduced-motion: no-preference)", 800, 600, true},
+      {"(prefers-reduced-motion: reduce)", 800, 600, false},
+      {"(forced-colors: active)", 800, 600, false},
       {"screen and (max-width: 600px)", 600, 600, true},
       {"screen and (max-width: 600px)", 601, 600, false},
       {"(min-width: 40em)", 640, 480, true},
@@ -410,6 +441,44 @@ TEST(Css, ImportsComeFirstAndOnlyBeforeRules) {
   EXPECT_EQ(sheet.imports[1].url, "print.css");
   EXPECT_FALSE(MediaMatches(sheet.imports[1].media, MediaContext{}));
   EXPECT_EQ(sheet.rules.size(), 1u);
+}
+
+// @supports applies its rules when the engine takes what it names; @layer
+// blocks' rules count as the sheet's own; the rules around either stand.
+TEST(Css, SupportsAndLayerBlocks) {
+  struct Case {
+    const char* prelude;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"@supports (display: flex)", false},  // laid out as a block: the fallback stays
+      {"@supports (position: sticky)", false},
+      {"@supports not (display: grid)", true},
+      {"@supports (display:inline-block)", true},
+      {"@supports (display: no-such-display)", false},
+      {"@supports (no-such-property: 1px)", false},
+      {"@supports not (no-such-property: 1px)", true},
+      {"@supports (color: red) and (width: 1px)", true},
+      {"@supports (color: red) and (width: red)", false},
+      {"@supports (width: red) or (color: red)", true},
+      {"@supports (color: red) and (width: 1px) or (top: 0)", false},  // and with or needs parentheses
+      {"@supports ((width: red) or (color: red)) and (top: 0)", true},
+      {"@supports (--brand: #123)", true},
+      {"@supports (color: var(--x))", true},
+      {"@supports selector(a > b)", true},
+      {"@supports selector(:no-such-class)", false},
+      {"@supports font-tech(color-COLRv1)", false},
+      {"@supports junk", false},
+      {"@layer base", true},
+      {"@layer", true},
+  };
+  for (const Case& c : cases) {
+    auto sheet = ParseStyleSheet(std::string("a { color: blue } ") + c.prelude + " { p { color: red } } b { color: blue }");
+    ASSERT_EQ(sheet.rules.size(), c.applies ? 3u : 2u) << c.prelude;
+    EXPECT_EQ(sheet.rules[c.applies ? 2 : 1].selectors[0].compounds[0].tag, "b") << c.prelude;
+  }
+  // A layer statement may come before @import.
+  EXPECT_EQ(ParseStyleSheet("@layer base, theme; @import url(a.css); p { color: red }").imports.size(), 1u);
 }
 
 TEST(Css, ColorsOfEveryForm) {
@@ -522,6 +591,93 @@ TEST(Style, PropertyFamilies) {
   }
 }
 
+// A value the engine cannot read drops that declaration alone: the one
+// before it stands (the fallback pages write for older browsers). A value
+// it reads but does not draw replaces it.
+TEST(Style, AnInvalidValueLeavesTheOneBefore) {
+  constexpr Color kRed{255, 0, 0, 255}, kNone{0, 0, 0, 0};
+  struct Case {
+    const char* style;
+    std::function<bool(const ComputedStyle&)> holds;
+  };
+  const Case cases[] = {
+      {"background: red; background: notacolor", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) zzz", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: #0f0, url(a.png)", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) 0 0\\9", [&](const ComputedStyle& s) { return s.background == kRed; }},
+      {"background: red; background: url(a.png) no-repeat 0 0 / cover fixed", [&](const ComputedStyle& s) {
+         return s.background == kNone;
+       }},
+      {"background: url(a.png) center, #0f0 padding-box", [](const ComputedStyle& s) {
+         return s.background == Color{0, 255, 0, 255};
+       }},
+      {"background: red; background: -webkit-linear-gradient(top, #000 0%, #fff 100%)", [](const ComputedStyle& s) {
+         return s.background == Color{127, 127, 127, 255};
+       }},
+      {"background: red; background: linear-gradient(to right, rgba(0,0,0,0), #00f) #0f0", [](const ComputedStyle& s) {
+         return s.background == Color{0, 255, 0, 255};
+       }},
+      {"border: 2px solid red; border: red red", [&](const ComputedStyle& s) {
+         return s.borderWidth[0] == 2 && s.borderColor[0] == kRed;
+       }},
+      {"border: 2px solid red; border: 1px 3px solid", [](const ComputedStyle& s) { return s.borderWidth[1] == 2; }},
+      {"border-radius: 4px; border-radius: 1px zzz", [](const ComputedStyle& s) { return s.borderRadius == 4; }},
+      {"border-radius: 4px; border-radius: 50%", [](const ComputedStyle& s) { return s.borderRadius == -50; }},
+      {"border-radius: 4px; border-radius: 6px 2px / 3px", [](const ComputedStyle& s) { return s.borderRadius == 6; }},
+      {"text-indent: 5px; text-indent: 1px zzz", [](const ComputedStyle& s) { return s.textIndent == Length::Px(5); }},
+      {"text-indent: 5px; text-indent: 2px hanging", [](const ComputedStyle& s) { return s.textIndent == Length::Px(2); }},
+      {"border-spacing: 3px; border-spacing: 1px zzz", [](const ComputedStyle& s) { return s.borderSpacing == 3; }},
+      {"border-spacing: 3px; border-spacing: 1px 4px", [](const ComputedStyle& s) { return s.borderSpacing == 1; }},
+      {"width: 50px; width: -webkit-box", [](const ComputedStyle& s) { return s.width == Length::Px(50); }},
+      {"display: block; display: -webkit-box", [](const ComputedStyle& s) { return s.display == Display::Block; }},
+      {"font-family: serif; font-family: foo(1)", [](const ComputedStyle& s) { return FontFamilyList(s.fontFamily) == "serif"; }},
+      {"font-family: serif; font-family: 12px Arial", [](const ComputedStyle& s) { return FontFamilyList(s.fontFamily) == "serif"; }},
+      {"font-family: serif; font-family: \"Open Sans\", Segoe UI, -apple-system", [](const ComputedStyle& s) {
+         return FontFamilyList(s.fontFamily) == "\"Open Sans\", Segoe UI, -apple-system";
+       }},
+  };
+  for (const Case& c : cases) {
+    auto doc = ParseHtml(std::string("<!DOCTYPE html><p id=x style='") + c.style + "'>x</p>");
+    StyleMap styles = ComputeStyles(*doc);
+    EXPECT_TRUE(c.holds(styles.Of(FindElementById(*doc, "x")))) << c.style;
+  }
+}
+
+// Custom properties, inherited, and var() with fallbacks; a reference that
+// cannot be resolved, or resolves to a value the property does not take,
+// leaves the property unset.
+TEST(Style, CustomPropertiesAndVar) {
+  auto doc = ParseHtml(
+      "<!DOCTYPE html><div id=root><div id=box><p id=inner>x</p><p id=fallback>x</p><p id=unset>x</p>"
+      "<p id=circle>x</p><p id=wrong>x</p><p id=font>x</p></div></div>");
+  StyleSheet sheet = ParseStyleSheet(
+      "#root { --main: #0f0; --pad: 4px 8px; --w: 10px; --Case: 1px; color: navy }"
+      "#box { --w: 20px; width: var(--w); padding: var(--pad); color: var(--main);"
+      "       border: var(--w) solid VAR(--missing, red) }"
+      "#inner { width: var(--w); margin-top: var(--case, 3px) }"
+      "#fallback { margin-left: var(--none, var(--also-none, 7px)) }"
+      "#unset { color: red; color: var(--none) }"
+      "#circle { --a: var(--b); --b: var(--a); width: var(--a, 5px) }"
+      "#wrong { width: 30px; width: var(--main) }"
+      "#font { font: var(--size, 20px) serif }");
+  StyleInputs inputs;
+  inputs.authorSheets = {&sheet};
+  StyleMap styles = ComputeStyles(*doc, inputs);
+  auto of = [&](const char* id) -> const ComputedStyle& { return styles.Of(FindElementById(*doc, id)); };
+  EXPECT_EQ(of("box").width, Length::Px(20));
+  EXPECT_EQ(of("box").padding[1], Length::Px(8));
+  EXPECT_EQ(of("box").color, (Color{0, 255, 0, 255}));
+  EXPECT_EQ(of("box").borderWidth[0], 20);
+  EXPECT_EQ(of("box").borderColor[0], (Color{255, 0, 0, 255}));
+  EXPECT_EQ(of("inner").width, Length::Px(20));
+  EXPECT_EQ(of("inner").margin[0], Length::Px(3));  // names keep their case
+  EXPECT_EQ(of("fallback").margin[3], Length::Px(7));
+  EXPECT_EQ(of("unset").color, (Color{0, 255, 0, 255}));  // unset: inherited from #box
+  EXPECT_EQ(of("circle").width, Length::Px(5));
+  EXPECT_TRUE(of("wrong").width.IsAuto());
+  EXPECT_EQ(of("font").fontSizePx, 20);
+}
+
 // Sheets from outside the tree, in cascade order, with their @media rules
 // against the view; a pseudo-element's own style.
 TEST(Style, AuthorSheetsMediaAndGeneratedContent) {
@@ -562,14 +718,21 @@ TEST(Style, QuirksModeFromTheDoctype) {
       {"<!DOCTYPE html><p>x", false},
       {"<!doctype HTML><p>x", false},
       {"<!DOCTYPE foo><p>x", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p>x", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" \"http://www.w3.org/TR/REC-html40/loose.dtd\">", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">", false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">", false},
+      {"<!DOCTYPE html SYSTEM \"about:legacy-compat\"><p>x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsQuirksDocument(*ParseHtml(c.html)), c.quirks) << c.html;
   // Quirks mode: unitless lengths are px and tables start from medium text.
   auto doc = ParseHtml("<body style='font-size: 20px'><div id=d style='width: 120'></div>"
-                       "<table><tr><td id=c>x</td></tr></table>");
+                       "<table><tr><td id=c>x</td></tr></table><img id=i align=LEFT>");
   StyleMap styles = ComputeStyles(*doc);
   EXPECT_EQ(styles.Of(FindElementById(*doc, "d")).width, Length::Px(120));
   EXPECT_EQ(styles.Of(FindElementById(*doc, "c")).fontSizePx, 16);
+  EXPECT_EQ(styles.Of(FindElementById(*doc, "i")).margin[1], Length::Px(3));
   auto standards = ParseHtml("<!DOCTYPE html><body style='font-size: 20px'><div id=d style='width: 120'></div>"
                              "<table><tr><td id=c>x</td></tr></table>");
   styles = ComputeStyles(*standards);

@@ -84,6 +84,10 @@ TEST_F(Scripts, SelectorsMatchAsTheStyleSheetsDo) {
       {"try { document.querySelectorAll('p::nonsense(('); document.title = 'no error' }"
        "catch (e) { document.title = e.message.indexOf('SyntaxError') == 0 ? 'syntax error' : e.message }",
        "syntax error"},
+      // A pseudo-element is no element: such a selector finds nothing.
+      {"document.title = document.querySelectorAll('p::first-line, li::before').length + ',' + "
+       "document.querySelector('b').matches('b::after') + ',' + document.querySelectorAll('p::before, b').length",
+       "0,false,1"},
   });
 }
 

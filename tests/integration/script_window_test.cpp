@@ -70,7 +70,7 @@ TEST_F(Scripts, UncaughtErrorsReachWindowOnErrorAndTheConsole) {
 
 TEST_F(Scripts, GeometryAndComputedStyleComeFromTheLayout) {
   ASSERT_TRUE(LoadHtml(L"<body style='margin:10px'><div id=box style='width:200px;padding:5px;color:#ff0000'>box</div>"
-                       L"<span id=inline>inline</span><div id=hidden style='display:none'>hidden</div>"
+                       L"<span id=inline style='border-radius:50%'>inline</span><div id=hidden style='display:none'>hidden</div>"
                        L"<div style='padding-top:1000px'>tall</div></body>"));
   ExpectTitles({
       {"var b = document.getElementById('box'); document.title = [b.offsetWidth, b.offsetLeft, b.offsetTop, "
@@ -84,7 +84,8 @@ TEST_F(Scripts, GeometryAndComputedStyleComeFromTheLayout) {
       {"var s = getComputedStyle(document.getElementById('box')); document.title = [s.display, s.color, s.width, "
        "s.paddingLeft, s.getPropertyValue('margin-top'), s.position, s.opacity].join('|')",
        "block|rgb(255, 0, 0)|200px|5px|0px|static|1"},
-      {"var s = getComputedStyle(document.getElementById('inline')); document.title = s.display + s.width", "inlineauto"},
+      {"var s = getComputedStyle(document.getElementById('inline')); document.title = s.display + s.width + "
+       "s.borderTopLeftRadius", "inlineauto50%"},
       {"document.title = getComputedStyle(document.getElementById('hidden')).display", "none"},
       {"document.title = (document.documentElement.scrollHeight > 1000) + ',' + document.documentElement.clientHeight",
        "true,320"},

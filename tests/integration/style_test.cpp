@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -80,6 +81,46 @@ TEST_F(Styling, SheetsComeThroughTheLoaderWithImportsAndCookiesBeforeTheFirstPai
     EXPECT_NE(std::find(log.begun.begin(), log.begun.end(), url), log.begun.end()) << url;
     EXPECT_NE(std::find(log.ended.begin(), log.ended.end(), url), log.ended.end()) << url;
   }
+}
+
+TEST_F(Styling, SheetsComeThroughTheViewsProxy) {
+  wkeProxy proxy{};
+  proxy.type = 1;
+  std::strcpy(proxy.hostname, "localhost");  // named unlike the target host, as in Http
+  proxy.port = QLOOKUP_PROXY_PORT;
+  api::wkeSetViewProxy(view, &proxy);
+  const std::string sheet = "/css/styled?via=proxy-" + std::to_string(GetTickCount());
+  ASSERT_TRUE(LoadUrl(ServerUrl("/respond?type=text/html&body=%3Clink%20rel%3Dstylesheet%20href%3D%22" + sheet +
+                                "%22%3E%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  std::vector<uint32_t> pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);  // #imported, styled by the sheet's import
+  wkeProxy none{};
+  api::wkeSetViewProxy(view, &none);
+  ASSERT_TRUE(LoadUrl("http://127.0.0.1:" + std::to_string(QLOOKUP_PROXY_PORT) + "/proxy-log"));
+  EXPECT_NE(std::string(api::wkeGetSource(view)).find(ServerUrl(sheet)), std::string::npos);
+}
+
+// A sheet's link hears its load (or error) event: pages that load their
+// sheets for print and switch them to all from onload get them.
+TEST_F(Styling, ALinkedSheetFiresLoadAndErrorEvents) {
+  ASSERT_TRUE(LoadUrl(ServerUrl(
+      "/respond?type=text/html&body=%3Clink%20rel%3Dstylesheet%20media%3Dprint%20href%3D%2Fcss%2Fstyled%20"
+      "onload%3D%22this.media%3D%27all%27%3Bdocument.title%2B%3D%27load%27%22%3E"
+      "%3Clink%20rel%3Dstylesheet%20href%3D%2Fno-such-sheet%20onerror%3D%22document.title%2B%3D%27error%27%22%3E"
+      "%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  ASSERT_TRUE(PumpUntil([&] { return Title() == "loaderror" || Title() == "errorload"; })) << Title();
+  PumpPending();
+  std::vector<uint32_t> pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);  // #imported, by the sheet now for all media
+  // A preloaded sheet made the page's own from its onload.
+  ASSERT_TRUE(LoadUrl(ServerUrl(
+      "/respond?type=text/html&body=%3Clink%20rel%3Dpreload%20as%3Dstyle%20href%3D%2Fcss%2Fstyled%20"
+      "onload%3D%22this.rel%3D%27stylesheet%27%3Bdocument.title%3D%27preloaded%27%22%3E"
+      "%3Cdiv%20id%3Dimported%3E%3C%2Fdiv%3E")));
+  ASSERT_TRUE(PumpUntil([&] { return Title() == "preloaded"; })) << Title();
+  PumpPending();
+  pixels = Snapshot();
+  EXPECT_EQ(Rgb(pixels[size_t(9) * kWidth + 20]), 0xFFAA00u);
 }
 
 TEST_F(Styling, ASheetTheProgramTakesOverIsLeftOut) {

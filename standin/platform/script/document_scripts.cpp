@@ -41,8 +41,8 @@ class PostedResult : public PendingFetch {
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
-// How soon an image's event is tried again while a script runs.
-constexpr UINT kImageRetryMs = 10;
+// How soon an image's or a sheet's event is tried again while a script runs.
+constexpr UINT kSettledRetryMs = 10;
 
 FetchResult Failed(std::string why) {
   FetchResult result;
@@ -92,6 +92,7 @@ void ScriptContext::RunScripts(std::function<void()> done) {
   scripts_.clear();
   ForEachNode(*document(), [&](Node& node) {
     if (node.IsElement("img")) LoadImage(node);
+    if (node.IsElement("link")) LoadSheet(node);
     if (!node.IsElement("script")) return true;
     startedScripts_.insert(&node);
     if (!IsScriptType(node)) return true;
@@ -231,6 +232,7 @@ void ScriptContext::MarkupParsed(Node& root) {
   ForEachNode(root, [&](Node& node) {
     if (node.IsElement("script")) startedScripts_.insert(&node);
     if (node.IsElement("img")) LoadImage(node);
+    if (node.IsElement("link")) LoadSheet(node);
     return true;
   });
 }
@@ -242,23 +244,39 @@ void ScriptContext::LoadImage(Node& image) {
   if (!resources) return;
   Com<NodeObject> wrapper = Wrap(&image);
   if (!image.Attribute("src")) {
-    wrapper->imageLoad = 0;
+    wrapper->resourceLoad = 0;
     return;
   }
-  const unsigned serial = wrapper->imageLoad = ++nextImageLoad_;
-  resources->WhenImageSettled(image, [this, wrapper, serial](bool ok) { ImageSettled(wrapper, serial, ok); });
+  const unsigned serial = wrapper->resourceLoad = ++nextResourceLoad_;
+  resources->WhenImageSettled(image, [this, wrapper, serial](bool ok) { ResourceSettled(wrapper, serial, ok); });
 }
 
-void ScriptContext::ImageSettled(const Com<NodeObject>& image, unsigned serial, bool ok) {
-  if (!host_ || image->imageLoad != serial || !image->node()) return;
+void ScriptContext::LoadSheet(Node& link) {
+  Resources* resources = host_ ? page_->resources() : nullptr;
+  const std::string* rel = link.Attribute("rel");
+  if (!resources || !rel || !link.Attribute("href")) return;
+  // A sheet preloaded (rel=preload as=style) comes the same way: pages make
+  // it their sheet from its onload.
+  const std::vector<std::string> words = SplitAsciiWhitespace(AsciiLower(*rel));
+  const std::string* as = link.Attribute("as");
+  const bool preload = std::find(words.begin(), words.end(), "preload") != words.end() && as &&
+                       EqualsIgnoringAsciiCase(TrimAscii(*as), "style");
+  if (!preload && std::find(words.begin(), words.end(), "stylesheet") == words.end()) return;
+  Com<NodeObject> wrapper = Wrap(&link);
+  const unsigned serial = wrapper->resourceLoad = ++nextResourceLoad_;
+  resources->WhenSheetSettled(link, [this, wrapper, serial](bool ok) { ResourceSettled(wrapper, serial, ok); });
+}
+
+void ScriptContext::ResourceSettled(const Com<NodeObject>& element, unsigned serial, bool ok) {
+  if (!host_ || element->resourceLoad != serial || !element->node()) return;
   if (AnyRunning()) {
     // Reported once the running script has returned.
-    StartTimer(kImageRetryMs,
-               [keep = Com<ScriptContext>(this), image, serial, ok] { keep->ImageSettled(image, serial, ok); });
+    StartTimer(kSettledRetryMs,
+               [keep = Com<ScriptContext>(this), element, serial, ok] { keep->ResourceSettled(element, serial, ok); });
     return;
   }
-  image->imageLoad = 0;
-  FireSimple(image.get(), ok ? "load" : "error");
+  element->resourceLoad = 0;
+  FireSimple(element.get(), ok ? "load" : "error");
 }
 
 void ScriptContext::SubtreeCloned(const Node& original, Node& copy) {

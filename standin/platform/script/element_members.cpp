@@ -55,7 +55,10 @@ HRESULT ParseSelectors(const Args& args, std::vector<Selector>* selectors, EXCEP
 bool MatchesAny(NodeObject& self, const std::vector<Selector>& selectors, const Node& node) {
   Page* page = self.context().page();
   MatchState state = page ? page->ScriptMatchState() : MatchState{};
-  return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, node, state); });
+  // A pseudo-element is no element: a selector for one matches none.
+  return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) {
+    return s.pseudoElement == PseudoElement::None && Matches(s, node, state);
+  });
 }
 
 // element.matches(selectors) and its old name webkitMatchesSelector.

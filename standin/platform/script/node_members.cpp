@@ -134,7 +134,9 @@ HRESULT SelectorMatches(NodeObject& self, Node& node, const Args& args, bool fir
   MatchState state = page ? page->ScriptMatchState() : MatchState{};
   ForEachNode(node, [&](Node& candidate) {
     if (&candidate == &node || !candidate.IsElement()) return true;
-    if (std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) { return Matches(s, candidate, state); }))
+    if (std::any_of(selectors.begin(), selectors.end(), [&](const Selector& s) {
+          return s.pseudoElement == PseudoElement::None && Matches(s, candidate, state);
+        }))
       found.push_back(&candidate);
     return !(firstOnly && !found.empty());
   });

@@ -45,9 +45,9 @@ class NodeObject : public EventTarget {
     node_ = nullptr;
     DropListeners();
   }
-  // The serial of the image load an <img> waits to report (0: none): a
-  // later src stands in for an earlier one.
-  unsigned imageLoad = 0;
+  // The serial of the load an <img> or a <link> to a style sheet waits to
+  // report (0: none): a later src stands in for an earlier one.
+  unsigned resourceLoad = 0;
 
  protected:
   std::span<const Member> Members() const override;

@@ -220,6 +220,11 @@ class ScriptContext {
   // follows once it has come, from the message loop and never inside a
   // running script; only the last src given reports.
   void LoadImage(Node& image);
+  // A <link rel=stylesheet> (or rel=preload as=style) of parsed markup: its
+  // load or error event follows once its sheet has come, as an image's does
+  // (so that a page's onload="this.media='all'" or "this.rel='stylesheet'"
+  // takes its sheet in).
+  void LoadSheet(Node& link);
   // The <script> element running now, or null.
   Node* currentScript() const { return currentScript_; }
   // document.write: while the parser's scripts run, after the running
@@ -309,7 +314,7 @@ class ScriptContext {
   void FetchInsertedScript(Node& script, const Url& source);
   // Loaded or failed external script: its text, or why not.
   bool ScriptText(const FetchResult& result, const Url& source, std::string* text);
-  void ImageSettled(const Com<NodeObject>& image, unsigned serial, bool ok);
+  void ResourceSettled(const Com<NodeObject>& element, unsigned serial, bool ok);
 
   ~ScriptContext();
   bool Start();
@@ -390,7 +395,7 @@ class ScriptContext {
   std::set<const Node*> startedScripts_;  // scripts that ran or will: none runs twice
   Node* currentScript_ = nullptr;
   Node* writeAfter_ = nullptr;  // where document.write goes on inserting
-  unsigned nextImageLoad_ = 0;
+  unsigned nextResourceLoad_ = 0;
   std::string currentSource_;   // the running script's address, for the console
 
   // Events.

@@ -370,7 +370,7 @@ std::string ComputedStyleObject::Value(const std::string& property) {
   if (property == "border-collapse") return style.borderCollapse ? "collapse" : "separate";
   if (property == "border-top-left-radius" || property == "border-top-right-radius" ||
       property == "border-bottom-left-radius" || property == "border-bottom-right-radius")
-    return Px(style.borderRadius);
+    return style.borderRadius < 0 ? std::to_string(-style.borderRadius) + "%" : Px(style.borderRadius);
   if (property == "min-width") return LengthText(style.minWidth, base);
   if (property == "min-height") return LengthText(style.minHeight, base);
   if (property == "max-width") return LengthText(style.maxWidth, base);
