@@ -112,20 +112,29 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
       if ((run.advances ? run.advances : run.font) != drawn) continue;
       const wchar_t* text = wide_.data() + run.begin;
       const int length = int(run.end - run.begin);
+      // Placed glyph by glyph where GDI's own places differ from the widths
+      // layout measured, the spacing in the steps.
+      const INT* dx = nullptr;
+      int spacing = font.letterSpacing;
+      if (run.steps) {
+        run.steps->Of(text, length, spacing, &dx_);
+        dx = dx_.data();
+        spacing = 0;
+      }
       for (int pass = 0; pass < (run.advances ? 2 : 1); ++pass) {
         const int at = x + run.x + pass * offset;
         if (pass == 1) {
           const Color half{color.r, color.g, color.b, uint8_t(color.a / 2)};
-          MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, half);
+          MaskedText(area, at, baseline, drawn, text, length, dx, spacing, half);
           continue;
         }
         if (transparent_ || color.a != 255) {
-          MaskedText(area, at, baseline, drawn, text, length, font.letterSpacing, color);
+          MaskedText(area, at, baseline, drawn, text, length, dx, spacing, color);
           continue;
         }
-        if (font.letterSpacing) SetTextCharacterExtra(dc, font.letterSpacing);
-        ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), nullptr);
-        if (font.letterSpacing) SetTextCharacterExtra(dc, 0);
+        if (spacing) SetTextCharacterExtra(dc, spacing);
+        ExtTextOutW(dc, at, baseline, ETO_CLIPPED, &area, text, static_cast<UINT>(length), dx);
+        if (spacing) SetTextCharacterExtra(dc, 0);
       }
     }
   }
@@ -142,7 +151,7 @@ void Canvas::Text(int x, int baseline, std::string_view utf8, const FontSpec& fo
 // Draws white text on black into a small bitmap, then uses its brightness as
 // the coverage of the colour.
 void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length,
-                        int spacing, Color color) {
+                        const INT* dx, int spacing, Color color) {
   int width = area.right - area.left;
   int height = area.bottom - area.top;
   BITMAPINFO info{};
@@ -163,8 +172,7 @@ void Canvas::MaskedText(const RECT& area, int x, int baseline, HFONT font, const
     SetTextColor(maskDc.get(), RGB(255, 255, 255));
     SetTextAlign(maskDc.get(), TA_LEFT | TA_BASELINE);
     SetTextCharacterExtra(maskDc.get(), spacing);
-    ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length),
-                nullptr);
+    ExtTextOutW(maskDc.get(), x - area.left, baseline - area.top, 0, nullptr, text, static_cast<UINT>(length), dx);
     GdiFlush();
   }
   GdiFlush();

@@ -45,8 +45,9 @@ class Canvas {
   const RECT& clip() const { return clip_; }
 
  private:
-  void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, int spacing,
-                  Color color);
+  // Text through a coverage mask, placed at dx when given.
+  void MaskedText(const RECT& area, int x, int baseline, HFONT font, const wchar_t* text, int length, const INT* dx,
+                  int spacing, Color color);
 
   Surface& surface_;
   Fonts& fonts_;
@@ -54,6 +55,7 @@ class Canvas {
   bool transparent_;
   std::wstring wide_;
   std::vector<Fonts::Run> runs_;
+  std::vector<INT> dx_;
 };
 
 }  // namespace standin

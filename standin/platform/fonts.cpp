@@ -150,9 +150,25 @@ bool FileIsBold(HDC dc) {
 
 }  // namespace
 
+void Fonts::Steps::Of(const wchar_t* text, int length, int spacing, std::vector<INT>* dx) {
+  dx->resize(size_t(length));
+  for (int i = 0; i < length; ++i) {
+    auto& block = blocks_[text[i] >> 8];
+    if (!block) {
+      block = std::make_unique<std::array<INT, 256>>();
+      const UINT first = UINT(text[i] & 0xFF00);
+      SelectGuard select(dc_, font_);
+      if (!GetCharWidth32W(dc_, first, first + 255, block->data())) block->fill(0);
+    }
+    (*dx)[size_t(i)] = (*block)[text[i] & 0xFF] + spacing;
+  }
+}
+
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
-  if (FaceInstalled(measureDc_.get(), kSharpCjk) && FaceInstalled(measureDc_.get(), kPlainCjk))
-    plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
+  if (FaceInstalled(measureDc_.get(), kSharpCjk)) {
+    sharpCjk_ = FaceIndex(kSharpCjk);
+    if (FaceInstalled(measureDc_.get(), kPlainCjk)) plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
+  }
   for (const wchar_t* face : kFallbackFaces)
     if (FaceInstalled(measureDc_.get(), face)) {
       int index = FaceIndex(face);
@@ -242,6 +258,8 @@ Fonts::Entry& Fonts::EntryFor(int face, const FontSpec& font) {
   if (entry.ascent + entry.descent <= 0) entry.descent = 1;
   entry.averageWidth = metrics.tmAveCharWidth;
   entry.maxWidth = metrics.tmMaxCharWidth;
+  if (face == sharpCjk_)
+    entry.steps = std::make_unique<Steps>(measureDc_.get(), entry.regular ? entry.regular.get() : entry.font.get());
   entries_.push_back(std::move(entry));
   entryOf_.emplace(key, &entries_.back());
   return entries_.back();
@@ -342,12 +360,13 @@ void Fonts::Shape(std::string_view utf8, const FontSpec& font, std::wstring* wid
         }
       }
     }
-    runs->push_back(Run{entry.font.get(), begin, end, x, entry.ascent, entry.descent, entry.regular.get()});
+    runs->push_back(
+        Run{entry.font.get(), begin, end, x, entry.ascent, entry.descent, entry.regular.get(), entry.steps.get()});
     x += size.cx;
     begin = end;
   }
   // The end of the last run, for Width.
-  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, 0, nullptr});
+  runs->push_back(Run{nullptr, wide->size(), wide->size(), x, 0, 0, nullptr, nullptr});
 }
 
 Fonts::Entry& Fonts::PrimaryEntry(const FontSpec& font) {

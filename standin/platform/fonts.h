@@ -14,8 +14,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +41,23 @@ class Fonts : public TextMeasurer {
  public:
   Fonts();
 
+  // Where the glyphs of a font's text go, one advance a character, as
+  // layout measures them: for the Sharp Zen Hei, whose pre-drawn small sizes
+  // GDI draws with Latin letters and punctuation closer together than it
+  // measures them (ideographs agree), so its runs are drawn at these.
+  // Looked up from GDI a block of characters at a time, once.
+  class Steps {
+   public:
+    Steps(HDC dc, HFONT font) : dc_(dc), font_(font) {}
+    // The advances of text[0, length), each with spacing added.
+    void Of(const wchar_t* text, int length, int spacing, std::vector<INT>* dx);
+
+   private:
+    HDC dc_;
+    HFONT font_;
+    std::array<std::unique_ptr<std::array<INT, 256>>, 256> blocks_;
+  };
+
   // One piece of a text drawn in one font: wide[begin, end) at x from the
   // text's start, with that font's ascent. A bold the face has no bold of
   // is made up: browsers keep the characters' own widths and thicken their
@@ -51,6 +70,7 @@ class Fonts : public TextMeasurer {
     int x;
     int ascent, descent;
     HFONT advances = nullptr;
+    Steps* steps = nullptr;  // the glyphs' places, when GDI's own differ
   };
   // The text's UTF-16 form (no-break spaces as spaces) and its runs, the
   // last one ending where the text does (unless !measureLast: drawing needs
@@ -78,6 +98,7 @@ class Fonts : public TextMeasurer {
     OwnedFont regular;            // a made-up bold's regular font, for the widths
     int ascent = 0, descent = 0;  // descent with the face's external leading
     int averageWidth = 0, maxWidth = 0;  // tmAveCharWidth, tmMaxCharWidth
+    std::unique_ptr<Steps> steps;  // for the Sharp Zen Hei only
     // Widths measured before (without letter spacing): layout asks for the
     // same words again and again. Looked up by the text itself, with nothing
     // made for the lookup.
@@ -102,6 +123,7 @@ class Fonts : public TextMeasurer {
   void FacesOf(const std::wstring& wide, int primary, std::vector<int>* faces);
 
   OwnedMemoryDc measureDc_;
+  int sharpCjk_ = -1;     // the Sharp Zen Hei's face index, when installed
   uint32_t plainCjk_ = 0;  // the plain Zen Hei's identity, when its Sharp variant is there to stand in
   std::vector<Face> faces_;
   std::vector<int> fallbacks_;  // face indices, in the order they are tried

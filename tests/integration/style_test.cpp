@@ -405,6 +405,31 @@ TEST_F(Styling, SmallBoldChineseKeepsTheStrokesOfTheRegular) {
   }
 }
 
+// Text from the face small Chinese comes from ends where layout measured it:
+// a background behind Latin letters or punctuation ends at its last
+// character, not some pixels further on, at the sizes the face draws pixel
+// by pixel.
+TEST_F(Styling, TextInTheSharpCjkFaceEndsWhereItsBackgroundDoes) {
+  if (!InstalledFaces().count(L"WenQuanYi Zen Hei Sharp")) GTEST_SKIP() << "no Sharp CJK face";
+  for (int size : {12, 14, 16}) {
+    for (const wchar_t* text : {L"11111111", L"aaaaaaaa", L"\u884C\uFF1A\uFF1A\uFF1A1"}) {
+      ASSERT_TRUE(LoadHtml(L"<!DOCTYPE html><body style='margin:0'><p style=\"margin:0; font:" + std::to_wstring(size) +
+                           L"px 'WenQuanYi Zen Hei'\"><span style='background:#cfc'>" + text +
+                           L"</span><span style='background:#00f; color:#fff'>\u884C</span></p>"));
+      std::vector<uint32_t> pixels = Snapshot();
+      int backgroundEnd = -1, inkEnd = -1;
+      for (int row = 0; row < size; ++row)
+        for (int column = 0; column < kWidth; ++column) {
+          uint32_t pixel = Rgb(pixels[size_t(row) * kWidth + column]);
+          if (pixel == 0xCCFFCC) backgroundEnd = std::max(backgroundEnd, column);
+          if (Near(pixel, 0, 0x9F)) inkEnd = std::max(inkEnd, column);  // the blue span holds no dark ink
+        }
+      ASSERT_GE(inkEnd, 0) << size;
+      EXPECT_LE(backgroundEnd - inkEnd, 3) << size << " " << Narrow(text);
+    }
+  }
+}
+
 // The characters a face lacks come from one that has them; small Chinese
 // text comes from the face that keeps its strokes; bold is a real bold face.
 TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
