@@ -56,8 +56,8 @@ constexpr const wchar_t* kFallbackFaces[] = {
 };
 
 // Zen Hei's plain variant loses strokes at small sizes; its Sharp variant
-// draws the same characters with every stroke. A face that is the plain one
-// under another name (Wine stands it in for SimSun) is drawn as the Sharp.
+// draws the same characters with every stroke. A face that is either of them
+// under another name (Wine stands one in for SimSun) is drawn as the Sharp.
 constexpr const wchar_t* kPlainCjk = L"WenQuanYi Zen Hei";
 constexpr const wchar_t* kSharpCjk = L"WenQuanYi Zen Hei Sharp";
 
@@ -167,7 +167,10 @@ void Fonts::Steps::Of(const wchar_t* text, int length, int spacing, std::vector<
 Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
   if (FaceInstalled(measureDc_.get(), kSharpCjk)) {
     sharpCjk_ = FaceIndex(kSharpCjk);
-    if (FaceInstalled(measureDc_.get(), kPlainCjk)) plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
+    if (FaceInstalled(measureDc_.get(), kPlainCjk)) {
+      plainCjk_ = FaceIdentity(measureDc_.get(), kPlainCjk);
+      sharpCjkIdentity_ = FaceIdentity(measureDc_.get(), kSharpCjk);
+    }
   }
   for (const wchar_t* face : kFallbackFaces)
     if (FaceInstalled(measureDc_.get(), face)) {
@@ -178,7 +181,10 @@ Fonts::Fonts() : measureDc_(CreateCompatibleDC(nullptr)) {
 
 int Fonts::FaceIndex(const std::wstring& requested) {
   std::wstring name = requested;
-  if (plainCjk_ && name != kSharpCjk && FaceIdentity(measureDc_.get(), name) == plainCjk_) name = kSharpCjk;
+  if (plainCjk_ && name != kSharpCjk) {
+    uint32_t identity = FaceIdentity(measureDc_.get(), name);
+    if (identity == plainCjk_ || identity == sharpCjkIdentity_) name = kSharpCjk;
+  }
   for (size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i].name == name) return int(i);
   Face face;

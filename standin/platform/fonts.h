@@ -125,6 +125,7 @@ class Fonts : public TextMeasurer {
   OwnedMemoryDc measureDc_;
   int sharpCjk_ = -1;     // the Sharp Zen Hei's face index, when installed
   uint32_t plainCjk_ = 0;  // the plain Zen Hei's identity, when its Sharp variant is there to stand in
+  uint32_t sharpCjkIdentity_ = 0;  // the Sharp Zen Hei's identity, when both are there
   std::vector<Face> faces_;
   std::vector<int> fallbacks_;  // face indices, in the order they are tried
   std::unordered_map<uint16_t, int> primaryOf_;  // font family id -> face index

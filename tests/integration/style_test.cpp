@@ -463,7 +463,7 @@ TEST(Fonts, EveryCharacterComesFromAFaceThatHasIt) {
       }
     }
   }
-  // A page that names a face Wine stands the plain Zen Hei in for still
+  // A page that names a face Wine stands a Zen Hei in for still
   // gets the Sharp one.
   if (installed.count(L"WenQuanYi Zen Hei Sharp") && !installed.count(L"Microsoft YaHei")) {
     for (const char* family : {"SimSun", "\xE5\xAE\x8B\xE4\xBD\x93", "'WenQuanYi Zen Hei', serif"}) {

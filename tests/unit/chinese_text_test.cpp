@@ -17,12 +17,9 @@ namespace {
 
 constexpr int kWidth = 200, kHeight = 48;
 
-// The pixels of the text drawn black on white in a font of this face.
-std::vector<uint32_t> Drawn(const LOGFONTW& face, const wchar_t* text) {
-  LOGFONTW large = face;
-  large.lfHeight = -32;  // large enough for shapes to tell apart
-  large.lfWidth = 0;
-  engine::Owned<HFONT, DeleteObject> font(CreateFontIndirectW(&large));
+// The pixels of the text drawn black on white in this font.
+std::vector<uint32_t> DrawnAsIs(const LOGFONTW& face, const wchar_t* text) {
+  engine::Owned<HFONT, DeleteObject> font(CreateFontIndirectW(&face));
   PixelBitmap bitmap(kWidth, kHeight);
   RECT all{0, 0, kWidth, kHeight};
   FillRect(bitmap.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -31,6 +28,19 @@ std::vector<uint32_t> Drawn(const LOGFONTW& face, const wchar_t* text) {
   SetBkMode(bitmap.dc(), TRANSPARENT);
   TextOutW(bitmap.dc(), 2, 2, text, lstrlenW(text));
   return std::vector<uint32_t>(bitmap.pixels(), bitmap.pixels() + kWidth * kHeight);
+}
+
+// The same, in a font of this face large enough for shapes to tell apart.
+std::vector<uint32_t> Drawn(const LOGFONTW& face, const wchar_t* text) {
+  LOGFONTW large = face;
+  large.lfHeight = -32;
+  large.lfWidth = 0;
+  return DrawnAsIs(large, text);
+}
+
+LOGFONTW Named(LOGFONTW font, const wchar_t* name) {
+  lstrcpynW(font.lfFaceName, name, LF_FACESIZE);
+  return font;
 }
 
 int Inked(const std::vector<uint32_t>& pixels) {
@@ -42,8 +52,7 @@ int Inked(const std::vector<uint32_t>& pixels) {
 LOGFONTW Face(const wchar_t* name) {
   LOGFONTW face{};
   face.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(face.lfFaceName, name, LF_FACESIZE);
-  return face;
+  return Named(face, name);
 }
 
 TEST(ChineseText, EveryFontOfTheWindowSystemDrawsIt) {
@@ -64,6 +73,31 @@ TEST(ChineseText, EveryFontOfTheWindowSystemDrawsIt) {
     std::vector<uint32_t> missing = Drawn(font.face, L"\uE000\uE001\uE002\uE003");  // no font has these
     EXPECT_GT(Inked(chinese), 200) << "nothing drawn";
     EXPECT_NE(chinese, missing) << "drawn as missing glyphs";
+  }
+}
+
+// Zen Hei's plain outlines lose strokes at menu and dialog sizes; its Sharp
+// face has bitmaps for them. The menu, the message box and the input box (宋体
+// of 9 points) draw their Chinese as the Sharp face does at their own sizes,
+// and the Sharp face draws those sizes otherwise than the plain outlines.
+TEST(ChineseText, SmallTextOfTheWindowSystemIsDrawnFromBitmaps) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  LOGFONTW inputBox = Face(L"宋体");
+  engine::Owned<HDC, DeleteDC> screen(CreateCompatibleDC(nullptr));
+  inputBox.lfHeight = -MulDiv(9, GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
+  const struct {
+    const char* use;
+    LOGFONTW font;
+  } fonts[] = {{"menu", metrics.lfMenuFont}, {"message box", metrics.lfMessageFont}, {"input box", inputBox}};
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(font.use);
+    const wchar_t* text = L"转到首页后退";
+    std::vector<uint32_t> sharp = DrawnAsIs(Named(font.font, L"WenQuanYi Zen Hei Sharp"), text);
+    EXPECT_TRUE(DrawnAsIs(font.font, text) == sharp) << "not drawn as the Sharp face";
+    EXPECT_TRUE(DrawnAsIs(Named(font.font, L"WenQuanYi Zen Hei"), text) != sharp)
+        << "no bitmaps at " << font.font.lfHeight;
   }
 }
 
