@@ -563,13 +563,16 @@ TEST(BoxLayout, InlineBoxesTakeTheirPaddingAndMargins) {
 
 // An inline element's background lies behind all its text on every line it
 // takes, from its first character's left to its last one's right (and its
-// padding beyond), whatever the text: Latin, Chinese, both, fonts changing
-// inside it, the line starting with it or breaking inside it.
-TEST(BoxLayout, AnInlineBoxsBackgroundLiesBehindAllItsText) {
+// padding and border beyond), whatever the text: Latin, Chinese, both, fonts
+// changing inside it, the line starting with it or breaking inside it. Its
+// border goes round it on each line, over the background, its left side
+// where it starts and its right one where it ends.
+TEST(BoxLayout, AnInlineBoxsBackgroundAndBorderGoRoundAllItsText) {
   struct Case {
-    const char* html;  // the span's text is red, the rest black
+    const char* html;  // the span's text is red, the rest black; its border blue
     int lines;         // lines the span's text takes
-    int padX, padY;    // the span's padding
+    int padX, padY;    // the span's padding and border
+    int border = 0;    // of which border
   };
   const Case cases[] = {
       {"<p><span style='background:#cfc;color:red'>Latin words</span></p>", 1, 0, 0},
@@ -584,8 +587,13 @@ TEST(BoxLayout, AnInlineBoxsBackgroundLiesBehindAllItsText) {
       {"<div style='width:80px'>ab <span style='background:#cfc;color:red'>Latin words</span></div>", 2, 0, 0},
       {"<p>a <span style='background:#cfc;color:red;padding:2px 4px'>行星</span> b</p>", 1, 4, 2},
       {"<div style='width:60px'><span style='background:#cfc;color:red;padding:2px 4px'>行星行星</span></div>", 2, 4, 2},
+      {"<p>a <span style='background:#cfc;color:red;padding:0 4px;border:1px solid blue'>行星</span> b</p>", 1, 5, 1, 1},
+      {"<div style='width:70px;padding-top:4px'>ab <span style='background:#cfc;color:red;border:2px solid blue'>行星行星</span></div>",
+       2, 2, 2, 2},
+      {"<p><span style='background:#cfc;color:red;border:1px solid blue'>ab<span style='font:12px monospace'>行星</span></span></p>",
+       1, 1, 1, 1},
   };
-  const Color green{204, 255, 204, 255}, red{255, 0, 0, 255};
+  const Color green{204, 255, 204, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   for (const Case& c : cases) {
     Laid page(std::string(kStandards) + c.html, 200);
     DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
@@ -621,6 +629,30 @@ TEST(BoxLayout, AnInlineBoxsBackgroundLiesBehindAllItsText) {
         }
       EXPECT_EQ(reachLeft, left) << c.html << " line " << i;
       EXPECT_EQ(reachRight, right) << c.html << " line " << i;
+      if (c.border == 0) continue;
+      // The border's sides on this line, and no background of the line painted over them.
+      std::string sides;
+      for (size_t k = 0; k < list.items.size(); ++k) {
+        const DisplayItem& edge = list.items[k];
+        if (edge.kind != DisplayItem::Kind::Border || edge.color != blue) continue;
+        // A side crosses the line's baseline; the top and bottom ones run along the line, beyond its padding.
+        const Rect& cell = lines[i].front()->rect;
+        const bool crosses = edge.rect.y <= lines[i].front()->baseline && lines[i].front()->baseline < edge.rect.Bottom();
+        const bool along = edge.rect.x == left && edge.rect.width == right - left &&
+                           (edge.side == 0   ? edge.rect.Bottom() == cell.y - (c.padY - c.border)
+                            : edge.side == 2 ? edge.rect.y == cell.Bottom() + (c.padY - c.border)
+                                             : false);
+        if (!crosses && !along) continue;
+        sides += "trbl"[edge.side];
+        for (size_t later = k + 1; later < list.items.size(); ++later)
+          EXPECT_FALSE(list.items[later].kind == DisplayItem::Kind::FillRect && list.items[later].rect.Intersects(edge.rect) &&
+                       list.items[later].rect.y <= lines[i].front()->baseline &&
+                       lines[i].front()->baseline < list.items[later].rect.Bottom())
+              << c.html << " side " << edge.side;
+      }
+      std::sort(sides.begin(), sides.end());
+      const std::string want = lines.size() == 1 ? "blrt" : i == 0 ? "blt" : "brt";
+      EXPECT_EQ(sides, want) << c.html << " line " << i;
     }
   }
   // Painting only the padding above the text, where it lies in another band
