@@ -203,8 +203,10 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   if (free > 0 && blockStyle.textAlign == TextAlign::Center) x += free / 2;
   else if (free > 0 && blockStyle.textAlign == TextAlign::Right) x += free;
   size_t lineStart = result_.fragments.size();
+  frames_.clear();
   for (size_t i = 0; i < flow.items.size(); ++i) {
     Item& item = flow.items[i];
+    if (item.framed && item.kind != Item::Space && item.visible) NoteFrame(item, x, baseline);
     if (item.kind == Item::Atomic) {
       int itemTop = item.verticalAlign == VerticalAlign::Top      ? top
                     : item.verticalAlign == VerticalAlign::Bottom ? top + above + below - item.height
@@ -289,6 +291,7 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
     }
     x += item.width;
   }
+  for (const LineFrame& frame : frames_) EmitFrame(frame);
   if (brokeAtSpace && result_.fragments.size() > lineStart) result_.fragments.back().spaceAfter = true;
   // A forced break ends the line at its last piece; that of an empty line
   // counts at the piece before, when the block holds it.
@@ -308,6 +311,52 @@ void LayoutBuilder::FinishLine(Flow& flow, bool forced) {
   flow.anyInFlow = true;
   flow.uaBottomMargin = false;
   PlaceDeferredFloats(flow);
+}
+
+// Widens the part on this line of the border around the item's inline
+// element by the item at x: its text's width, or the padding and border of
+// its edge; from the element's own text (not that of elements inside it)
+// its top and bottom.
+void LayoutBuilder::NoteFrame(const Item& item, int x, int baseline) {
+  auto found = std::find_if(frames_.begin(), frames_.end(), [&](const LineFrame& f) { return f.node == item.framed; });
+  if (found == frames_.end()) {
+    found = frames_.insert(frames_.end(), LineFrame{});
+    found->node = item.framed;
+    found->frame = item.frame;
+    found->layer = item.layer;
+    found->clip = item.clip;
+    found->background = item.frameBackground;
+    found->left = INT32_MAX;
+    found->right = INT32_MIN;
+  }
+  int left = x + item.dx, right = left + item.width;
+  if (item.edge && item.edgeStart) left = right - item.edgePadding, found->start = true;
+  else if (item.edge) right = left + item.edgePadding, found->end = true;
+  found->left = std::min(found->left, left);
+  found->right = std::max(found->right, right);
+  if (item.kind == Item::Atomic || (found->own && item.node != item.framed)) return;
+  const FontMetrics& metrics = MetricsOf(item.font);
+  found->top = baseline - item.raise + item.dy - metrics.ascent - item.frameAbove;
+  found->height = item.frameAbove + metrics.lineHeight + item.frameBelow;
+  found->own = item.node == item.framed;
+}
+
+// The part on this line of an inline element's border: its left side where
+// the element starts, its right one where it ends.
+void LayoutBuilder::EmitFrame(const LineFrame& frame) {
+  if (frame.right <= frame.left || frame.height <= 0) return;
+  BlockBorders borders = result_.borders[size_t(frame.frame)];
+  if (!frame.start) borders.width[3] = 0;
+  if (!frame.end) borders.width[1] = 0;
+  if (result_.borders.back() != borders) result_.borders.push_back(borders);
+  LayoutBlock block;
+  block.node = frame.node;
+  block.rect = Rect{frame.left, frame.top, frame.right - frame.left, frame.height};
+  block.background = frame.background;
+  block.borders = int(result_.borders.size() - 1);
+  block.layer = frame.layer;
+  block.clip = frame.clip;
+  result_.blocks.push_back(block);
 }
 
 // Places an item, breaking the line before it (or at the last earlier
@@ -463,6 +512,11 @@ LayoutBuilder::Item LayoutBuilder::TextItem(const InlineState& state, std::strin
   item.verticalAlign = state.align;
   item.backgroundAbove = state.backgroundAbove;
   item.backgroundBelow = state.backgroundBelow;
+  item.framed = state.framed;
+  item.frame = state.frame;
+  item.frameAbove = state.frameAbove;
+  item.frameBelow = state.frameBelow;
+  item.frameBackground = state.frameBackground;
   item.lineHeight = LineHeightPx(style);
   item.dx = state.dx;
   item.dy = state.dy;

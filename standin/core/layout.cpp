@@ -249,10 +249,22 @@ void LayoutBuilder::LayOutChildren(Flow& flow, const Node& parent, const InlineS
       inner.dy += style.offset[0].IsAuto() ? -style.offset[2].Resolve(0) : style.offset[0].Resolve(0);
       inner.layer = AddLayer(LayoutLayer::Kind::Positioned, &child, style, false, state.layer);
     }
-    // Its own padding and background reach above and below its text.
+    // Its own padding and background reach above and below its text. Its
+    // border goes round its text on each line, its sides where it starts
+    // and ends, over its background (which the border's box paints there).
+    const int paddingAbove = std::max(0, style.padding[0].Resolve(flow.width));
+    const int paddingBelow = std::max(0, style.padding[2].Resolve(flow.width));
     if (style.background.a && style.visible) {
-      inner.backgroundAbove = std::max(0, style.padding[0].Resolve(flow.width)) + style.borderWidth[0];
-      inner.backgroundBelow = std::max(0, style.padding[2].Resolve(flow.width)) + style.borderWidth[2];
+      inner.backgroundAbove = paddingAbove;
+      inner.backgroundBelow = paddingBelow;
+    }
+    if (style.visible && (style.borderWidth[0] > 0 || style.borderWidth[1] > 0 || style.borderWidth[2] > 0 ||
+                          style.borderWidth[3] > 0)) {
+      inner.framed = &child;
+      inner.frame = AddBorders(style, child, inner.opacity);
+      inner.frameAbove = paddingAbove + style.borderWidth[0];
+      inner.frameBelow = paddingBelow + style.borderWidth[2];
+      inner.frameBackground = style.background.a ? inner.background : Color{0, 0, 0, 0};
     }
     // sub, super and the lengths move the whole inline box and what it holds.
     const int parentPx = state.style->fontSizePx;

@@ -131,6 +131,9 @@ class LayoutBuilder {
     int edgePadding = 0;                 // ... of which this much is padding and border (the rest margin)
     bool edgeStart = false;              // ... the left one
     int backgroundAbove = 0, backgroundBelow = 0;
+    const Node* framed = nullptr;  // as InlineState's
+    int frame = -1, frameAbove = 0, frameBelow = 0;
+    Color frameBackground{0, 0, 0, 0};
     ListStyle bullet = ListStyle::None;  // ... drawn as this shape
     // Atomic: the margin box is width x height; the border box starts at
     // (marginLeft, marginTop) in it and is boxWidth x boxHeight; the content
@@ -190,6 +193,10 @@ class LayoutBuilder {
     uint16_t layer = 0;
     float opacity = 1;    // of the boxes around it, multiplied
     int backgroundAbove = 0, backgroundBelow = 0;  // the vertical padding of the one whose background it has
+    const Node* framed = nullptr;  // the nearest inline element with a border around it
+    int frame = -1;                // ... its borders (an index of the result's)
+    int frameAbove = 0, frameBelow = 0;  // ... its padding and border above and below its text
+    Color frameBackground{0, 0, 0, 0};   // ... its own background
     VerticalAlign align = VerticalAlign::Baseline;  // theirs, the nearest one's, when top, middle or bottom
   };
 
@@ -304,6 +311,18 @@ class LayoutBuilder {
   void EmitMarker(int baseline);
   void OpenLine(Flow& flow);
   void FinishLine(Flow& flow, bool forced);
+  // The part on the line being finished of a bordered inline element.
+  struct LineFrame {
+    const Node* node = nullptr;
+    int frame = -1;
+    int left = 0, right = 0, top = 0, height = 0;
+    bool start = false, end = false;  // the line holds its left, its right edge
+    bool own = false;                 // top and height are from its own text
+    Color background{0, 0, 0, 0};
+    uint16_t layer = 0, clip = 0;
+  };
+  void NoteFrame(const Item& item, int x, int baseline);
+  void EmitFrame(const LineFrame& frame);
   void Push(Flow& flow, Item item, bool nowrap);
   void PlaceOnEmptyLine(Flow& flow, Item item, bool nowrap);
   Item BreakLongWord(Flow& flow, Item item);
@@ -342,6 +361,7 @@ class LayoutBuilder {
   int viewportWidth_ = 0;
   std::vector<FontMetrics> metrics_;
   IntrinsicCache& intrinsic_;
+  std::vector<LineFrame> frames_;         // FinishLine's, kept for their room
   Spares<Item> spareLines_;               // a flow's line, the items a line break carries
   Spares<IntrinsicFrame> spareFrames_;    // IntrinsicWidths' walks
   std::string collapsed_;                 // IntrinsicWidths' text with its white space collapsed

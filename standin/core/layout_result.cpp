@@ -57,9 +57,12 @@ void LayoutResult::IndexBands() {
     if (Fixed(blocks[i].layer)) fixedBlocks.push_back(uint32_t(i));
     else AddToBands(blockBands, blocks[i].rect.y, blocks[i].rect.Bottom(), uint32_t(i));
   }
+  // A fragment is found where it paints: an inline element's background
+  // reaches above and below its text by the element's padding and border.
   for (size_t i = 0; i < fragments.size(); ++i) {
-    if (Fixed(fragments[i].layer)) fixedFragments.push_back(uint32_t(i));
-    else AddToBands(fragmentBands, fragments[i].rect.y, fragments[i].rect.Bottom(), uint32_t(i));
+    const LayoutFragment& f = fragments[i];
+    if (Fixed(f.layer)) fixedFragments.push_back(uint32_t(i));
+    else AddToBands(fragmentBands, f.rect.y - f.backgroundAbove, f.rect.Bottom() + f.backgroundBelow, uint32_t(i));
   }
 }
 

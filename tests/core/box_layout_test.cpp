@@ -560,6 +560,112 @@ TEST(BoxLayout, InlineBoxesTakeTheirPaddingAndMargins) {
   EXPECT_EQ(fitted.layout.blocks.back().rect.width, 8 + 4 + 16 + 4);
 }
 
+
+// An inline element's background lies behind all its text on every line it
+// takes, from its first character's left to its last one's right (and its
+// padding and border beyond), whatever the text: Latin, Chinese, both, fonts
+// changing inside it, the line starting with it or breaking inside it. Its
+// border goes round it on each line, over the background, its left side
+// where it starts and its right one where it ends.
+TEST(BoxLayout, AnInlineBoxsBackgroundAndBorderGoRoundAllItsText) {
+  struct Case {
+    const char* html;  // the span's text is red, the rest black; its border blue
+    int lines;         // lines the span's text takes
+    int padX, padY;    // the span's padding and border
+    int border = 0;    // of which border
+  };
+  const Case cases[] = {
+      {"<p><span style='background:#cfc;color:red'>Latin words</span></p>", 1, 0, 0},
+      {"<p><span style='background:#cfc;color:red'>行星</span></p>", 1, 0, 0},
+      {"<p><span style='background:#cfc;color:red'>行星、。：行星</span></p>", 1, 0, 0},
+      {"<p><span style='background:#cfc;color:red'>a行星</span>x</p>", 1, 0, 0},
+      {"<p><span style='background:#cfc;color:red'>行星</span>x</p>", 1, 0, 0},
+      {"<p><span style='background:#cfc;color:red'>ab<span style='font:12px monospace'>行星</span>cd</span></p>", 1, 0,
+       0},
+      {"<div style='width:40px'>abc <span style='background:#cfc;color:red'>行星</span></div>", 1, 0, 0},
+      {"<div style='width:48px'><span style='background:#cfc;color:red'>行星行星行星</span></div>", 2, 0, 0},
+      {"<div style='width:80px'>ab <span style='background:#cfc;color:red'>Latin words</span></div>", 2, 0, 0},
+      {"<p>a <span style='background:#cfc;color:red;padding:2px 4px'>行星</span> b</p>", 1, 4, 2},
+      {"<div style='width:60px'><span style='background:#cfc;color:red;padding:2px 4px'>行星行星</span></div>", 2, 4, 2},
+      {"<p>a <span style='background:#cfc;color:red;padding:0 4px;border:1px solid blue'>行星</span> b</p>", 1, 5, 1, 1},
+      {"<div style='width:70px;padding-top:4px'>ab <span style='background:#cfc;color:red;border:2px solid blue'>行星行星</span></div>",
+       2, 2, 2, 2},
+      {"<p><span style='background:#cfc;color:red;border:1px solid blue'>ab<span style='font:12px monospace'>行星</span></span></p>",
+       1, 1, 1, 1},
+  };
+  const Color green{204, 255, 204, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  for (const Case& c : cases) {
+    Laid page(std::string(kStandards) + c.html, 200);
+    DisplayList list = BuildDisplayList(page.layout, PaintState{}, page.measurer);
+    // The span's text by lines (pieces on a baseline), and the fills of its background.
+    std::vector<std::vector<const DisplayItem*>> lines;
+    std::vector<const DisplayItem*> fills;
+    for (const DisplayItem& item : list.items) {
+      if (item.kind == DisplayItem::Kind::FillRect && item.color == green) fills.push_back(&item);
+      if (item.kind != DisplayItem::Kind::Text || item.color != red) continue;
+      if (lines.empty() || lines.back().back()->baseline != item.baseline) lines.emplace_back();
+      lines.back().push_back(&item);
+    }
+    ASSERT_EQ(int(lines.size()), c.lines) << c.html;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // Every column of every piece has the background from above to below it, padding and all.
+      for (const DisplayItem* text : lines[i]) {
+        int bare = 0;
+        for (int x = text->rect.x; x < text->rect.Right(); ++x)
+          bare += std::none_of(fills.begin(), fills.end(), [&](const DisplayItem* fill) {
+            return fill->rect.x <= x && x < fill->rect.Right() && fill->rect.y <= text->rect.y - c.padY &&
+                   fill->rect.Bottom() >= text->rect.Bottom() + c.padY;
+          });
+        EXPECT_EQ(bare, 0) << c.html << " line " << i << " at " << text->rect.x;
+      }
+      // The line's fills reach from the first piece (and the start's padding) to the last (and the end's), no further.
+      const int left = lines[i].front()->rect.x - (i == 0 ? c.padX : 0);
+      const int right = lines[i].back()->rect.Right() + (i + 1 == lines.size() ? c.padX : 0);
+      int reachLeft = INT32_MAX, reachRight = INT32_MIN;
+      for (const DisplayItem* fill : fills)
+        if (fill->rect.y <= lines[i].front()->baseline && lines[i].front()->baseline < fill->rect.Bottom()) {
+          reachLeft = std::min(reachLeft, fill->rect.x);
+          reachRight = std::max(reachRight, fill->rect.Right());
+        }
+      EXPECT_EQ(reachLeft, left) << c.html << " line " << i;
+      EXPECT_EQ(reachRight, right) << c.html << " line " << i;
+      if (c.border == 0) continue;
+      // The border's sides on this line, and no background of the line painted over them.
+      std::string sides;
+      for (size_t k = 0; k < list.items.size(); ++k) {
+        const DisplayItem& edge = list.items[k];
+        if (edge.kind != DisplayItem::Kind::Border || edge.color != blue) continue;
+        // A side crosses the line's baseline; the top and bottom ones run along the line, beyond its padding.
+        const Rect& cell = lines[i].front()->rect;
+        const bool crosses = edge.rect.y <= lines[i].front()->baseline && lines[i].front()->baseline < edge.rect.Bottom();
+        const bool along = edge.rect.x == left && edge.rect.width == right - left &&
+                           (edge.side == 0   ? edge.rect.Bottom() == cell.y - (c.padY - c.border)
+                            : edge.side == 2 ? edge.rect.y == cell.Bottom() + (c.padY - c.border)
+                                             : false);
+        if (!crosses && !along) continue;
+        sides += "trbl"[edge.side];
+        for (size_t later = k + 1; later < list.items.size(); ++later)
+          EXPECT_FALSE(list.items[later].kind == DisplayItem::Kind::FillRect && list.items[later].rect.Intersects(edge.rect) &&
+                       list.items[later].rect.y <= lines[i].front()->baseline &&
+                       lines[i].front()->baseline < list.items[later].rect.Bottom())
+              << c.html << " side " << edge.side;
+      }
+      std::sort(sides.begin(), sides.end());
+      const std::string want = lines.size() == 1 ? "blrt" : i == 0 ? "blt" : "brt";
+      EXPECT_EQ(sides, want) << c.html << " line " << i;
+    }
+  }
+  // Painting only the padding above the text, where it lies in another band
+  // of the page than the text, still paints the background there.
+  Laid banded(std::string(kStandards) + "<div style='height:" + std::to_string(LayoutResult::kBandHeight) +
+                  "px'></div><span style='background:#cfc;padding:8px 0'>x</span>",
+              200, 600);
+  const Rect above{0, LayoutResult::kBandHeight - 8, 200, 8};
+  DisplayList part = BuildViewportDisplayList(banded.layout, PaintState{}, banded.measurer, 0, &above);
+  EXPECT_TRUE(std::any_of(part.items.begin(), part.items.end(), [&](const DisplayItem& item) {
+    return item.kind == DisplayItem::Kind::FillRect && item.color == green && item.rect.Intersects(above);
+  }));
+}
 TEST(BoxLayout, RoundedCorners) {
   Laid page(std::string(kStandards) +
             "<div style='background:#cde;border-radius:10px;height:40px'></div>"
