@@ -330,7 +330,7 @@ class DisplayListBuilder {
         // longer than the box holds.
         LineWidths own;
         LineWidths& widths = focused && state_.fieldWidths ? *state_.fieldWidths : own;
-        widths.Use(std::move(value), fragment.font);
+        widths.Use(value, fragment.font);
         const int scrollX = focused ? state_.controlScrollX : 0;
         const LineWidths::Slice slice = widths.Visible(measurer_, scrollX, scrollX + content.width);
         const std::string_view text =

@@ -240,8 +240,8 @@ std::string Interaction::DisplayedValue(const Node& control) const {
   return v;
 }
 
-LineWidths& Interaction::FieldWidths(std::string text, const FontSpec& font) const {
-  fieldWidths_.Use(std::move(text), font);
+LineWidths& Interaction::FieldWidths(std::string_view text, const FontSpec& font) const {
+  fieldWidths_.Use(text, font);
   return fieldWidths_;
 }
 
@@ -264,7 +264,7 @@ void Interaction::KeepCaretVisible() {
     controlScrollX_ = 0;
     return;
   }
-  int x = FieldWidths(std::move(text), f->font).XOf(m_, caret_);
+  int x = FieldWidths(text, f->font).XOf(m_, caret_);
   if (x - controlScrollX_ > contentW - 1) controlScrollX_ = x - contentW + 1;
   if (x < controlScrollX_) controlScrollX_ = x;
   if (controlScrollX_ < 0) controlScrollX_ = 0;
@@ -291,7 +291,7 @@ Rect Interaction::CaretDocRect() const {
     x = content.x + m_.Width(std::string_view(text).substr(lineStart, byte - lineStart), f->font);
     y = content.y + line * lh - controlScrollY_;
   } else {
-    x = content.x + FieldWidths(std::move(text), f->font).XOf(m_, caret_) - controlScrollX_;
+    x = content.x + FieldWidths(text, f->font).XOf(m_, caret_) - controlScrollX_;
     y = content.y + (content.height - lh) / 2;
   }
   x = std::clamp(x, content.x, std::max(content.x, content.Right() - 1));
@@ -393,7 +393,7 @@ size_t Interaction::CaretFromPoint(const Node* control, int docX, int docY) cons
     if (lineEnd == std::string::npos) lineEnd = text.size();
     cpBase = Utf8Length(std::string_view(text).substr(0, lineStart));
   } else {
-    return FieldWidths(std::move(text), f->font).OffsetAt(m_, relX + controlScrollX_);
+    return FieldWidths(text, f->font).OffsetAt(m_, relX + controlScrollX_);
   }
   std::string_view line = std::string_view(text).substr(lineStart, lineEnd - lineStart);
   // The boundary nearest to relX: binary search over prefix widths.

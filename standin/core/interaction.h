@@ -219,7 +219,7 @@ class Interaction {
   std::string DisplayedValue(const Node& control) const;
   // The positions along a text field's displayed value, kept from the last
   // time while its text before them is the same.
-  LineWidths& FieldWidths(std::string text, const FontSpec& font) const;
+  LineWidths& FieldWidths(std::string_view text, const FontSpec& font) const;
   void EditValue(Events& ev);
   // Editing (editing.cpp).
   bool InPassword() const;

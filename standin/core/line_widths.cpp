@@ -2,22 +2,35 @@
 #include "line_widths.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "page_text.h"
 
 namespace standin {
 
-void LineWidths::Use(std::string text, const FontSpec& font) {
-  size_t shared = 0;
-  if (font == font_) {
-    const size_t most = std::min(text.size(), text_.size());
-    shared = size_t(std::mismatch(text.begin(), text.begin() + long(most), text_.begin()).first - text.begin());
-  }
+namespace {
+
+// The length of the start two texts share: compared a block at a time, as
+// a value typed into keeps most of itself.
+size_t SharedStart(std::string_view a, std::string_view b) {
+  constexpr size_t kBlock = 4096;
+  const size_t most = std::min(a.size(), b.size());
+  size_t at = 0;
+  while (at + kBlock <= most && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+  while (at < most && a[at] == b[at]) ++at;
+  return at;
+}
+
+}  // namespace
+
+void LineWidths::Use(std::string_view text, const FontSpec& font) {
+  const size_t shared = font == font_ ? SharedStart(text, text_) : 0;
+  if (shared == text.size() && shared == text_.size()) return;
   // A mark stays when all the text before it is the same; the one after the
   // last kept mark is measured again, and so is the end.
   while (marks_.size() > 1 && marks_.back().byte > shared) marks_.pop_back();
-  if (shared < text.size() || shared < text_.size()) complete_ = false;
-  text_ = std::move(text);
+  complete_ = false;
+  text_.assign(text);
   font_ = font;
 }
 

@@ -20,7 +20,7 @@ class LineWidths {
 
   // The text (and font) positions are now of; those the text before shares
   // with it are kept.
-  void Use(std::string text, const FontSpec& font);
+  void Use(std::string_view text, const FontSpec& font);
   const std::string& Text() const { return text_; }
 
   // x of code point `offset` (clamped to the end) from the line's start.
