@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "line_widths.h"
 #include "page_text.h"
 
 namespace standin {
@@ -325,12 +326,23 @@ class DisplayListBuilder {
           Placeholder(*n, fragment.font, content, top + asc, fixed);
           break;
         }
-        const std::string_view text = out.text.Add(value);
-        int x = content.x - (focused ? state_.controlScrollX : 0);
+        // Only the part of the value in the field's box: a value may be far
+        // longer than the box holds.
+        LineWidths own;
+        LineWidths& widths = focused && state_.fieldWidths ? *state_.fieldWidths : own;
+        widths.Use(value, fragment.font);
+        const int scrollX = focused ? state_.controlScrollX : 0;
+        const LineWidths::Slice slice = widths.Visible(measurer_, scrollX, scrollX + content.width);
+        const std::string_view text =
+            out.text.Add(std::string_view(widths.Text()).substr(slice.begin, slice.end - slice.begin));
+        const int x = content.x - scrollX + slice.x;
         Text(x, top + asc, text, fragment.font, textColor, &content, fixed);
-        if (focused)
-          Highlight(text, fragment.font, x, top + asc, Rect{x, top, 0, lh}, state_.controlSelectionStart,
-                    state_.controlSelectionEnd, &content, fixed);
+        if (focused && state_.controlSelectionEnd > slice.offset) {
+          const size_t length = Utf8Length(text);
+          const size_t from = std::max(state_.controlSelectionStart, slice.offset) - slice.offset;
+          const size_t to = std::min(state_.controlSelectionEnd - slice.offset, length);
+          Highlight(text, fragment.font, x, top + asc, Rect{x, top, 0, lh}, from, to, &content, fixed);
+        }
         break;
       }
       case ControlKind::TextArea: {

@@ -240,6 +240,11 @@ std::string Interaction::DisplayedValue(const Node& control) const {
   return v;
 }
 
+LineWidths& Interaction::FieldWidths(std::string_view text, const FontSpec& font) const {
+  fieldWidths_.Use(text, font);
+  return fieldWidths_;
+}
+
 void Interaction::KeepCaretVisible() {
   const LayoutFragment* f = FragmentOf(focused_);
   if (!f || !IsTextControl(focused_)) {
@@ -250,8 +255,8 @@ void Interaction::KeepCaretVisible() {
   const Rect content = f->ControlContent();
   const int contentW = content.width, contentH = content.height;
   int lh = std::max(1, m_.LineHeight(f->font));
-  size_t byte = Utf8Offset(text, caret_);
   if (f->control == ControlKind::TextArea) {
+    size_t byte = Utf8Offset(text, caret_);
     int line = int(std::count(text.begin(), text.begin() + long(byte), '\n'));
     int top = line * lh;
     if (top < controlScrollY_) controlScrollY_ = top;
@@ -259,7 +264,7 @@ void Interaction::KeepCaretVisible() {
     controlScrollX_ = 0;
     return;
   }
-  int x = m_.Width(std::string_view(text).substr(0, byte), f->font);
+  int x = FieldWidths(text, f->font).XOf(m_, caret_);
   if (x - controlScrollX_ > contentW - 1) controlScrollX_ = x - contentW + 1;
   if (x < controlScrollX_) controlScrollX_ = x;
   if (controlScrollX_ < 0) controlScrollX_ = 0;
@@ -271,11 +276,11 @@ Rect Interaction::CaretDocRect() const {
   const LayoutFragment* f = FragmentOf(focused_);
   if (!f || !IsTextControl(focused_)) return Rect{};
   std::string text = DisplayedValue(*focused_);
-  size_t byte = Utf8Offset(text, caret_);
   int lh = std::max(1, m_.LineHeight(f->font));
   const Rect content = f->ControlContent();
   int x, y;
   if (f->control == ControlKind::TextArea) {
+    size_t byte = Utf8Offset(text, caret_);
     size_t lineStart = 0;
     int line = 0;
     for (size_t i = 0; i < byte; ++i)
@@ -286,7 +291,7 @@ Rect Interaction::CaretDocRect() const {
     x = content.x + m_.Width(std::string_view(text).substr(lineStart, byte - lineStart), f->font);
     y = content.y + line * lh - controlScrollY_;
   } else {
-    x = content.x + m_.Width(std::string_view(text).substr(0, byte), f->font) - controlScrollX_;
+    x = content.x + FieldWidths(text, f->font).XOf(m_, caret_) - controlScrollX_;
     y = content.y + (content.height - lh) / 2;
   }
   x = std::clamp(x, content.x, std::max(content.x, content.Right() - 1));
@@ -313,6 +318,7 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   s.caretVisible = caretBlinkOn && !s.caret.Empty();
   s.controlScrollX = controlScrollX_;
   s.controlScrollY = controlScrollY_;
+  s.fieldWidths = &fieldWidths_;
   s.highlight = highlight_;
   s.highlightText = highlightText_;
   if (IsTextControl(focused_)) {  // a password's dots show selected too; they are not copied
@@ -387,7 +393,7 @@ size_t Interaction::CaretFromPoint(const Node* control, int docX, int docY) cons
     if (lineEnd == std::string::npos) lineEnd = text.size();
     cpBase = Utf8Length(std::string_view(text).substr(0, lineStart));
   } else {
-    relX += controlScrollX_;
+    return FieldWidths(text, f->font).OffsetAt(m_, relX + controlScrollX_);
   }
   std::string_view line = std::string_view(text).substr(lineStart, lineEnd - lineStart);
   // The boundary nearest to relX: binary search over prefix widths.

@@ -34,6 +34,7 @@
 #include "display_list.h"
 #include "dom.h"
 #include "layout.h"
+#include "line_widths.h"
 #include "page_text.h"
 #include "text_metrics.h"
 #include "undo.h"
@@ -216,6 +217,9 @@ class Interaction {
   void KeepCaretVisible();
   size_t CaretFromPoint(const Node* control, int docX, int docY) const;
   std::string DisplayedValue(const Node& control) const;
+  // The positions along a text field's displayed value, kept from the last
+  // time while its text before them is the same.
+  LineWidths& FieldWidths(std::string_view text, const FontSpec& font) const;
   void EditValue(Events& ev);
   // Editing (editing.cpp).
   bool InPassword() const;
@@ -255,6 +259,7 @@ class Interaction {
   Color highlight_{0, 120, 215, 255}, highlightText_{255, 255, 255, 255};
   int scrollY_ = 0;
   int controlScrollX_ = 0, controlScrollY_ = 0;
+  mutable LineWidths fieldWidths_;  // of the focused text field (measuring keeps them)
   bool draggingThumb_ = false;
   int dragOffset_ = 0;
   Cursor cursor_ = Cursor::Arrow;

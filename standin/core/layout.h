@@ -279,6 +279,8 @@ void ScrollContent(LayoutResult& layout, const ScrollBox& box, int dx, int dy);
 // Runs of HTML white space as one space, none at either end.
 std::string CollapseWhitespace(std::string_view text);
 
+class LineWidths;
+
 // What the display list shows of the interaction state (interaction.h
 // produces it; a default PaintState shows none).
 struct PaintState {
@@ -289,6 +291,7 @@ struct PaintState {
   Rect caret;                     // document coordinates (from Interaction::CaretDocRect)
   int controlScrollX = 0;         // horizontal scroll of the focused text field's text
   int controlScrollY = 0;         // vertical scroll of the focused textarea's text
+  LineWidths* fieldWidths = nullptr;  // positions along the focused text field's text, kept between paints
   // Selected text, in the highlight colours: the page's runs from (fragment,
   // code point) selectionFrom to selectionTo, and the focused control's code
   // points [controlSelectionStart, controlSelectionEnd).

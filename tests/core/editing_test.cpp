@@ -144,6 +144,91 @@ TEST(Editing, TheEditableBodyEditsItsTextNodes) {
   EXPECT_EQ(p.doc->TextContent(), "  b");
 }
 
+// A field holding a long value shows only the part in its box, and the
+// caret, the selection, the scroll and a click place themselves along the
+// whole value: at its start, its middle and its end, and after an edit in it.
+TEST(Editing, AFieldWithALongValueShowsThePartInItsBox) {
+  std::string value;
+  for (int i = 0; value.size() < 20000; ++i) value += std::to_string(i) + (i % 3 ? " " : "中");
+  Page p("<body style='margin:0'><input id=t></body>");
+  Node* t = p.ById("t");
+  p.in.Focus(t);
+  p.in.InsertText(value, true);
+  ASSERT_EQ(p.Value("t"), value);
+  const LayoutFragment* field = nullptr;
+  for (const LayoutFragment& f : p.layout.fragments)
+    if (f.node == t) field = &f;
+  ASSERT_TRUE(field);
+  const Rect content = field->ControlContent();
+  auto xOf = [&](size_t at) { return XOfOffset(p.m, value, field->font, at); };
+  auto check = [&](size_t at, const char* where) {
+    SCOPED_TRACE(where);
+    p.in.SetCaret(at);
+    const PaintState state = p.in.MakePaintState();
+    const int scroll = state.controlScrollX;
+    EXPECT_GE(xOf(at) - scroll, 0) << "scrolled to the caret";
+    EXPECT_LT(xOf(at) - scroll, content.width);
+    EXPECT_EQ(p.in.CaretRect().x, std::min(content.x + xOf(at) - scroll, content.Right() - 1));
+    for (int dx : {3, content.width / 2}) {  // a click puts the caret at the boundary there
+      p.in.MouseDown(content.x + dx, content.y + 2);
+      p.in.MouseUp(content.x + dx, content.y + 2);
+      EXPECT_EQ(p.in.Caret(), OffsetAtX(p.m, value, field->font, dx + scroll)) << dx;
+    }
+    // Five characters selected (after the start, before elsewhere).
+    p.in.SetCaret(at);
+    for (int i = 0; i < 5; ++i) p.in.KeyDown(at == 0 ? Key::Right : Key::Left, true);
+    const size_t from = at == 0 ? 0 : at - 5, to = at == 0 ? 5 : at;
+    const PaintState selected = p.in.MakePaintState();
+    const int shown = selected.controlScrollX;
+    const DisplayList list = BuildViewportDisplayList(p.layout, selected, p.m, 0);
+    std::vector<Rect> clips, fills;
+    for (const DisplayItem& item : list.items) {
+      if (item.kind == DisplayItem::Kind::Text) {
+        EXPECT_LT(item.text.size(), 1000u) << "only what shows";
+        const size_t found = value.find(item.text);
+        ASSERT_NE(found, std::string::npos);
+        EXPECT_EQ(item.rect.x, content.x - shown + xOf(Utf8Length(std::string_view(value).substr(0, found))));
+        clips.push_back(item.clip);
+      } else if (item.kind == DisplayItem::Kind::FillRect && item.color == selected.highlight) {
+        fills.push_back(item.rect);
+        EXPECT_EQ(item.rect.x, std::max(content.x, content.x - shown + xOf(from)));
+        EXPECT_EQ(item.rect.Right(), std::min(content.Right(), content.x - shown + xOf(to)));
+      }
+    }
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(clips, (std::vector<Rect>{content, fills[0]})) << "the value, and its selected part over the highlight";
+  };
+  const std::string pasted = value;
+  const size_t length = Utf8Length(value);
+  check(0, "start");
+  check(length / 2, "middle");
+  check(length, "end");
+  // Wider characters typed into the middle move all that follows.
+  p.in.SetCaret(length / 2);
+  p.in.InsertText("中中");
+  value.insert(Utf8Offset(value, length / 2), "中中");
+  ASSERT_EQ(p.Value("t"), value);
+  check(length + 2, "end after an edit");
+  check(length / 2 + 40, "middle after an edit");
+  // All selected, then the paste undone and done again.
+  p.in.SelectAll();
+  const DisplayList all = BuildViewportDisplayList(p.layout, p.in.MakePaintState(), p.m, 0);
+  std::vector<Rect> fills;
+  for (const DisplayItem& item : all.items)
+    if (item.kind == DisplayItem::Kind::FillRect && item.color == p.in.MakePaintState().highlight)
+      fills.push_back(item.rect);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].x, content.x) << "the highlight fills the box up to the caret at the value's end";
+  EXPECT_EQ(fills[0].Right(), content.Right() - 1);
+  p.in.Undo();
+  p.in.Undo();
+  EXPECT_EQ(p.Value("t"), "");
+  p.in.Redo();
+  value = pasted;
+  ASSERT_EQ(p.Value("t"), value);
+  check(length, "end after undo and redo");
+}
+
 }  // namespace
 }  // namespace standin
 
