@@ -9,6 +9,7 @@
 
 #include "bench.h"
 #include "engine/engine_api.h"
+#include "tests/support/clipboard.h"
 
 namespace {
 
@@ -47,19 +48,6 @@ std::wstring Pasted(size_t characters) {
   for (int i = 0; text.size() < characters; ++i) text += L"question " + std::to_wstring(i) + L" \u9898\u76ee ";
   text.resize(characters);
   return text;
-}
-
-bool PutOnClipboard(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  if (memory) {
-    memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return memory != nullptr;
 }
 
 // A view with a focused field, the text pasted into it (one undo step).

@@ -179,33 +179,6 @@ void RightClick(HWND window, int x, int y) {
 
 void ChooseMenuCommand(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-bool PutOnClipboard(const std::wstring& text) {
-  if (!::OpenClipboard(nullptr)) return false;
-  ::EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  bool put = false;
-  if (memory) {
-    memcpy(::GlobalLock(memory), text.c_str(), bytes);
-    ::GlobalUnlock(memory);
-    put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    if (!put) ::GlobalFree(memory);
-  }
-  ::CloseClipboard();
-  return put;
-}
-
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE memory = ::GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(::GlobalLock(memory));
-    ::GlobalUnlock(memory);
-  }
-  ::CloseClipboard();
-  return text;
-}
-
 void PressKey(HWND window, WORD key, WORD modifier) {
   if (!modifier) {
     // A plain key needs no keyboard state: post it, whatever has the focus.

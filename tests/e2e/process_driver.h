@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/owned.h"
+#include "tests/support/clipboard.h"
 
 namespace e2e {
 
@@ -88,8 +89,8 @@ void RightClick(HWND window, int x, int y);
 void ChooseMenuCommand(HWND window, UINT id);
 
 // The system clipboard's text, as any program reads and writes it.
-bool PutOnClipboard(const std::wstring& text);
-std::wstring ClipboardText();
+using ::ClipboardText;
+using ::PutOnClipboard;
 
 // Presses a key in the window, holding the given modifier key (0, VK_SHIFT,
 // VK_CONTROL, ...); with a modifier it goes through the real input path.

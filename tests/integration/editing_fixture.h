@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/integration/engine_fixture.h"
+#include "tests/support/clipboard.h"
 
 namespace integration {
 
@@ -29,30 +30,6 @@ class HeldKeys {
  private:
   BYTE saved_[256];
 };
-
-inline bool PutOnClipboard(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  if (memory) {
-    memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return memory != nullptr;
-}
-
-inline std::wstring ClipboardText() {
-  std::wstring text;
-  if (!OpenClipboard(nullptr)) return L"(clipboard busy)";
-  if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(memory));
-    GlobalUnlock(memory);
-  }
-  CloseClipboard();
-  return text;
-}
 
 // A key as a step of a test: pressed with Ctrl and Shift held as given.
 struct KeyStroke {
