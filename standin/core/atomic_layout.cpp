@@ -14,15 +14,20 @@ namespace {
 constexpr Color kControlFrame{118, 118, 118, 255};
 
 // A control's border and padding: the page's where it gives them, else the
-// control's own (a 1px frame; its text 2px inside that, a button's label
-// further in). Check boxes and radio buttons have none: they are drawn whole.
+// control's own (a 1px frame; its text 2px inside that, a select's 1px
+// above and below, a button's label further in). Check boxes and radio
+// buttons have none: they are drawn whole.
 void ControlEdges(const ComputedStyle& style, ControlKind kind, int border[4], int padding[4]) {
   static constexpr int kButtonPadding[4] = {kControlInset + 1, kControlInset + 4, kControlInset, kControlInset + 4};
+  static constexpr int kSelectPadding[4] = {kControlInset - 2, kControlInset - 1, kControlInset - 2, kControlInset - 1};
   const bool whole = kind == ControlKind::CheckBox || kind == ControlKind::Radio;
   for (int side = 0; side < 4; ++side) {
     if (whole || !style.authorBorder) border[side] = whole ? 0 : 1;
     if (whole || !style.authorPadding)
-      padding[side] = whole ? 0 : kind == ControlKind::Button ? kButtonPadding[side] : kControlInset - 1;
+      padding[side] = whole                          ? 0
+                      : kind == ControlKind::Button ? kButtonPadding[side]
+                      : kind == ControlKind::Select ? kSelectPadding[side]
+                                                    : kControlInset - 1;
   }
 }
 

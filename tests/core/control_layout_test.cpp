@@ -55,19 +55,20 @@ TEST(ControlLayout, SizesFollowTheBoxModelAroundTheContent) {
       {"<textarea id=x cols=10 rows=2 style='padding:5px; border:2px solid red'></textarea>", 60 + 16 + 14, 32 + 14,
        true, {7, 7, 7, 7}},
       {"<textarea id=x></textarea>", 120 + 16 + 6, 32 + 6, false, {3, 3, 3, 3}},
-      {"<select id=x style='border:2px solid red'><option>abc</select>", 18 + 16 + 4 + 4, 16 + 8, true,
-       {4, 4, 4, 4}},
+      // A select's own padding is 1px above and below, 2px at the sides.
+      {"<select id=x style='border:2px solid red'><option>abc</select>", 18 + 16 + 4 + 4, 16 + 6, true,
+       {3, 4, 3, 4}},
       // A select is as wide as its widest option, those in optgroups too
       // (four spaces in, as its list shows them).
       {"<select id=x><optgroup label=g><option>abcdefghij</optgroup><option>abcdefghijklmno</select>", 90 + 16 + 6,
-       22, false, {3, 3, 3, 3}},
-      {"<select id=x><optgroup label=g><option>abcdefghij</optgroup><option>a</select>", 60 + 24 + 16 + 6, 22, false,
-       {3, 3, 3, 3}},
+       20, false, {2, 3, 2, 3}},
+      {"<select id=x><optgroup label=g><option>abcdefghij</optgroup><option>a</select>", 60 + 24 + 16 + 6, 20, false,
+       {2, 3, 2, 3}},
       // min- and max- sizes hold for controls as for other boxes.
       {"<textarea id=x style='width:100%; max-width:200px'></textarea>", 206, 38, false, {3, 3, 3, 3}},
       {"<input id=x style='width:100%; max-width:50%; box-sizing:border-box'>", 300, 22, false, {3, 3, 3, 3}},
       {"<input id=x style='min-width:300px'>", 306, 22, false, {3, 3, 3, 3}},
-      {"<select id=x style='min-width:120px'><option>abc</select>", 120, 22, false, {3, 3, 3, 3}},
+      {"<select id=x style='min-width:120px'><option>abc</select>", 120, 20, false, {2, 3, 2, 3}},
       {"<textarea id=x rows=5 style='max-height:40px'></textarea>", 142, 46, false, {3, 3, 3, 3}},
       {"<input id=x style='min-height:30px'>", 126, 36, false, {3, 3, 3, 3}},
       {"<input id=x style='height:30px; border:0; padding:0'>", 120, 30, true, {0, 0, 0, 0}},
