@@ -14,15 +14,20 @@ namespace {
 constexpr Color kControlFrame{118, 118, 118, 255};
 
 // A control's border and padding: the page's where it gives them, else the
-// control's own (a 1px frame; its text 2px inside that, a button's label
-// further in). Check boxes and radio buttons have none: they are drawn whole.
+// control's own (a 1px frame; its text 2px inside that, a select's 1px
+// above and below, a button's label further in). Check boxes and radio
+// buttons have none: they are drawn whole.
 void ControlEdges(const ComputedStyle& style, ControlKind kind, int border[4], int padding[4]) {
   static constexpr int kButtonPadding[4] = {kControlInset + 1, kControlInset + 4, kControlInset, kControlInset + 4};
+  static constexpr int kSelectPadding[4] = {kControlInset - 2, kControlInset - 1, kControlInset - 2, kControlInset - 1};
   const bool whole = kind == ControlKind::CheckBox || kind == ControlKind::Radio;
   for (int side = 0; side < 4; ++side) {
     if (whole || !style.authorBorder) border[side] = whole ? 0 : 1;
     if (whole || !style.authorPadding)
-      padding[side] = whole ? 0 : kind == ControlKind::Button ? kButtonPadding[side] : kControlInset - 1;
+      padding[side] = whole                          ? 0
+                      : kind == ControlKind::Button ? kButtonPadding[side]
+                      : kind == ControlKind::Select ? kSelectPadding[side]
+                                                    : kControlInset - 1;
   }
 }
 
@@ -114,8 +119,8 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
     item->fragmentKind = LayoutFragment::Kind::Control;
     item->control = kind;
     // Text fields and textareas are as wide as size (cols) average
-    // characters; a text field has room for one of the widest besides, as
-    // browsers give it.
+    // characters; a text field has room for one of the widest besides, a
+    // textarea for a scroll bar, as browsers give them.
     int charWidth = 0, widestChar = 0;
     measurer_.CharWidths(font, &charWidth, &widestChar);
     charWidth = std::max(1, charWidth);
@@ -126,17 +131,23 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
         width = CountAttribute(element, "size", 20) * charWidth + std::max(0, widestChar - charWidth);
         break;
       case ControlKind::TextArea:
-        width = CountAttribute(element, "cols", 20) * charWidth;
+        width = CountAttribute(element, "cols", 20) * charWidth + kScrollBarWidth;
         height = CountAttribute(element, "rows", 2) * metrics.lineHeight;
         break;
       case ControlKind::Button:
         width = WidthOf(ControlText(element), font);
         break;
       case ControlKind::Select: {
+        // As wide as its widest option where the drop-down list shows it (an
+        // option in an optgroup four spaces in, under the group's label),
+        // with room for the arrow.
         int widest = 0;
-        for (const auto& child : element.children)
-          if (child->IsElement("option")) widest = std::max(widest, WidthOf(OptionLabel(*child), font));
-        width = widest + 16;
+        const int groupIndent = WidthOf("    ", font);
+        for (const Node* option : SelectOptions(element)) {
+          const int indent = option->parent->IsElement("optgroup") ? groupIndent : 0;
+          widest = std::max(widest, WidthOf(OptionLabel(*option), font) + indent);
+        }
+        width = widest + kSelectArrowRoom;
         break;
       }
       case ControlKind::CheckBox:
@@ -146,6 +157,15 @@ void LayoutBuilder::AtomicFor(const Node& element, const ComputedStyle& style, c
     }
     if (style.width.unit == Length::Unit::Px || (style.width.IsPercent() && available > 0)) width = cssWidth;
     if (style.height.unit == Length::Unit::Px) height = cssHeight;
+    // Then min- and max-width and height, as for any box (max first, min wins).
+    const int widthEdges = style.boxSizing == BoxSizing::BorderBox ? horizontal : 0;
+    const int heightEdges = style.boxSizing == BoxSizing::BorderBox ? vertical : 0;
+    if (!style.maxWidth.IsNone() && (!style.maxWidth.IsPercent() || available > 0))
+      width = std::min(width, style.maxWidth.Resolve(available) - widthEdges);
+    if (!style.maxHeight.IsNone() && !style.maxHeight.IsPercent())
+      height = std::min(height, style.maxHeight.Resolve(0) - heightEdges);
+    width = std::max({0, width, style.minWidth.Resolve(available) - widthEdges});
+    height = std::max({0, height, style.minHeight.IsPercent() ? 0 : style.minHeight.Resolve(0) - heightEdges});
     // One line of text in the middle of the content box, on the line's
     // baseline; a check box sits on it with its bottom edge a little below.
     if (kind == ControlKind::CheckBox || kind == ControlKind::Radio) ascent = height - 1;

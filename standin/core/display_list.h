@@ -127,6 +127,7 @@ struct DisplayItem {
                 // `color` is its fill. Its text follows as clipped Text items.
                 // A `styled` one only marks its focus: the page's background
                 // and borders for it come before, as a box's.
+    DropArrow,  // a select's drop-down arrow: a chevron in `color`, centred in `rect`
     FocusRing,  // a dotted focus outline around `rect` (focused link or button)
     Caret,      // the text caret: fill `rect` with `color` (1 px wide)
     ScrollBar,  // the vertical scroll bar: track `rect`, thumb `thumb` (viewport coords)

@@ -375,15 +375,23 @@ class DisplayListBuilder {
         }
         break;
       }
-      case ControlKind::Button:
-      case ControlKind::Select: {
+      case ControlKind::Button: {
         const std::string_view label = out.text.Add(ControlText(*n));
-        int w = measurer_.Width(label, fragment.font);
-        int x = fragment.control == ControlKind::Button ? content.x + (content.width - w) / 2 : content.x + 1;
+        int x = content.x + (content.width - measurer_.Width(label, fragment.font)) / 2;
         Text(x, content.y + (content.height - lh) / 2 + asc, label, fragment.font, textColor, &content, fixed);
-        if (focused && fragment.control == ControlKind::Button)
+        if (focused)
           Fill(Rect{fragment.rect.x + 2, fragment.rect.y + 2, fragment.rect.width - 4, fragment.rect.height - 4},
                textColor, DisplayItem::Kind::FocusRing, fixed);
+        break;
+      }
+      case ControlKind::Select: {  // the label, short of the arrow's room at the right
+        const int arrowRoom = std::min(kSelectArrowRoom, content.width);
+        const Rect labelBox{content.x, content.y, content.width - arrowRoom, content.height};
+        const std::string_view label = out.text.Add(ControlText(*n));
+        Text(content.x + 1, content.y + (content.height - lh) / 2 + asc, label, fragment.font, textColor, &labelBox,
+             fixed);
+        Fill(Rect{labelBox.Right(), content.y, arrowRoom, content.height}, textColor, DisplayItem::Kind::DropArrow,
+             fixed);
         break;
       }
       default:

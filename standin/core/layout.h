@@ -87,6 +87,7 @@ namespace standin {
 inline constexpr int kScrollBarWidth = 16;
 inline constexpr int kMaxLayoutDepth = 160;
 inline constexpr int kControlInset = 3;  // border + padding of text fields, buttons, textareas
+inline constexpr int kSelectArrowRoom = 16;  // a select's drop-down arrow, at the right of its content box
 inline constexpr Color kControlFill{255, 255, 255, 255};  // a field's own background
 inline constexpr Color kButtonFill{221, 221, 221, 255};   // a button's
 

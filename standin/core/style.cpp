@@ -60,6 +60,7 @@ nobr { white-space: nowrap }
 a:any-link { color: #0000ee; text-decoration: underline }
 a:visited { color: #551a8b }
 input, textarea, select, button { display: inline-block; font-size: 13px; font-family: sans-serif; color: black }
+textarea { font-family: monospace }
 button, select, input[type=button i], input[type=submit i], input[type=reset i], input[type=image i],
 input[type=checkbox i], input[type=radio i] { box-sizing: border-box }
 fieldset { margin: 0 2px; padding: 6px 12px 10px 12px; border: 2px groove #c0c0c0 }

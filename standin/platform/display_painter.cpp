@@ -107,6 +107,16 @@ void PaintControl(const DisplayItem& item, Canvas& canvas) {
   }
 }
 
+// A chevron 10 px wide and 5 high, its strokes 3 px across, centred in r.
+void DropArrow(Canvas& canvas, const Rect& r, Color color) {
+  const int left = r.x + (r.width - 10) / 2, top = r.y + (r.height - 5) / 2;
+  for (int row = 0; row < 4; ++row) {
+    canvas.FillRect(left + row, top + row, 3, 1, color);
+    canvas.FillRect(left + 7 - row, top + row, 3, 1, color);
+  }
+  canvas.FillRect(left + 4, top + 4, 2, 1, color);
+}
+
 }  // namespace
 
 void PaintDisplayList(const DisplayList& list, Canvas& canvas) {
@@ -154,6 +164,9 @@ void PaintDisplayList(const DisplayList& list, Canvas& canvas) {
         break;
       case DisplayItem::Kind::Control:
         if (Visible(item.rect, clip)) PaintControl(item, canvas);
+        break;
+      case DisplayItem::Kind::DropArrow:
+        if (Visible(item.rect, clip)) DropArrow(canvas, item.rect, item.color);
         break;
       case DisplayItem::Kind::FocusRing:
         if (Visible(item.rect, clip)) DottedOutline(canvas, item.rect, item.color.a ? item.color : kCheck);

@@ -51,10 +51,26 @@ TEST(ControlLayout, SizesFollowTheBoxModelAroundTheContent) {
       {"<input id=x style='width:100px; box-sizing:border-box; padding:0 10px'>", 100, 18, false, {1, 11, 1, 11}},
       {"<button id=x style='width:100px'>x</button>", 100, 25, false, {5, 8, 4, 8}},  // buttons: border box
       {"<input id=x style='background:#eee'>", 20 * 6 + 6, 22, true, {3, 3, 3, 3}},
-      {"<textarea id=x cols=10 rows=2 style='padding:5px; border:2px solid red'></textarea>", 60 + 14, 32 + 14, true,
-       {7, 7, 7, 7}},
-      {"<select id=x style='border:2px solid red'><option>abc</select>", 18 + 16 + 4 + 4, 16 + 8, true,
-       {4, 4, 4, 4}},
+      // A textarea has room for a scroll bar beside its cols.
+      {"<textarea id=x cols=10 rows=2 style='padding:5px; border:2px solid red'></textarea>", 60 + 16 + 14, 32 + 14,
+       true, {7, 7, 7, 7}},
+      {"<textarea id=x></textarea>", 120 + 16 + 6, 32 + 6, false, {3, 3, 3, 3}},
+      // A select's own padding is 1px above and below, 2px at the sides.
+      {"<select id=x style='border:2px solid red'><option>abc</select>", 18 + 16 + 4 + 4, 16 + 6, true,
+       {3, 4, 3, 4}},
+      // A select is as wide as its widest option, those in optgroups too
+      // (four spaces in, as its list shows them).
+      {"<select id=x><optgroup label=g><option>abcdefghij</optgroup><option>abcdefghijklmno</select>", 90 + 16 + 6,
+       20, false, {2, 3, 2, 3}},
+      {"<select id=x><optgroup label=g><option>abcdefghij</optgroup><option>a</select>", 60 + 24 + 16 + 6, 20, false,
+       {2, 3, 2, 3}},
+      // min- and max- sizes hold for controls as for other boxes.
+      {"<textarea id=x style='width:100%; max-width:200px'></textarea>", 206, 38, false, {3, 3, 3, 3}},
+      {"<input id=x style='width:100%; max-width:50%; box-sizing:border-box'>", 300, 22, false, {3, 3, 3, 3}},
+      {"<input id=x style='min-width:300px'>", 306, 22, false, {3, 3, 3, 3}},
+      {"<select id=x style='min-width:120px'><option>abc</select>", 120, 20, false, {2, 3, 2, 3}},
+      {"<textarea id=x rows=5 style='max-height:40px'></textarea>", 142, 46, false, {3, 3, 3, 3}},
+      {"<input id=x style='min-height:30px'>", 126, 36, false, {3, 3, 3, 3}},
       {"<input id=x style='height:30px; border:0; padding:0'>", 120, 30, true, {0, 0, 0, 0}},
       {"<input type=checkbox id=x style='border:3px solid red; padding:5px'>", 13, 13, false, {0, 0, 0, 0}},
   };
@@ -138,6 +154,44 @@ TEST(ControlLayout, TextSitsInThePaddedContentBox) {
     }
   EXPECT_TRUE(drawn);
   EXPECT_EQ(f.baseline, f.rect.y + 6 + 9);  // on the line's baseline
+}
+
+// Textareas are in the monospace face unless the page names another; the
+// other controls in the sans-serif one.
+TEST(ControlLayout, TextareasAreMonospace) {
+  ControlPage p(
+      "<textarea id=a></textarea><textarea id=b style='font-family:serif'></textarea>"
+      "<input id=c><select id=d><option>x</select>");
+  EXPECT_EQ(FontFamilyList(p.Control("a").font.family), "monospace");
+  EXPECT_EQ(FontFamilyList(p.Control("b").font.family), "serif");
+  EXPECT_EQ(FontFamilyList(p.Control("c").font.family), "sans-serif");
+  EXPECT_EQ(FontFamilyList(p.Control("d").font.family), "sans-serif");
+}
+
+// A select draws its drop-down arrow in the room kept for it at the right of
+// its content box, in its text colour, styled or not; the label is clipped
+// short of it.
+TEST(ControlLayout, SelectsDrawTheirArrow) {
+  ControlPage p(
+      "<select id=a><option>abc</select>"
+      "<select id=b style='width:40px; color:#c00000; border:1px solid red'><option>abcdefghij</select>");
+  DisplayList list = BuildDisplayList(p.layout, PaintState{}, p.m);
+  for (const char* id : {"a", "b"}) {
+    SCOPED_TRACE(id);
+    const LayoutFragment& f = p.Control(id);
+    const Rect content = f.ControlContent();
+    const DisplayItem* arrow = nullptr;
+    const DisplayItem* label = nullptr;
+    for (const DisplayItem& item : list.items) {
+      if (item.kind == DisplayItem::Kind::DropArrow && f.rect.Contains(item.rect.x, item.rect.y)) arrow = &item;
+      if (item.kind == DisplayItem::Kind::Text && f.rect.Contains(item.rect.x, item.rect.y)) label = &item;
+    }
+    ASSERT_TRUE(arrow && label);
+    EXPECT_EQ(arrow->rect, (Rect{content.Right() - kSelectArrowRoom, content.y, kSelectArrowRoom, content.height}));
+    EXPECT_EQ(arrow->color, f.color);
+    EXPECT_EQ(label->clip.Right(), content.Right() - kSelectArrowRoom);
+  }
+  EXPECT_EQ(p.Control("b").color, (Color{0xc0, 0, 0, 255}));
 }
 
 }  // namespace

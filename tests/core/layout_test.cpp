@@ -335,7 +335,7 @@ TEST(Layout, LinksImagesRulesAndControls) {
   EXPECT_EQ(ctl("s").control, ControlKind::Button);
   EXPECT_EQ(ctl("s").rect.width, 12 + 16);
   EXPECT_EQ(ctl("ta").control, ControlKind::TextArea);
-  EXPECT_EQ(ctl("ta").rect.width, 4 * 6 + 6);
+  EXPECT_EQ(ctl("ta").rect.width, 4 * 6 + kScrollBarWidth + 6);  // with room for a scroll bar
   EXPECT_EQ(ctl("ta").rect.height, 3 * 16 + 6);
   EXPECT_EQ(ctl("b").rect.width, 7 * 6 + 16);
   EXPECT_EQ(ControlText(*p.ById("b")), "Push me");
