@@ -11,8 +11,6 @@
 namespace standin {
 namespace {
 
-bool IsFrameElement(const Node& node) { return node.IsElement("iframe") || node.IsElement("frame"); }
-
 // The frame elements of a document, in tree order.
 std::vector<const Node*> FrameElements(Node& document) {
   std::vector<const Node*> found;

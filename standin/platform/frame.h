@@ -44,6 +44,8 @@ class FrameHost {
   virtual Scripting& MainScripts() = 0;
   virtual Page& MainPage() = 0;
   virtual FrameTree& MainFrames() = 0;
+  // The keys go to the frame's document, or to one inside it.
+  virtual bool KeysWithin(const Frame& frame) = 0;
 
  protected:
   ~FrameHost() = default;
@@ -189,6 +191,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Scripting* ParentFrame() override;
   const Node* FrameElement() override;
   std::string Origin() const override;
+  bool HasFocus() override { return view_.KeysWithin(*this); }
 
   // InputHost
   void Repaint(const Rect& area) override;
@@ -201,6 +204,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   bool Loading() const override;
   bool CanGoInHistory(int offset) override;
   HWND HostWindow() const override;
+  void Tab(bool backwards) override { view_.ViewInput().Tab(backwards); }
 
  private:
   FrameHost& view_;

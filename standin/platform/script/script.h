@@ -101,6 +101,8 @@ class DocumentHost {
   virtual const Node* FrameElement() = 0;
   // The document's origin (about:blank and srcdoc frames have their parent's).
   virtual std::string Origin() const = 0;
+  // document.hasFocus(): the keys go to the document, or to a frame inside it.
+  virtual bool HasFocus() = 0;
   virtual bool Gone() const = 0;
 
  protected:
