@@ -469,6 +469,11 @@ void Frame::FollowLink(LoadRequest request, std::string_view target) {
 void Frame::Submit(LoadRequest request) { Load(std::move(request)); }
 bool Frame::Loading() const { return view_.ViewInput().Loading(); }
 bool Frame::CanGoInHistory(int offset) { return navigation_.history().CanGo(offset); }
+void Frame::FocusTaken(const Node* element) {
+  Frame* to = IsFrameElement(*element) ? children_.Find(element) : nullptr;
+  view_.MoveKeysTo(to ? to : this, false);
+}
+
 HWND Frame::HostWindow() const { return view_.ViewInput().HostWindow(); }
 
 }  // namespace standin

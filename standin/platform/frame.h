@@ -46,6 +46,8 @@ class FrameHost {
   virtual FrameTree& MainFrames() = 0;
   // The keys go to the frame's document, or to one inside it.
   virtual bool KeysWithin(const Frame& frame) = 0;
+  // The keys go to the frame's document (null: the main one); see wkeWebViewObject::MoveKeysTo.
+  virtual void MoveKeysTo(Frame* to, bool scroll) = 0;
 
  protected:
   ~FrameHost() = default;
@@ -192,6 +194,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   const Node* FrameElement() override;
   std::string Origin() const override;
   bool HasFocus() override { return view_.KeysWithin(*this); }
+  void FocusTaken(const Node* element) override;
 
   // InputHost
   void Repaint(const Rect& area) override;

@@ -392,10 +392,9 @@ bool PageInput::Apply(const Events& events, int x, int y) {
   }
   // The page's handlers first: a click handler may cancel the link or the submission.
   bool defaultAction = true;
-  // A frame element holds the focus only while its document has it: its
-  // document's own elements hear of it, the element not (as in browsers).
-  if (events.blurred && !IsFrameElement(*events.blurred))
-    host_.FireDomEvent(events.blurred, DomEvent{.type = "blur", .relatedTarget = events.focused});
+  // A frame element takes the focus as the keys go into its frame: it
+  // hears nothing of it, as in browsers (nor of its blur, see FocusMoved).
+  if (events.blurred) host_.FireDomEvent(events.blurred, DomEvent{.type = "blur", .relatedTarget = events.focused});
   if (events.focused && !IsFrameElement(*events.focused) && !host_.Gone())
     host_.FireDomEvent(events.focused, DomEvent{.type = "focus", .relatedTarget = events.blurred});
   if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, DomEvent{.type = "input"});

@@ -394,6 +394,10 @@ void wkeWebViewObject::MoveKeysTo(Frame* to, bool scroll) {
   }
 }
 
+void wkeWebViewObject::FocusTaken(const Node* element) {
+  MoveKeysTo(IsFrameElement(*element) ? subframes.Find(element) : nullptr, false);
+}
+
 // Tab goes through the view's documents as one order: a frame element
 // stands for its frame's focusable elements, and past the last of those the
 // focus goes on after the element, in the document around. The main

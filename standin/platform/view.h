@@ -160,6 +160,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   const standin::Node* FrameElement() override { return nullptr; }
   std::string Origin() const override { return page.url().Origin(); }
   bool HasFocus() override { return true; }  // every frame is inside the main one
+  void FocusTaken(const standin::Node* element) override;
 
   // FrameHost: what the frames ask of their view.
   standin::NavigationHost& ViewLoads() override { return *this; }
@@ -190,7 +191,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   // around it has the frame element on the way as its focused element, and
   // the documents they leave let go of theirs. Tab (scroll) shows the
   // frame elements; a click leaves the documents where they are.
-  void MoveKeysTo(standin::Frame* to, bool scroll);
+  void MoveKeysTo(standin::Frame* to, bool scroll) override;
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;

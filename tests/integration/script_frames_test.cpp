@@ -294,13 +294,20 @@ TEST_F(Frames, TheFocusGoesIntoAFrameAndOutAgain) {
       {"a click in the frame's body", [&] { Click(60 + 100, 100); }, "f|true|BODY|true|blur before|"},
       {"a click on the first input", [&] { Click(60 + 10, 10); }, "f|true|i1|true||focus i1"},
       {"a click in the page", [&] { Click(400, 300); }, "BODY|true|BODY|false||blur i1"},
+      // A script's focus() takes the keys along; on the frame element itself its events fire.
+      {"i2.focus() from the page", [&] { api::wkeRunJS(view, "f.contentDocument.getElementById('i2').focus();"); },
+       "f|true|i2|true||focus i2"},
+      {"after.focus()", [&] { api::wkeRunJS(view, "document.getElementById('after').focus();"); },
+       "after|true|BODY|false|focus after|blur i2"},
+      {"f.focus()", [&] { api::wkeRunJS(view, "f.focus();"); }, "f|true|BODY|true|blur after,focus f|"},
+      {"before.focus()", [&] { api::wkeRunJS(view, "document.getElementById('before').focus();"); },
+       "before|true|BODY|false|blur f,focus before|"},
   };
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(TitleAfter("document.title = state();"), step.state) << step.what;
   }
   // Keys go where the focus is: typed text over the text Tab selected in the frame's input.
-  tab(false);
   tab(false);
   Type(L"x");
   EXPECT_EQ(TitleAfter("document.title = f.contentDocument.getElementById('i1').value;"), "x");
