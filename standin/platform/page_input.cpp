@@ -196,7 +196,6 @@ bool PageInput::KeyDown(unsigned virtualKey) {
   Key key;
   if (!KeyOf(virtualKey, &key)) return false;
   if (key == Key::Tab && !ctrl) {
-    Ready();
     host_.Tab(shift);  // the focus may go into a frame, or out of this one
     return true;
   }
