@@ -95,6 +95,8 @@ size_t NodeDepth(const Node& node);
 
 // Whether node is ancestor or below it (false for a null node).
 bool IsInclusiveAncestor(const Node* ancestor, const Node* node);
+// An <iframe> or a <frame>: an element that shows a document of its own.
+inline bool IsFrameElement(const Node& node) { return node.IsElement("iframe") || node.IsElement("frame"); }
 
 // What a walk does after visiting a node.
 enum class WalkStep {

@@ -335,7 +335,7 @@ PaintState Interaction::MakePaintState(bool caretBlinkOn) const {
   return s;
 }
 
-void Interaction::ChangeFocus(const Node* element, Events& ev) {
+void Interaction::ChangeFocus(const Node* element, Events& ev, bool scroll) {
   if (element == focused_) return;
   if (focused_) {
     ev.blurred = focused_;
@@ -357,18 +357,18 @@ void Interaction::ChangeFocus(const Node* element, Events& ev) {
       caret_ = std::min(kept->second.second, length);
     }
     KeepCaretVisible();
-    if (layout_) ScrollIntoView(layout_->BoundsOf(element), ev);
+    if (layout_ && scroll) ScrollIntoView(layout_->BoundsOf(element), ev);
   }
   FullRepaint(ev);
 }
 
-Events Interaction::Focus(const Node* element) {
+Events Interaction::Focus(const Node* element, bool scroll) {
   Events ev;
   if (element) {
     const auto& f = Focusables();
     if (std::find(f.begin(), f.end(), element) == f.end()) return ev;
   }
-  ChangeFocus(element, ev);
+  ChangeFocus(element, ev, scroll);
   return ev;
 }
 
@@ -584,7 +584,7 @@ Events Interaction::KeyDown(Key key, bool shift, bool ctrl) {
   Events ev;
   if (!layout_) return ev;
   if (key == Key::Tab) {
-    if (!ctrl) MoveFocus(shift, ev);
+    if (!ctrl) MoveFocus(shift, true, ev);
     return ev;
   }
   bool used = IsTextControl(focused_)              ? EditingKey(key, shift, ctrl, ev)
@@ -595,21 +595,28 @@ Events Interaction::KeyDown(Key key, bool shift, bool ctrl) {
   return ev;
 }
 
-// Tab and Shift+Tab: the next (previous) focusable element, wrapping around.
-void Interaction::MoveFocus(bool backwards, Events& ev) {
+Events Interaction::MoveFocus(bool backwards, bool wrap) {
+  Events ev;
+  if (layout_) MoveFocus(backwards, wrap, ev);
+  return ev;
+}
+
+// Tab and Shift+Tab: the next (previous) focusable element; past the last
+// (first) one, the first (last) again when wrap, else none.
+void Interaction::MoveFocus(bool backwards, bool wrap, Events& ev) {
   ev.handled = true;
   const auto& focusables = Focusables();
-  if (focusables.empty()) {
+  auto it = std::find(focusables.begin(), focusables.end(), focused_);
+  size_t count = focusables.size();
+  size_t next = backwards ? count - 1 : 0;  // from none, the first (last) one
+  if (it != focusables.end()) {
+    size_t i = size_t(it - focusables.begin());
+    next = backwards ? i - 1 : i + 1;  // past either end: count, or more
+    if (next >= count && wrap) next = backwards ? count - 1 : 0;
+  }
+  if (next >= count) {
     ChangeFocus(nullptr, ev);
     return;
-  }
-  auto it = std::find(focusables.begin(), focusables.end(), focused_);
-  size_t count = focusables.size(), next;
-  if (it == focusables.end()) {
-    next = backwards ? count - 1 : 0;
-  } else {
-    size_t i = size_t(it - focusables.begin());
-    next = backwards ? (i + count - 1) % count : (i + 1) % count;
   }
   ChangeFocus(focusables[next], ev);
   // A one-line box reached with Tab has all its text selected, so typing

@@ -172,14 +172,21 @@ class Interaction {
     highlightText_ = text;
   }
 
-  Events Focus(const Node* element);  // programmatic focus (element.focus()); null = blur
+  // Programmatic focus (element.focus()), the element scrolled into view
+  // unless told not to; null = blur.
+  Events Focus(const Node* element, bool scroll = true);
+  // Tab's move (Shift+Tab's when backwards) from the focused element, or
+  // from the document's start (end) without one. Past the last (first)
+  // focusable the focus goes round when wrap, else it leaves the document
+  // (Focused() is null then): a frame's document hands Tab on to the one around.
+  Events MoveFocus(bool backwards, bool wrap);
   Events Blur() { return Focus(nullptr); }
 
   const Node* Focused() const { return focused_; }
   const Node* Hovered() const { return hovered_; }
   const Node* Pressed() const { return pressed_; }
-  // Focusable elements in document order: links with href and enabled,
-  // rendered controls (see LayoutResult::focusables).
+  // Focusable elements in document order: links with href, enabled
+  // controls and frames that are rendered (see LayoutResult::focusables).
   const std::vector<const Node*>& Focusables() const;
 
   size_t Caret() const { return caret_; }  // code point index in the focused control
@@ -205,12 +212,12 @@ class Interaction {
   Rect Viewport() const;
   void FullRepaint(Events& ev) const;
   void ControlRepaint(Events& ev) const;
-  void ChangeFocus(const Node* element, Events& ev);
+  void ChangeFocus(const Node* element, Events& ev, bool scroll = true);
   void ScrollIntoView(const Rect& docRect, Events& ev);
   void SetScroll(int y, Events& ev);
   void Activate(Node* element, Events& ev);
   // The parts of KeyDown.
-  void MoveFocus(bool backwards, Events& ev);
+  void MoveFocus(bool backwards, bool wrap, Events& ev);
   bool EditingKey(Key key, bool shift, bool ctrl, Events& ev);
   bool ActivationKey(Key key, Events& ev);
   void ScrollingKey(Key key, bool shift, Events& ev);

@@ -520,7 +520,7 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
     child.y += height;
   } else if (generated) {
     AddText(child, result_.text.Add(*generated), inner);
-  } else if (element.IsElement("iframe") || element.IsElement("frame")) {
+  } else if (IsFrameElement(element)) {
     // A frame's document is painted in its box by the platform; its element's text is no content.
   } else {
     if (element.IsElement("ol")) {
@@ -644,19 +644,23 @@ void LayoutBuilder::Finish(const Node& root, int width, int flowBottom) {
   result_.contentWidth = right;
   SortIntoPaintOrder();
 
-  // Controls by element, and the focus order: links and enabled controls
-  // that were laid out, in document order.
+  // Controls by element, and the focus order: links, enabled controls and
+  // frames that were laid out, in document order.
+  auto tabbable = [](const Node& node) {
+    const std::string* tabIndex = node.Attribute("tabindex");
+    return !(tabIndex && TrimAscii(*tabIndex).rfind("-", 0) == 0);
+  };
   std::unordered_set<const Node*> shown;
   for (size_t i = 0; i < result_.fragments.size(); ++i) {
     const LayoutFragment& fragment = result_.fragments[i];
     if (fragment.link) shown.insert(fragment.link);
     if (fragment.kind == LayoutFragment::Kind::Control) {
       result_.controls[fragment.node] = int(i);
-      const std::string* tabIndex = fragment.node->Attribute("tabindex");
-      if (!fragment.node->Attribute("disabled") && !(tabIndex && TrimAscii(*tabIndex).rfind("-", 0) == 0))
-        shown.insert(fragment.node);
+      if (!fragment.node->Attribute("disabled") && tabbable(*fragment.node)) shown.insert(fragment.node);
     }
   }
+  for (const LayoutBlock& block : result_.blocks)
+    if (block.node && IsFrameElement(*block.node) && tabbable(*block.node)) shown.insert(block.node);
   if (!shown.empty())
     ForEachNode(root, [&](const Node& node) {
       if (shown.count(&node)) result_.focusables.push_back(&node);

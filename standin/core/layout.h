@@ -229,7 +229,7 @@ struct LayoutResult {
     return fragmentKey.empty() ? uint32_t(blocks.size() + i) : fragmentKey[i];
   }
   int passes = 1;  // LayoutPage: passes over the tree (a pass cut short counts)
-  std::vector<const Node*> focusables;    // links with href and enabled controls, document order
+  std::vector<const Node*> focusables;    // links with href, enabled controls and frames, document order
   std::unordered_map<const Node*, int> controls;  // control element -> index into fragments
 
   // Where things are, for painting a part of the page without walking all of

@@ -11,8 +11,6 @@
 namespace standin {
 namespace {
 
-bool IsFrameElement(const Node& node) { return node.IsElement("iframe") || node.IsElement("frame"); }
-
 // The frame elements of a document, in tree order.
 std::vector<const Node*> FrameElements(Node& document) {
   std::vector<const Node*> found;
@@ -471,6 +469,11 @@ void Frame::FollowLink(LoadRequest request, std::string_view target) {
 void Frame::Submit(LoadRequest request) { Load(std::move(request)); }
 bool Frame::Loading() const { return view_.ViewInput().Loading(); }
 bool Frame::CanGoInHistory(int offset) { return navigation_.history().CanGo(offset); }
+void Frame::FocusTaken(const Node* element) {
+  Frame* to = IsFrameElement(*element) ? children_.Find(element) : nullptr;
+  view_.MoveKeysTo(to ? to : this, false);
+}
+
 HWND Frame::HostWindow() const { return view_.ViewInput().HostWindow(); }
 
 }  // namespace standin

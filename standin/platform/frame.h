@@ -44,6 +44,10 @@ class FrameHost {
   virtual Scripting& MainScripts() = 0;
   virtual Page& MainPage() = 0;
   virtual FrameTree& MainFrames() = 0;
+  // The keys go to the frame's document, or to one inside it.
+  virtual bool KeysWithin(const Frame& frame) = 0;
+  // The keys go to the frame's document (null: the main one); see wkeWebViewObject::MoveKeysTo.
+  virtual void MoveKeysTo(Frame* to, bool scroll) = 0;
 
  protected:
   ~FrameHost() = default;
@@ -189,6 +193,8 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   Scripting* ParentFrame() override;
   const Node* FrameElement() override;
   std::string Origin() const override;
+  bool HasFocus() override { return view_.KeysWithin(*this); }
+  void FocusTaken(const Node* element) override;
 
   // InputHost
   void Repaint(const Rect& area) override;
@@ -201,6 +207,7 @@ class Frame final : public NavigationHost, public DocumentHost, public ResourceH
   bool Loading() const override;
   bool CanGoInHistory(int offset) override;
   HWND HostWindow() const override;
+  void Tab(bool backwards) override { view_.ViewInput().Tab(backwards); }
 
  private:
   FrameHost& view_;

@@ -195,8 +195,16 @@ bool PageInput::KeyDown(unsigned virtualKey) {
     }
   Key key;
   if (!KeyOf(virtualKey, &key)) return false;
+  if (key == Key::Tab && !ctrl) {
+    host_.Tab(shift);  // the focus may go into a frame, or out of this one
+    return true;
+  }
   return Apply(Ready().KeyDown(key, shift, ctrl));
 }
+
+void PageInput::MoveFocus(bool backwards, bool wrap) { Apply(Ready().MoveFocus(backwards, wrap)); }
+
+void PageInput::Focus(const Node* element, bool scroll) { Apply(Ready().Focus(element, scroll)); }
 
 bool PageInput::KeyUp(unsigned virtualKey) {
   if (Held(VK_MENU)) return false;
@@ -383,8 +391,10 @@ bool PageInput::Apply(const Events& events, int x, int y) {
   }
   // The page's handlers first: a click handler may cancel the link or the submission.
   bool defaultAction = true;
+  // A frame element takes the focus as the keys go into its frame: it
+  // hears nothing of it, as in browsers (nor of its blur, see FocusMoved).
   if (events.blurred) host_.FireDomEvent(events.blurred, DomEvent{.type = "blur", .relatedTarget = events.focused});
-  if (events.focused && !host_.Gone())
+  if (events.focused && !IsFrameElement(*events.focused) && !host_.Gone())
     host_.FireDomEvent(events.focused, DomEvent{.type = "focus", .relatedTarget = events.blurred});
   if (events.input && !host_.Gone()) host_.FireDomEvent(events.input, DomEvent{.type = "input"});
   if (events.selected && !host_.Gone()) host_.FireDomEvent(events.selected, DomEvent{.type = "select"});

@@ -46,6 +46,9 @@ class InputHost {
   // The window that shows the view (null when none was given).
   virtual HWND HostWindow() const = 0;
   virtual bool Gone() const = 0;
+  // Tab (Shift+Tab when backwards) in the page: the focus moves on through
+  // the view's documents, into frames and out of them.
+  virtual void Tab(bool backwards) = 0;
 
  protected:
   ~InputHost() = default;
@@ -76,6 +79,12 @@ class PageInput {
   // Sends a form's fields by GET (as the query) or POST (as the body), in the
   // page's own charset as browsers do.
   void SubmitForm(const FormSubmission& form);
+
+  // Tab's move of the focus within this document (see Interaction::MoveFocus),
+  // and a focus set from outside (a frame element as the keys go into its
+  // frame; scrolled into view when scroll).
+  void MoveFocus(bool backwards, bool wrap);
+  void Focus(const Node* element, bool scroll);
 
   // The editor commands, on the focused control or the page.
   void Run(EditorCommand command);

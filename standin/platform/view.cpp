@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/ascii.h"
@@ -348,10 +349,88 @@ Frame* wkeWebViewObject::FrameAt(int x, int y) {
   return subframes.At(x, y);
 }
 
-// The input keys go to: the frame last clicked, while it lives.
+Frame* wkeWebViewObject::KeyFrame() const { return focusedFrame ? FindFrame(focusedFrame) : nullptr; }
+
+// The input keys go to: the frame last clicked or tabbed into, while it lives.
 PageInput& wkeWebViewObject::KeyInput() {
-  Frame* focused = focusedFrame ? FindFrame(focusedFrame) : nullptr;
+  Frame* focused = KeyFrame();
   return focused ? focused->input() : input;
+}
+
+namespace {
+// Whether outer (null: the main frame) is inner or a frame around it.
+bool Around(const Frame* outer, const Frame* inner) {
+  if (!outer) return true;
+  for (; inner; inner = inner->parent())
+    if (inner == outer) return true;
+  return false;
+}
+}  // namespace
+
+bool wkeWebViewObject::KeysWithin(const Frame& frame) { return Around(&frame, KeyFrame()); }
+
+void wkeWebViewObject::MoveKeysTo(Frame* to, bool scroll) {
+  Frame* from = KeyFrame();
+  if (from == to) return;
+  PageInput& before = from ? from->input() : input;
+  bool focused = before.focused();
+  before.SetFocus(false);
+  focusedFrame = to;
+  (to ? to->input() : input).SetFocus(focused);
+  std::vector<Frame*> left;
+  for (Frame* f = from; f && !Around(f, to); f = f->parent()) left.push_back(f);
+  std::vector<std::pair<Frame*, const Node*>> holding;  // a document (null: the main one), its frame element on the way
+  for (Frame* f = to; f; f = f->parent()) holding.emplace_back(f->parent(), f->element());
+  // Their handlers may take frames away: each is looked for again first.
+  for (Frame* f : left) {
+    if (!FindFrame(f)) continue;
+    f->input().Focus(nullptr, false);
+    if (destroyed) return;
+  }
+  for (auto [around, element] : holding) {
+    if (around && !FindFrame(around)) continue;
+    (around ? around->input() : input).Focus(element, scroll);
+    if (destroyed) return;
+  }
+}
+
+void wkeWebViewObject::FocusTaken(const Node* element) {
+  MoveKeysTo(IsFrameElement(*element) ? subframes.Find(element) : nullptr, false);
+}
+
+// Tab goes through the view's documents as one order: a frame element
+// stands for its frame's focusable elements, and past the last of those the
+// focus goes on after the element, in the document around. The main
+// document's order goes round.
+void wkeWebViewObject::Tab(bool backwards) {
+  subframes.SyncAll();
+  std::vector<Frame*> all;
+  subframes.Collect(all);
+  Frame* at = KeyFrame();
+  // Each step ends on an element, or goes into a frame or out of one: a
+  // round of the whole order (frames without focusable elements) ends too.
+  for (size_t step = 0; step < 2 * (all.size() + 2); ++step) {
+    if (at) at->EnsureLayout();
+    (at ? at->input() : input).MoveFocus(backwards, !at);
+    if (destroyed || (at && !FindFrame(at))) return;
+    const Node* focused = (at ? at->page() : page).interaction().Focused();
+    Frame* next = nullptr;
+    if (!focused) {
+      if (!at) return;  // nothing to focus
+      next = at->parent();
+    } else {
+      if (!IsFrameElement(*focused)) return;
+      next = at ? at->children().Find(focused) : subframes.Find(focused);
+      if (!next) return;  // a frame nested too deep keeps the focus on its element
+    }
+    MoveKeysTo(next, true);
+    if (destroyed || (next && !FindFrame(next))) return;
+    if (next && next->parent() == at) {  // into the frame: from its document's start (end)
+      next->input().Focus(nullptr, false);
+      if (destroyed || !FindFrame(next)) return;
+    }
+    at = next;
+  }
 }
 
 // The input of the frame the mouse is over, while it lives.
@@ -376,23 +455,9 @@ PageInput& wkeWebViewObject::MouseInput(unsigned message, int* x, int* y) {
     hoveredFrame = under;
   }
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
-    Frame* had = focusedFrame ? FindFrame(focusedFrame) : nullptr;
-    PageInput& before = had ? had->input() : input;
-    PageInput& after = under ? under->input() : input;
-    if (&before != &after) {
-      bool focused = before.focused();
-      before.SetFocus(false);
-      focusedFrame = under;
-      after.SetFocus(focused);
-      // The document the keys leave lets go of its focused element.
-      Page& left = had ? had->page() : page;
-      if (const Node* blurred = left.interaction().Focused()) {
-        left.interaction().Focus(nullptr);
-        RepaintAll();
-        (had ? had->scripts() : scripts).FireDomEvent(blurred, DomEvent{.type = "blur"});
-        if (destroyed) return input;
-      }
-    }
+    MoveKeysTo(under, false);
+    if (destroyed) return input;
+    under = FrameAt(*x, *y);  // a blur handler may have moved or taken frames away
   }
   if (!under) return input;
   Rect origin = under->ContentBox();

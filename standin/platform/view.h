@@ -159,6 +159,8 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::Scripting* ParentFrame() override { return nullptr; }
   const standin::Node* FrameElement() override { return nullptr; }
   std::string Origin() const override { return page.url().Origin(); }
+  bool HasFocus() override { return true; }  // every frame is inside the main one
+  void FocusTaken(const standin::Node* element) override;
 
   // FrameHost: what the frames ask of their view.
   standin::NavigationHost& ViewLoads() override { return *this; }
@@ -171,6 +173,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::FrameTree& MainFrames() override { return subframes; }
   standin::Scripting& MainScripts() override { return scripts; }
   standin::Page& MainPage() override { return page; }
+  bool KeysWithin(const standin::Frame& frame) override;
   // The frame a frame word names, among the live ones; null for any other word.
   standin::Frame* FindFrame(const void* handle) const;
   // Where input at a view point goes: the deepest frame whose box holds it (null: the main frame).
@@ -182,6 +185,13 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   standin::PageInput& MouseInput(unsigned message, int* x, int* y);
   // The caret of the frame keys go to, in view coordinates (empty for none).
   standin::Rect CaretRect();
+  // The frame keys go to, while it lives (null: the main frame).
+  standin::Frame* KeyFrame() const;
+  // The keys go to the frame's document (null: the main one): each document
+  // around it has the frame element on the way as its focused element, and
+  // the documents they leave let go of theirs. Tab (scroll) shows the
+  // frame elements; a click leaves the documents where they are.
+  void MoveKeysTo(standin::Frame* to, bool scroll) override;
 
   void Repaint(const standin::Rect& area) override;
   void Scrolled(int dy) override;
@@ -194,6 +204,7 @@ struct wkeWebViewObject final : standin::NavigationHost, standin::DocumentHost, 
   void GoInHistory(int offset) override { navigation.GoInHistory(offset); }
   void Reload() override { navigation.Reload(); }
   HWND HostWindow() const override { return host; }
+  void Tab(bool backwards) override;
 
  private:
   // The view the create-view callback gives for a new window, or null.

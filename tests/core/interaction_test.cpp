@@ -99,6 +99,25 @@ TEST(Interaction, TabOrderWrapsBothWays) {
   EXPECT_EQ(p.in.KeyDown(Key::Tab, true).focused, p.ById("b"));
 }
 
+// A frame's element has its place in the order (its document's elements
+// go there); a frame's own order ends rather than going round.
+TEST(Interaction, FramesInTheTabOrderAndAnOrderThatEnds) {
+  Page p("<input id=t><iframe id=f></iframe><iframe tabindex=-1></iframe>"
+         "<iframe style='display:none'></iframe><a id=a href=#>a</a>");
+  EXPECT_EQ(p.in.Focusables(), (std::vector<const Node*>{p.ById("t"), p.ById("f"), p.ById("a")}));
+  EXPECT_EQ(p.in.MoveFocus(false, false).focused, p.ById("t"));
+  EXPECT_EQ(p.in.MoveFocus(false, false).focused, p.ById("f"));
+  EXPECT_EQ(p.in.MoveFocus(true, false).focused, p.ById("t"));
+  Events e = p.in.MoveFocus(true, false);
+  EXPECT_EQ(e.blurred, p.ById("t"));
+  EXPECT_EQ(p.in.Focused(), nullptr) << "past the first, the focus leaves the document";
+  EXPECT_EQ(p.in.MoveFocus(true, false).focused, p.ById("a")) << "and comes back at its end";
+  p.in.MoveFocus(false, false);
+  EXPECT_EQ(p.in.Focused(), nullptr);
+  EXPECT_EQ(p.in.MoveFocus(true, true).focused, p.ById("a"));
+  EXPECT_EQ(p.in.MoveFocus(false, true).focused, p.ById("t")) << "an order that goes round";
+}
+
 TEST(Interaction, EditingMultibyteTextWithTheCaret) {
   Page p("<body style='margin:0'><input id=t value='a\xE4\xB8\xAD'></body>");
   Node* t = p.ById("t");

@@ -3,9 +3,11 @@
 // same origin only, and torn down with its element or its parent's document.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/integration/editing_fixture.h"
 #include "tests/integration/script_fixture.h"
 
 namespace integration {
@@ -235,7 +237,7 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   TitleAfter("document.getElementById('m').focus();");
   Click(12 + 5, 12 + 5);
   EXPECT_EQ(Title(), "main blurred") << "the page's focused control lets go";
-  EXPECT_EQ(TitleAfter("document.title = document.activeElement.tagName;"), "BODY");
+  EXPECT_EQ(TitleAfter("document.title = document.activeElement.tagName;"), "IFRAME") << "the frame holds the focus";
   Type(L"abc");
   wkeRect caret = api::wkeGetCaretRect(view);
   EXPECT_GT(caret.x, 12 + 3) << "after the typed text, in the view's coordinates";
@@ -251,6 +253,64 @@ TEST_F(Frames, TheFrameIsLaidOutPaintedAndTakesInputInItsBox) {
   EXPECT_EQ(InFrame(sub, "outs"), "2");
   EXPECT_EQ(frameGestures, (std::vector<bool>{true, true})) << "the frame's click handlers run for the user";
   gestureView = nullptr;
+}
+
+// The focus goes into a frame and out of it as in browsers: the frame
+// element is its document's active element meanwhile, and Tab goes through
+// the frame's elements in their place in the order around.
+TEST_F(Frames, TheFocusGoesIntoAFrameAndOutAgain) {
+  ASSERT_TRUE(LoadHtml(
+      L"<body style='margin:0'><a id=before href=#b>before</a><iframe id=f srcdoc=\""
+      L"<body style='margin:0'><input id=i1 value=one><input id=i2><script>var log = [];"
+      L"for (var i = 1; i < 3; i++) { var e = document.getElementById('i' + i);"
+      L"e.onfocus = e.onblur = function (ev) { log.push(ev.type + ' ' + ev.target.id); }; }</script>"
+      L"\"></iframe><a id=after href=#a>after</a><script>var log = [], f = document.getElementById('f');"
+      L"var all = document.querySelectorAll('a, iframe');"
+      L"for (var i = 0; i < all.length; i++) all[i].onfocus = all[i].onblur = function (ev) { log.push(ev.type + ' ' + ev.target.id); };"
+      L"function state() { var d = f.contentDocument, w = f.contentWindow;"
+      L"  var r = [document.activeElement.id || document.activeElement.tagName, document.hasFocus(),"
+      L"    d.activeElement.id || d.activeElement.tagName, d.hasFocus(), log.join(','), w.log.join(',')].join('|');"
+      L"  log = []; w.log = []; return r; }</script>"));
+  ASSERT_TRUE(PumpUntil([&] { return contexts.Subframe(api::wkeWebFrameGetMainFrame(view)) != nullptr; }));
+  PumpPending();
+  auto tab = [&](bool shift) {
+    HeldKeys held = shift ? HeldKeys{VK_SHIFT} : HeldKeys{};
+    EXPECT_TRUE(Key(VK_TAB));
+  };
+  // What headless chromium gives for the same steps (no focus or blur at the frame element).
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* state;
+  };
+  const Step steps[] = {
+      {"focus()", [&] { api::wkeRunJS(view, "document.getElementById('before').focus();"); }, "before|true|BODY|false|focus before|"},
+      {"Tab", [&] { tab(false); }, "f|true|i1|true|blur before|focus i1"},
+      {"Tab", [&] { tab(false); }, "f|true|i2|true||blur i1,focus i2"},
+      {"Tab", [&] { tab(false); }, "after|true|BODY|false|focus after|blur i2"},
+      {"Shift+Tab", [&] { tab(true); }, "f|true|i2|true|blur after|focus i2"},
+      {"Shift+Tab", [&] { tab(true); }, "f|true|i1|true||blur i2,focus i1"},
+      {"Shift+Tab", [&] { tab(true); }, "before|true|BODY|false|focus before|blur i1"},
+      {"a click in the frame's body", [&] { Click(60 + 100, 100); }, "f|true|BODY|true|blur before|"},
+      {"a click on the first input", [&] { Click(60 + 10, 10); }, "f|true|i1|true||focus i1"},
+      {"a click in the page", [&] { Click(400, 300); }, "BODY|true|BODY|false||blur i1"},
+      // A script's focus() takes the keys along; on the frame element itself its events fire.
+      {"i2.focus() from the page", [&] { api::wkeRunJS(view, "f.contentDocument.getElementById('i2').focus();"); },
+       "f|true|i2|true||focus i2"},
+      {"after.focus()", [&] { api::wkeRunJS(view, "document.getElementById('after').focus();"); },
+       "after|true|BODY|false|focus after|blur i2"},
+      {"f.focus()", [&] { api::wkeRunJS(view, "f.focus();"); }, "f|true|BODY|true|blur after,focus f|"},
+      {"before.focus()", [&] { api::wkeRunJS(view, "document.getElementById('before').focus();"); },
+       "before|true|BODY|false|blur f,focus before|"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(TitleAfter("document.title = state();"), step.state) << step.what;
+  }
+  // Keys go where the focus is: typed text over the text Tab selected in the frame's input.
+  tab(false);
+  Type(L"x");
+  EXPECT_EQ(TitleAfter("document.title = f.contentDocument.getElementById('i1').value;"), "x");
 }
 
 TEST_F(Frames, TheWheelScrollsTheFrameUnderTheMouse) {

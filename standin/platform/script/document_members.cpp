@@ -337,8 +337,9 @@ constexpr NodeMember kDocumentMembers[] = {
      .has = IsDocumentNode},
     {.name = L"hasFocus",
      .call =
-         [](NodeObject&, Node&, const Args&, Variant& result, EXCEPINFO*) {
-           result = BoolVariant(true);
+         [](NodeObject& self, Node&, const Args&, Variant& result, EXCEPINFO*) {
+           DocumentHost* host = self.context().host();
+           result = BoolVariant(host && host->HasFocus());
            return S_OK;
          },
      .has = IsDocumentNode},

@@ -2,6 +2,7 @@
 // (the target's ancestors, the document and the window): capture from the
 // window down, the target, then bubbling back up for the events that bubble.
 #include <chrono>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/form_controls.h"
@@ -412,6 +413,11 @@ void ScriptContext::MoveFocus(const Node* element) {
   page_->EnsureLayout();
   Events events = page_->interaction().Focus(element);
   if (events.repaint) host_->RepaintAll();
+  if (events.focused) {
+    Com<ScriptContext> keep(this);
+    host_->FocusTaken(events.focused);  // the document the keys leave lets go of its focus
+    if (!host_ || host_->Gone()) return;
+  }
   FocusMoved(events.blurred, events.focused, false);
 }
 
@@ -422,6 +428,10 @@ void ScriptContext::FocusMoved(const Node* blurred, const Node* focused, bool us
     DomEvent event{.type = type, .relatedTarget = related, .userGesture = userGesture};
     if (host_ && target) Fire(const_cast<Node*>(target), event);
   };
+  // A frame element hears of the focus only when a script's focus() gave
+  // it, not while its document's elements have it (as in browsers).
+  if (blurred && IsFrameElement(*blurred) && std::exchange(heardFrame_, nullptr) != blurred) blurred = nullptr;
+  if (focused && IsFrameElement(*focused)) heardFrame_ = focused;
   if (blurred) {
     // A text control whose value changed while it had the focus: change first.
     Node* control = focusedControl_ ? focusedControl_->node() : nullptr;

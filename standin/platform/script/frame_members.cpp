@@ -22,8 +22,6 @@
 namespace standin {
 namespace {
 
-bool IsFrameElement(const Node& node) { return node.IsElement("iframe") || node.IsElement("frame"); }
-
 // The context whose scripts ask: the innermost running, else `otherwise`.
 ScriptContext& Caller(ScriptContext& otherwise) {
   ScriptContext* running = ScriptContext::Current();

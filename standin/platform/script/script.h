@@ -101,6 +101,11 @@ class DocumentHost {
   virtual const Node* FrameElement() = 0;
   // The document's origin (about:blank and srcdoc frames have their parent's).
   virtual std::string Origin() const = 0;
+  // document.hasFocus(): the keys go to the document, or to a frame inside it.
+  virtual bool HasFocus() = 0;
+  // A script focused the document's element: the keys go to the document
+  // (to the frame it shows, for a frame element).
+  virtual void FocusTaken(const Node* element) = 0;
   virtual bool Gone() const = 0;
 
  protected:

@@ -402,6 +402,7 @@ class ScriptContext {
   EventObject* currentEvent_ = nullptr;
   Com<NodeObject> focusedControl_;  // the text control focused, and its value then
   std::string focusedValue_;
+  const Node* heardFrame_ = nullptr;  // the frame element a script focused, which hears its blur; compared only
 };
 
 }  // namespace standin
