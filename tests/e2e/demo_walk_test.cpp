@@ -98,6 +98,19 @@ class DemoSite : public ::testing::Test {
     return copied;
   }
 
+  // Whether the focused box holds this text (all of it copied with Ctrl+A and
+  // Ctrl+C), waiting for it: a command chosen from a menu may still be on its
+  // way when the menu has gone.
+  ::testing::AssertionResult BoxHolds(const std::wstring& text) {
+    std::wstring copied;
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 10000;) {
+      copied = Copied(true);
+      if (copied == text) return ::testing::AssertionSuccess();
+      ::Sleep(100);
+    }
+    return ::testing::AssertionFailure() << "the box holds \"" << Utf8(copied) << "\"";
+  }
+
   void Focus(int n) { demo::Focus(window, n); }
   void Activate(int n) { demo::Activate(window, n); }
   void Search(const std::wstring& text) { demo::Search(window, text); }
@@ -158,6 +171,7 @@ TEST_F(DemoSite, AQuestionPastedFromTheContextMenuIsFound) {
   for (int step = 0; step < 3; ++step) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(e2e::WaitForGone(menu));
+  ASSERT_TRUE(BoxHolds(question));
   e2e::PressKey(window, VK_RETURN);
   ASSERT_TRUE(Shows(L"搜索：" + question + kSite));
   EXPECT_TRUE(PageHolds({L"有关的题", question}));
@@ -182,6 +196,7 @@ TEST_F(DemoSite, TheMenuKeysShowTheContextMenuOfTheSearchBox) {
     for (int step = 0; step < 3; ++step) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
     ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(e2e::WaitForGone(menu));
+    ASSERT_TRUE(BoxHolds(c.question));
     e2e::PressKey(window, VK_RETURN);
     ASSERT_TRUE(Shows(L"搜索：" + std::wstring(c.question) + kSite));
   }
