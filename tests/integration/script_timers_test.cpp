@@ -55,7 +55,8 @@ void PumpPostedOnly() {
 // nested more than five deep, it waits for the timer (at least 4 ms).
 TEST_F(Scripts, ZeroDelayTimersRunAtTheNextMessageUntilNestedDeep) {
   ASSERT_TRUE(LoadHtml(L"<p>timers</p>"));
-  api::wkeRunJS(view, "window.count = 0; window.step = function() { count++; setTimeout(step, 0); };"
+  // The chain ends at 8, so that none of its timers is left for the second round.
+  api::wkeRunJS(view, "window.count = 0; window.step = function() { if (++count < 8) setTimeout(step, 0); };"
                       "setTimeout(step, 0); setTimeout(function() { document.title = 'later'; }, 50);");
   PumpPostedOnly();
   EXPECT_EQ(TitleAfter("document.title = count"), "5");
