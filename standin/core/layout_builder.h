@@ -2,13 +2,14 @@
 // layout.cpp, floats, positioned boxes and the paint order in
 // positioned_layout.cpp, inline content on lines in inline_layout.cpp, images
 // and form controls on lines in atomic_layout.cpp, tables and intrinsic widths
-// in table_layout.cpp.
+// in table_layout.cpp, flex containers in flex_layout.cpp.
 // Private to the core's layout.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -335,6 +336,19 @@ class LayoutBuilder {
                       int depth);
   void AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start);
 
+  // flex_layout.cpp: flex containers.
+  struct FlexItem;
+  void LayOutFlex(Flow& flow, const Node& container, const ComputedStyle& style, const InlineState& state, int depth);
+  void CollectFlexItems(Flow* flow, const Node& container, const ComputedStyle& style, const InlineState& state,
+                        int depth, std::vector<FlexItem>* items);
+  void SizeFlexItem(FlexItem& item, const Node& container, const ComputedStyle& style, const InlineState& state,
+                    int containerMain, int depth, Flow& flow);
+  static void ResolveFlexibleLengths(std::span<FlexItem> line, float room, float gaps);
+  void LayOutFlexItem(FlexItem& item, const Node& container, const InlineState& state, int containerWidth,
+                      int borderBoxWidth, int forcedHeight, int depth);
+  void RunWidths(const Node& container, const FlexItem& item, int* minWidth, int* maxWidth);
+  void FlexIntrinsicWidths(const Node& element, const ComputedStyle& style, int depth, int* minWidth, int* maxWidth);
+
   // table_layout.cpp: tables and intrinsic widths.
   void IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth);
   void TableGrid(const Node& table, std::vector<const Node*>* rows, std::vector<std::vector<TableCell>>* grid,
@@ -384,6 +398,8 @@ class LayoutBuilder {
   void NoteBottom(int bottom) {
     if (detached_ == 0 && clip_ == 0 && bottom > stopBelow_) stopped_ = true;
   }
+  // An element LayoutBox lays out as a formatting context of its own (a flex item).
+  const Node* contextFor_ = nullptr;
   // A height LayoutBox gives the element's border box (absolutes with top and bottom).
   const Node* forcedHeightFor_ = nullptr;
   int forcedHeight_ = 0;
