@@ -76,7 +76,16 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
                                    int containerWidth, int borderBoxWidth, int forcedHeight, int depth) {
   if (!item.run) {
     contextFor_ = item.node;
-    item.box = LayOutDetached(*item.node, *item.style, state, containerWidth, borderBoxWidth, forcedHeight, depth);
+    const ComputedStyle& s = *item.style;
+    if (s.minWidth.IsAuto() && s.maxWidth.IsNone()) {
+      item.box = LayOutDetached(*item.node, s, state, containerWidth, borderBoxWidth, forcedHeight, depth);
+    } else {
+      // The width given is within the item's limits already.
+      ComputedStyle unlimited = s;
+      unlimited.minWidth = Length::Auto();
+      unlimited.maxWidth = Length::None();
+      item.box = LayOutDetached(*item.node, unlimited, state, containerWidth, borderBoxWidth, forcedHeight, depth);
+    }
     return;
   }
   DetachedBox box;
@@ -96,20 +105,23 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
   flow.style = state.style;
   flow.element = &container;
   if (item.node) {
-    // A replaced element: its own box, not on a line.
+    // A replaced element: its own box, not on a line, as wide (and tall) as its item.
     InlineState inner = state;
     inner.style = item.style;
     inner.element = item.node;
     Item atomic;
     AtomicFor(*item.node, *item.style, inner, containerWidth, &atomic);
+    const int width = std::max(0, borderBoxWidth), height = forcedHeight >= 0 ? forcedHeight : atomic.height;
     LayoutFragment fragment = Fragment(atomic.fragmentKind,
-                                       Rect{atomic.marginLeft, atomic.marginTop, atomic.boxWidth, atomic.boxHeight},
+                                       Rect{atomic.marginLeft, atomic.marginTop,
+                                            std::max(0, width - (atomic.width - atomic.boxWidth)),
+                                            std::max(0, height - (atomic.height - atomic.boxHeight))},
                                        atomic.ascent, atomic);
     fragment.control = atomic.control;
     fragment.image = atomic.image;
     if (atomic.visible) result_.fragments.push_back(std::move(fragment));
-    flow.width = atomic.width;
-    flow.y = atomic.height;
+    flow.width = width;
+    flow.y = height;
     flow.lastBaseline = atomic.ascent;
   } else {
     for (size_t i = item.first; i < item.last; ++i) AddText(flow, container.children[i]->text, state);
@@ -252,7 +264,7 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
     // The width first: stretched across a single line, else fitted to the content.
     int boxWidth;
     const bool stretch = item.Align(style) == FlexAlign::Stretch && !item.autoCrossStart && !item.autoCrossEnd &&
-                         (item.run || s.width.IsAuto()) && !(style.flexWrap && containerMain >= 0);
+                         (item.run ? !item.node : s.width.IsAuto()) && !(style.flexWrap && containerMain >= 0);
     if (item.run) {
       int minContent = 0, maxContent = 0;
       RunWidths(container, item, &minContent, &maxContent);
@@ -269,13 +281,15 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
     item.boxMain = item.box.height - (item.run ? 0 : s.margin[0].Resolve(width) + s.margin[2].Resolve(width));
     contentMin = basis = float(item.boxMain);
   }
-  const float flexBasis = item.run ? -1 : BorderBoxSize(s.flexBasis, containerMain, extras, s.boxSizing, -1);
+  // A replaced element's own sizes are in its box already; its flex basis and limits count.
+  const bool limited = !item.run || item.node;
+  const float flexBasis = limited ? BorderBoxSize(s.flexBasis, containerMain, extras, s.boxSizing, -1) : -1;
   if (flexBasis >= 0) basis = flexBasis;
   else if (specified >= 0) basis = specified;
   const Length& minLength = row ? s.minWidth : s.minHeight;
   const Length& maxLength = row ? s.maxWidth : s.maxHeight;
-  item.maxMain = item.run ? kUnbounded : BorderBoxSize(maxLength, containerMain, extras, s.boxSizing, kUnbounded);
-  if (!item.run && !minLength.IsAuto()) {
+  item.maxMain = limited ? BorderBoxSize(maxLength, containerMain, extras, s.boxSizing, kUnbounded) : kUnbounded;
+  if (limited && !minLength.IsAuto()) {
     item.minMain = BorderBoxSize(minLength, containerMain, extras, s.boxSizing, 0);
   } else if (item.run || s.overflow == Overflow::Visible) {
     // No smaller than its content (or its own size, when that is less).

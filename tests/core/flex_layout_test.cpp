@@ -52,6 +52,8 @@ TEST(FlexLayout, RowItemsGrowAndShrinkWithinTheirLimits) {
        {{"a", {0, 0, 50, 10}}, {"b", {50, 0, 50, 10}}}},
       {"<div style='display:flex'><div id=a style='flex:1;max-width:100px;height:10px'></div><div id=b style='flex:1;height:10px'></div></div>",
        {{"a", {0, 0, 100, 10}}, {"b", {100, 0, 300, 10}}}},
+      {"<div style='display:flex'><div id=a style='flex:1;max-width:100px;padding:0 10px;height:10px'></div><div id=b style='flex:1;height:10px'></div></div>",
+       {{"a", {0, 0, 120, 10}}, {"b", {120, 0, 280, 10}}}},
   };
   Check(cases);
 }
@@ -102,6 +104,8 @@ TEST(FlexLayout, Columns) {
        {{"a", {0, 0, 50, 20}}, {"b", {0, 20, 400, 140}}, {"c", {0, 170, 50, 30}}}},
       {"<div style='display:flex;flex-direction:column;align-items:flex-end;gap:5px'><div id=a style='width:50px;height:20px;'></div><div id=b style='width:80px;height:20px;'></div></div>",
        {{"a", {350, 0, 50, 20}}, {"b", {320, 25, 80, 20}}}},
+      {"<div style='display:flex;flex-direction:column;height:100px'><div id=a style='flex:1;max-height:30px;padding:5px'></div><div id=b style='flex:1'></div></div>",
+       {{"a", {0, 0, 400, 40}}, {"b", {0, 40, 400, 60}}}},
   };
   Check(cases);
 }
@@ -116,6 +120,8 @@ TEST(FlexLayout, ReverseOrderAndAutoMargins) {
        {{"a", {0, 0, 50, 10}}, {"b", {300, 0, 50, 10}}, {"c", {350, 0, 50, 10}}}},
       {"<div style='display:flex;height:100px'><div id=a style='width:50px;height:20px;margin:auto'></div></div>",
        {{"a", {175, 40, 50, 20}}}},
+      {"<div style='display:flex;flex-direction:column-reverse'><div id=a style='height:20px'></div><div id=b style='height:30px;width:40px'></div></div>",
+       {{"a", {0, 30, 400, 20}}, {"b", {0, 0, 40, 30}}}},
   };
   Check(cases);
 }
@@ -208,6 +214,19 @@ TEST(FlexLayout, TextRunsAndImagesAreItems) {
   for (const auto& f : layout.fragments)
     if (f.node == img && f.kind == LayoutFragment::Kind::Image) found = f.rect == Rect{390, 0, 10, 40};
   EXPECT_TRUE(found);
+
+  // A text field grows as any item does.
+  doc = ParseHtml("<!DOCTYPE html><body style='margin:0'><div style='display:flex;width:300px;gap:10px'>"
+                  "<input id=a style='flex:1;min-width:0'><div id=b style='width:50px;height:20px'></div></div>");
+  styles = ComputeStyles(*doc);
+  layout = Layout(*doc, styles, 400, measurer);
+  const Node* field = FindElementById(*doc, "a");
+  Rect fieldBox{-1, -1, -1, -1};
+  for (const auto& f : layout.fragments)
+    if (f.node == field && f.kind == LayoutFragment::Kind::Control) fieldBox = f.rect;
+  EXPECT_EQ(fieldBox.x, 0);
+  EXPECT_EQ(fieldBox.width, 240);
+  EXPECT_EQ(BoxOf(layout, FindElementById(*doc, "b")).x, 250);
 }
 
 }  // namespace
