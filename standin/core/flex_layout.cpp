@@ -39,6 +39,28 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
+bool LayoutBuilder::HasPercentHeightChild(const Node& element) const {
+  for (const auto& child : element.children)
+    if (child->IsElement() && styles_.Of(child.get()).height.IsPercent()) return true;
+  return false;
+}
+
+// Whether a box made taller keeps its content where it is: a block (or a
+// column flex container whose items neither grow nor move) that does not
+// clip, is not positioned and has no percentage heights inside.
+bool LayoutBuilder::GrowsInPlace(const Node& element, const ComputedStyle& style) const {
+  if (style.overflow != Overflow::Visible || style.IsPositioned() || HasPercentHeightChild(element)) return false;
+  if (!style.flex) return true;
+  if (style.flexDirection != FlexDirection::Column || style.flexWrap || style.justifyContent != FlexAlign::Start)
+    return false;
+  for (const auto& child : element.children) {
+    if (!child->IsElement()) continue;
+    const ComputedStyle& item = styles_.Of(child.get());
+    if (item.flexGrow > 0 || item.margin[0].IsAuto() || item.margin[2].IsAuto()) return false;
+  }
+  return true;
+}
+
 // One item of a flex container: an element, or a run of its text (and
 // replaced elements are laid out as such a run of one).
 struct LayoutBuilder::FlexItem {
@@ -60,6 +82,7 @@ struct LayoutBuilder::FlexItem {
   DetachedBox box;
   int mainExtras = 0, crossExtras = 0;  // border and padding on the main axis, the cross axis
   int boxMain = -1;        // the border-box main size box was laid out with (-1: not yet)
+  bool measured = false;   // box was laid out for its size alone (measuring_): lay it out again
   float autoShare = 0;     // what each auto margin on the main axis takes
   int internalMain = 0, internalCross = 0;  // the margins box was laid out with, before its border box
 
@@ -68,12 +91,21 @@ struct LayoutBuilder::FlexItem {
     return style->alignSelf == FlexAlign::Auto ? container.alignItems : style->alignSelf;
   }
   float Outer(float size) const { return size + float(marginStart + marginEnd); }
+  // Whether it takes its line's cross size.
+  bool Stretches(const ComputedStyle& container, bool row) const {
+    return Align(container) == FlexAlign::Stretch && !autoCrossStart && !autoCrossEnd &&
+           ((run && !node) || (row ? style->height : style->width).IsAuto());
+  }
 };
 
 // The items' content laid out apart: an element as a block of its own, a
 // run of text (or a replaced element) on lines borderBoxWidth wide.
 void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const InlineState& state,
                                    int containerWidth, int borderBoxWidth, int forcedHeight, int depth) {
+  // The absolutes noted inside a layout given up are not laid out.
+  std::erase_if(absolutes_, [&](const PendingAbsolute& pending) {
+    return pending.serial >= item.box.absoluteStart && pending.serial < item.box.absoluteEnd;
+  });
   if (!item.run) {
     contextFor_ = item.node;
     const ComputedStyle& s = *item.style;
@@ -263,8 +295,8 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
   } else {
     // The width first: stretched across a single line, else fitted to the content.
     int boxWidth;
-    const bool stretch = item.Align(style) == FlexAlign::Stretch && !item.autoCrossStart && !item.autoCrossEnd &&
-                         (item.run ? !item.node : s.width.IsAuto()) && !(style.flexWrap && containerMain >= 0);
+    const bool stretch =
+        item.Stretches(style, row) && !(item.run && item.node) && !(style.flexWrap && containerMain >= 0);
     if (item.run) {
       int minContent = 0, maxContent = 0;
       RunWidths(container, item, &minContent, &maxContent);
@@ -277,7 +309,11 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
       boxWidth = ShrinkToFit(*item.node, s, width, depth + 1);
     }
     item.crossSize = boxWidth;
+    // An item that will most likely grow is only measured here.
+    item.measured = measuring_ == 0 && containerMain >= 0 && !item.run && s.flexGrow > 0 && !GrowsInPlace(*item.node, s);
+    measuring_ += item.measured;
     LayOutFlexItem(item, container, state, width, boxWidth, -1, depth + 1);
+    measuring_ -= item.measured;
     item.boxMain = item.box.height - (item.run ? 0 : s.margin[0].Resolve(width) + s.margin[2].Resolve(width));
     contentMin = basis = float(item.boxMain);
   }
@@ -401,10 +437,19 @@ void LayoutBuilder::LayOutFlex(Flow& flow, const Node& container, const Computed
       const int main = int(std::lround(item.target));
       const ComputedStyle& s = item.Style();
       if (row) {
+        // An item to be stretched is measured first (a flex container's own stretching is left out then).
+        item.measured = measuring_ == 0 && !item.run && item.Stretches(style, row) && !GrowsInPlace(*item.node, s);
+        measuring_ += item.measured;
         LayOutFlexItem(item, container, state, width, main, -1, depth + 1);
+        measuring_ -= item.measured;
         item.crossSize = item.box.height - (item.run ? 0 : s.margin[0].Resolve(width) + s.margin[2].Resolve(width));
-      } else if (main != item.boxMain) {
+      } else if (main > item.boxMain && !item.measured && !item.run && GrowsInPlace(*item.node, s) &&
+                 !item.box.blocks.empty()) {
+        item.box.blocks[0].rect.height += main - item.boxMain;
+        item.box.height += main - item.boxMain;
+      } else if ((main != item.boxMain && measuring_ == 0) || item.measured) {
         LayOutFlexItem(item, container, state, width, item.crossSize, main, depth + 1);
+        item.measured = false;
       }
       item.boxMain = main;
       line.cross = std::max(line.cross, item.crossSize + item.crossStart + item.crossEnd);
@@ -458,9 +503,8 @@ void LayoutBuilder::LayOutFlex(Flow& flow, const Node& container, const Computed
       position += outer + mainGap + between;
       // The cross axis: auto margins, else align-self.
       const ComputedStyle& s = item.Style();
-      const bool stretch = item.Align(style) == FlexAlign::Stretch && !item.autoCrossStart && !item.autoCrossEnd &&
-                           (item.run ? !item.node : (row ? s.height : s.width).IsAuto());
-      if (stretch) {
+      // Measuring, only sizes count: stretching changes none.
+      if (item.Stretches(style, row) && measuring_ == 0) {
         int stretched = line.cross - item.crossStart - item.crossEnd;
         if (!item.run) {
           const Length& maxCross = row ? s.maxHeight : s.maxWidth;
@@ -470,10 +514,19 @@ void LayoutBuilder::LayOutFlex(Flow& flow, const Node& container, const Computed
           stretched = std::max({stretched, item.crossExtras,
                                 int(BorderBoxSize(minCross, containerCross, item.crossExtras, s.boxSizing, 0))});
         }
-        if (stretched != item.crossSize) {
-          if (row) LayOutFlexItem(item, container, state, width, item.boxMain, std::max(0, stretched), depth + 1);
-          else LayOutFlexItem(item, container, state, width, std::max(0, stretched), item.boxMain, depth + 1);
-          item.crossSize = std::max(0, stretched);
+        stretched = std::max(0, stretched);
+        if (stretched > item.crossSize && row && !item.measured && !item.run && GrowsInPlace(*item.node, s) &&
+            !item.box.blocks.empty()) {
+          // Nothing inside moves: only its box grows.
+          item.box.blocks[0].rect.height += stretched - item.crossSize;
+          item.box.height += stretched - item.crossSize;
+          item.crossSize = stretched;
+        }
+        if (stretched != item.crossSize || item.measured) {
+          if (row) LayOutFlexItem(item, container, state, width, item.boxMain, stretched, depth + 1);
+          else LayOutFlexItem(item, container, state, width, stretched, item.boxMain, depth + 1);
+          item.crossSize = stretched;
+          item.measured = false;
         }
       }
       const int crossFree = line.cross - item.crossSize - item.crossStart - item.crossEnd;

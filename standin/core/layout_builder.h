@@ -347,6 +347,8 @@ class LayoutBuilder {
   void LayOutFlexItem(FlexItem& item, const Node& container, const InlineState& state, int containerWidth,
                       int borderBoxWidth, int forcedHeight, int depth);
   void RunWidths(const Node& container, const FlexItem& item, int* minWidth, int* maxWidth);
+  bool HasPercentHeightChild(const Node& element) const;
+  bool GrowsInPlace(const Node& element, const ComputedStyle& style) const;
   void FlexIntrinsicWidths(const Node& element, const ComputedStyle& style, int depth, int* minWidth, int* maxWidth);
 
   // table_layout.cpp: tables and intrinsic widths.
@@ -398,6 +400,8 @@ class LayoutBuilder {
   void NoteBottom(int bottom) {
     if (detached_ == 0 && clip_ == 0 && bottom > stopBelow_) stopped_ = true;
   }
+  // Flex layouts under way whose boxes only give a size (stretched items are not laid out again in them).
+  int measuring_ = 0;
   // An element LayoutBox lays out as a formatting context of its own (a flex item).
   const Node* contextFor_ = nullptr;
   // A height LayoutBox gives the element's border box (absolutes with top and bottom).

@@ -139,6 +139,8 @@ TEST(FlexLayout, NestedAndInlineFlexContainers) {
        {{"a", {10, 10, 100, 10}}, {"b", {125, 5, 270, 10}}}},
       {"<div id=c style='display:flex;padding:10px;border:5px solid'><div id=a style='flex:1;padding:0 10px;border:2px solid;box-sizing:border-box;height:20px'></div><div id=b style='width:100px;height:10px;'></div></div>",
        {{"c", {0, 0, 400, 50}}, {"a", {15, 15, 270, 20}}, {"b", {285, 15, 100, 10}}}},
+      {"<div style='display:flex'><div id=a style='width:50px;height:60px'></div><div id=b style='flex:1'><div id=c style='height:50%'></div></div></div>",
+       {{"b", {50, 0, 350, 60}}, {"c", {50, 0, 350, 30}}}},
   };
   Check(cases);
 }
@@ -227,6 +229,34 @@ TEST(FlexLayout, TextRunsAndImagesAreItems) {
   EXPECT_EQ(fieldBox.x, 0);
   EXPECT_EQ(fieldBox.width, 240);
   EXPECT_EQ(BoxOf(layout, FindElementById(*doc, "b")).x, 250);
+
+  // An image of auto height is stretched to its line.
+  doc = ParseHtml("<!DOCTYPE html><body style='margin:0'><div style='display:flex'>"
+                  "<div style='width:50px;height:60px'></div><img id=i style='width:30px'></div>");
+  styles = ComputeStyles(*doc);
+  layout = Layout(*doc, styles, 400, measurer);
+  const Node* image = FindElementById(*doc, "i");
+  Rect imageBox{-1, -1, -1, -1};
+  for (const auto& f : layout.fragments)
+    if (f.node == image) imageBox = f.rect;
+  EXPECT_EQ(imageBox, (Rect{50, 0, 30, 60}));
+}
+
+// An item laid out again at its line's height (a flex container stretched)
+// keeps one copy of what it holds.
+TEST(FlexLayout, AStretchedItemIsLaidOutOnce) {
+  auto doc = ParseHtml("<!DOCTYPE html><body style='margin:0'><div style='display:flex'>"
+                       "<div style='height:50px;width:10px'></div><div id=s style='display:flex'>"
+                       "<b id=x style='position:absolute;width:5px;height:5px'></b><i id=i style='width:5px'></i>"
+                       "</div></div>");
+  StyleMap styles = ComputeStyles(*doc);
+  FixedWidthMeasurer measurer;
+  LayoutResult layout = Layout(*doc, styles, 400, measurer);
+  const Node* absolute = FindElementById(*doc, "x");
+  int copies = 0;
+  for (const auto& block : layout.blocks) copies += block.node == absolute;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(BoxOf(layout, FindElementById(*doc, "i")), (Rect{10, 0, 5, 50}));  // stretched with its container
 }
 
 }  // namespace
