@@ -64,7 +64,8 @@ bool LayoutBuilder::GrowsInPlace(const Node& element, const ComputedStyle& style
 // One item of a flex container: an element, or a run of its text (and
 // replaced elements are laid out as such a run of one).
 struct LayoutBuilder::FlexItem {
-  const Node* node = nullptr;     // the element; null for a run of text
+  const Node* node = nullptr;     // the element (the container for ::before and ::after); null for a run of text
+  const std::string* generated = nullptr;  // ::before and ::after: their text
   const ComputedStyle* style = nullptr;  // the element's; a run of text: kAnonymousItem
   size_t first = 0, last = 0;     // a run: the container's children [first, last)
   bool run = false;
@@ -110,7 +111,8 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
     contextFor_ = item.node;
     const ComputedStyle& s = *item.style;
     if (s.minWidth.IsAuto() && s.maxWidth.IsNone()) {
-      item.box = LayOutDetached(*item.node, s, state, containerWidth, borderBoxWidth, forcedHeight, depth);
+      item.box = LayOutDetached(*item.node, s, state, containerWidth, borderBoxWidth, forcedHeight, depth,
+                                item.generated);
     } else {
       // The width given is within the item's limits already.
       ComputedStyle unlimited = s;
@@ -177,6 +179,16 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
 // absolutely positioned children noted in flow (when given) where the content starts.
 void LayoutBuilder::CollectFlexItems(Flow* flow, const Node& container, const ComputedStyle& style,
                                      const InlineState& state, int depth, std::vector<FlexItem>* items) {
+  auto generatedItem = [&](const ComputedStyle* pseudo) {
+    if (!pseudo || pseudo->display == Display::None || pseudo->IsOutOfFlow()) return;
+    FlexItem item;
+    item.node = &container;
+    item.style = pseudo;
+    item.generated = &pseudo->content;
+    item.order = pseudo->order;
+    items->push_back(std::move(item));
+  };
+  generatedItem(styles_.Before(&container));
   const size_t count = container.children.size();
   for (size_t i = 0; i < count; ++i) {
     const Node& child = *container.children[i];
@@ -216,6 +228,7 @@ void LayoutBuilder::CollectFlexItems(Flow* flow, const Node& container, const Co
     i = item.last - 1;
     items->push_back(std::move(item));
   }
+  generatedItem(styles_.After(&container));
   std::stable_sort(items->begin(), items->end(),
                    [](const FlexItem& a, const FlexItem& b) { return a.order < b.order; });
 }
@@ -234,18 +247,20 @@ void LayoutBuilder::RunWidths(const Node& container, const FlexItem& item, int* 
       *maxWidth += atomic.width;
       continue;
     }
-    if (child.type != Node::Type::Text) continue;
-    const FontSpec font = styles_.Of(&container).Font();
-    const std::string_view text = TrimAscii(child.text);
-    CollapseWhitespaceInto(text, collapsed_);
-    *maxWidth += WidthOf(collapsed_, font);
-    size_t start = 0;
-    while (start < collapsed_.size()) {
-      size_t end = collapsed_.find(' ', start);
-      if (end == std::string::npos) end = collapsed_.size();
-      *minWidth = std::max(*minWidth, WidthOf(std::string_view(collapsed_).substr(start, end - start), font));
-      start = end + 1;
-    }
+    if (child.type == Node::Type::Text) TextWidths(child.text, styles_.Of(&container).Font(), minWidth, maxWidth);
+  }
+}
+
+// Adds text's widths: its longest word to the narrowest, the whole to the widest.
+void LayoutBuilder::TextWidths(std::string_view text, const FontSpec& font, int* minWidth, int* maxWidth) {
+  CollapseWhitespaceInto(TrimAscii(text), collapsed_);
+  *maxWidth += WidthOf(collapsed_, font);
+  size_t start = 0;
+  while (start < collapsed_.size()) {
+    size_t end = collapsed_.find(' ', start);
+    if (end == std::string::npos) end = collapsed_.size();
+    *minWidth = std::max(*minWidth, WidthOf(std::string_view(collapsed_).substr(start, end - start), font));
+    start = end + 1;
   }
 }
 
@@ -286,7 +301,8 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
     if (item.run) {
       RunWidths(container, item, &minContent, &maxContent);
     } else {
-      IntrinsicWidths(*item.node, depth + 1, &minContent, &maxContent);
+      if (item.generated) TextWidths(*item.generated, s.Font(), &minContent, &maxContent);
+      else IntrinsicWidths(*item.node, depth + 1, &minContent, &maxContent);
       minContent += extras;
       maxContent += extras;
     }
@@ -305,6 +321,10 @@ void LayoutBuilder::SizeFlexItem(FlexItem& item, const Node& container, const Co
       boxWidth = width - item.crossStart - item.crossEnd;
       boxWidth = int(std::min(float(boxWidth), BorderBoxSize(s.maxWidth, width, extrasH, s.boxSizing, kUnbounded)));
       boxWidth = std::max({boxWidth, extrasH, int(BorderBoxSize(s.minWidth, width, extrasH, s.boxSizing, 0))});
+    } else if (item.generated) {
+      int minContent = 0, maxContent = 0;
+      TextWidths(*item.generated, s.Font(), &minContent, &maxContent);
+      boxWidth = std::clamp(width - item.crossStart - item.crossEnd - extrasH, minContent, maxContent) + extrasH;
     } else {
       boxWidth = ShrinkToFit(*item.node, s, width, depth + 1);
     }
@@ -576,7 +596,8 @@ void LayoutBuilder::FlexIntrinsicWidths(const Node& element, const ComputedStyle
       const ComputedStyle& s = *item.style;
       const int extras = s.borderWidth[1] + s.borderWidth[3] + std::max(0, s.padding[1].Resolve(0)) +
                          std::max(0, s.padding[3].Resolve(0));
-      IntrinsicWidths(*item.node, depth + 1, &itemMin, &itemMax);
+      if (item.generated) TextWidths(*item.generated, s.Font(), &itemMin, &itemMax);
+      else IntrinsicWidths(*item.node, depth + 1, &itemMin, &itemMax);
       itemMin += extras;
       itemMax += extras;
       const float fixed = BorderBoxSize(s.width.IsPercent() ? Length::Auto() : s.width, 0, extras, s.boxSizing, -1);

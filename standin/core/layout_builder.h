@@ -295,7 +295,8 @@ class LayoutBuilder {
   int ClearY(const Flow& flow, Clear clear) const;
   int NextFloatBottom(const Flow& flow, int y) const;
   DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
-                             int containingWidth, int borderBoxWidth, int forcedHeight, int depth);
+                             int containingWidth, int borderBoxWidth, int forcedHeight, int depth,
+                             const std::string* generated = nullptr);
   void Splice(DetachedBox& box, int dx, int dy);
   int ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth);
   void PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth);
@@ -347,6 +348,7 @@ class LayoutBuilder {
   void LayOutFlexItem(FlexItem& item, const Node& container, const InlineState& state, int containerWidth,
                       int borderBoxWidth, int forcedHeight, int depth);
   void RunWidths(const Node& container, const FlexItem& item, int* minWidth, int* maxWidth);
+  void TextWidths(std::string_view text, const FontSpec& font, int* minWidth, int* maxWidth);
   bool HasPercentHeightChild(const Node& element) const;
   bool GrowsInPlace(const Node& element, const ComputedStyle& style) const;
   void FlexIntrinsicWidths(const Node& element, const ComputedStyle& style, int depth, int* minWidth, int* maxWidth);

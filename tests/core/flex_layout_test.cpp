@@ -70,6 +70,9 @@ TEST(FlexLayout, JustifyContentSharesTheFreeSpace) {
        {{"a", {75, 0, 50, 10}}, {"b", {275, 0, 50, 10}}}},
       {"<div style='display:flex;justify-content:space-evenly'><div id=a style='width:50px;height:10px;'></div><div id=b style='width:50px;height:10px;'></div></div>",
        {{"a", {100, 0, 50, 10}}, {"b", {250, 0, 50, 10}}}},
+      // ::before and ::after are items too.
+      {"<style>#c::before,#c::after{content:'';display:table}</style><div id=c style='display:flex;justify-content:space-between'><div id=a style='width:50px;height:10px'></div><div id=b style='width:50px;height:10px'></div></div>",
+       {{"a", {100, 0, 50, 10}}, {"b", {250, 0, 50, 10}}}},
   };
   Check(cases);
 }
@@ -240,6 +243,14 @@ TEST(FlexLayout, TextRunsAndImagesAreItems) {
   for (const auto& f : layout.fragments)
     if (f.node == image) imageBox = f.rect;
   EXPECT_EQ(imageBox, (Rect{50, 0, 30, 60}));
+
+  // A ::before with text is an item as wide as its text.
+  doc = ParseHtml("<!DOCTYPE html><body style='margin:0'><style>#c::before{content:'ab cd'}</style>"
+                  "<div id=c style='display:flex'><div id=b style='width:50px;height:10px'></div></div>");
+  styles = ComputeStyles(*doc);
+  layout = Layout(*doc, styles, 400, measurer);
+  EXPECT_EQ(text("ab").x, 0);
+  EXPECT_EQ(BoxOf(layout, FindElementById(*doc, "b")).x, 40);
 }
 
 // An item laid out again at its line's height (a flex container stretched)
