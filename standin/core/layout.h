@@ -52,8 +52,8 @@
 //   justify-content, share the free space; align-self / align-items place
 //   them across their line (stretch lays an item out again at the line's
 //   size; baseline is taken as flex-start); order sorts them. A known cross
-//   size is shared by the lines. Images and controls as items keep their
-//   cross size.
+//   size is shared by the lines. ::before and ::after are items; images and
+//   controls are items of their own box.
 // - List items get a marker: a disc, circle or square shape, or a number or
 //   letter with a period (decimal, leading zero, alpha, roman, greek;
 //   <ol start>, <li value> honoured), outside (before the content box) or
