@@ -32,7 +32,7 @@ bool IsBlockLevel(Display display) {
 
 // Whether the box holds its own floats and margins.
 bool StartsFormattingContext(const ComputedStyle& style, const Node& element) {
-  if (style.display == Display::InlineBlock || style.display == Display::TableCell ||
+  if (style.flex || style.display == Display::InlineBlock || style.display == Display::TableCell ||
       style.display == Display::TableCaption || style.display == Display::Table)
     return true;
   if (style.IsFloating() || style.IsOutOfFlow()) return true;
@@ -462,7 +462,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
   result_.blocks.push_back(block);
   const Marks inside = Mark();
 
-  const bool newContext = StartsFormattingContext(style, element) || &flow == rootFlow_;
+  const bool newContext = StartsFormattingContext(style, element) || &flow == rootFlow_ || contextFor_ == &element;
+  contextFor_ = nullptr;
   const bool topSeparated = newContext || border[0] > 0 || padding[0] > 0;
   MarginState ownMargins;
   FloatContext ownFloats;
@@ -527,7 +528,8 @@ int LayoutBuilder::LayoutBox(Flow& flow, const Node& element, const ComputedStyl
       int start = IntegerAttr(element, "start", 1000000);
       child.listCounter = start >= 0 ? start : 1;
     }
-    LayOutChildren(child, element, inner, depth);
+    if (style.flex) LayOutFlex(child, element, style, inner, depth);
+    else LayOutChildren(child, element, inner, depth);
   }
   FinishLine(child, false);
   spareLines_.Give(child.items);

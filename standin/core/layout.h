@@ -2,12 +2,13 @@
 // padding, width and height with their min/max, box-sizing), block and
 // inline formatting with line wrapping, margin collapsing, floats and clear,
 // relative, absolute and fixed positioning with z-index, inline-blocks,
-// lists, tables, images and form controls, overflow clipping, quirks mode,
-// and the display list of a laid-out page. Portable, no Win32. Blocks are
-// laid out in layout.cpp, floats and positioned boxes (and the paint order)
-// in positioned_layout.cpp, inline content on lines in inline_layout.cpp,
-// tables and intrinsic widths in table_layout.cpp; the result's band index
-// in layout_result.cpp, display lists built in display_list_builder.cpp.
+// lists, tables, flex containers, images and form controls, overflow
+// clipping, quirks mode, and the display list of a laid-out page. Portable,
+// no Win32. Blocks are laid out in layout.cpp, floats and positioned boxes
+// (and the paint order) in positioned_layout.cpp, inline content on lines in
+// inline_layout.cpp, tables and intrinsic widths in table_layout.cpp, flex
+// containers in flex_layout.cpp; the result's band index in
+// layout_result.cpp, display lists built in display_list_builder.cpp.
 //
 // Layout is a pure function of (tree, styles, width, measurer, images):
 // after the tree changes, compute the styles again (style.h) and call Layout
@@ -42,6 +43,17 @@
 //   text-indent; line-height; vertical-align (baseline, sub, super, middle,
 //   top, bottom, text-top, text-bottom, lengths); letter-spacing,
 //   word-spacing, text-transform.
+// - Flex containers (display: flex, inline-flex) lay their children out as
+//   items (text directly inside in anonymous items): in a row or a column,
+//   reversed or not, on one line or wrapped with row-gap and column-gap;
+//   sized from flex-basis (else width or height, else the content) by
+//   flex-grow and flex-shrink within min and max sizes (min auto: no smaller
+//   than the content unless it clips); main-axis auto margins, then
+//   justify-content, share the free space; align-self / align-items place
+//   them across their line (stretch lays an item out again at the line's
+//   size; baseline is taken as flex-start); order sorts them. A known cross
+//   size is shared by the lines. ::before and ::after are items; images and
+//   controls are items of their own box.
 // - List items get a marker: a disc, circle or square shape, or a number or
 //   letter with a period (decimal, leading zero, alpha, roman, greek;
 //   <ol start>, <li value> honoured), outside (before the content box) or

@@ -2,13 +2,14 @@
 // layout.cpp, floats, positioned boxes and the paint order in
 // positioned_layout.cpp, inline content on lines in inline_layout.cpp, images
 // and form controls on lines in atomic_layout.cpp, tables and intrinsic widths
-// in table_layout.cpp.
+// in table_layout.cpp, flex containers in flex_layout.cpp.
 // Private to the core's layout.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -294,7 +295,8 @@ class LayoutBuilder {
   int ClearY(const Flow& flow, Clear clear) const;
   int NextFloatBottom(const Flow& flow, int y) const;
   DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
-                             int containingWidth, int borderBoxWidth, int forcedHeight, int depth);
+                             int containingWidth, int borderBoxWidth, int forcedHeight, int depth,
+                             const std::string* generated = nullptr);
   void Splice(DetachedBox& box, int dx, int dy);
   int ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth);
   void PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth);
@@ -334,6 +336,22 @@ class LayoutBuilder {
   void AddInlineBlock(Flow& flow, const Node& element, const ComputedStyle& style, const InlineState& state,
                       int depth);
   void AddInlineEdge(Flow& flow, const InlineState& state, int room, int padding, bool start);
+
+  // flex_layout.cpp: flex containers.
+  struct FlexItem;
+  void LayOutFlex(Flow& flow, const Node& container, const ComputedStyle& style, const InlineState& state, int depth);
+  void CollectFlexItems(Flow* flow, const Node& container, const ComputedStyle& style, const InlineState& state,
+                        int depth, std::vector<FlexItem>* items);
+  void SizeFlexItem(FlexItem& item, const Node& container, const ComputedStyle& style, const InlineState& state,
+                    int containerMain, int depth, Flow& flow);
+  static void ResolveFlexibleLengths(std::span<FlexItem> line, float room, float gaps);
+  void LayOutFlexItem(FlexItem& item, const Node& container, const InlineState& state, int containerWidth,
+                      int borderBoxWidth, int forcedHeight, int depth);
+  void RunWidths(const Node& container, const FlexItem& item, int* minWidth, int* maxWidth);
+  void TextWidths(std::string_view text, const FontSpec& font, int* minWidth, int* maxWidth);
+  bool HasPercentHeightChild(const Node& element) const;
+  bool GrowsInPlace(const Node& element, const ComputedStyle& style) const;
+  void FlexIntrinsicWidths(const Node& element, const ComputedStyle& style, int depth, int* minWidth, int* maxWidth);
 
   // table_layout.cpp: tables and intrinsic widths.
   void IntrinsicWidths(const Node& element, int depth, int* minWidth, int* maxWidth);
@@ -384,6 +402,10 @@ class LayoutBuilder {
   void NoteBottom(int bottom) {
     if (detached_ == 0 && clip_ == 0 && bottom > stopBelow_) stopped_ = true;
   }
+  // Flex layouts under way whose boxes only give a size (stretched items are not laid out again in them).
+  int measuring_ = 0;
+  // An element LayoutBox lays out as a formatting context of its own (a flex item).
+  const Node* contextFor_ = nullptr;
   // A height LayoutBox gives the element's border box (absolutes with top and bottom).
   const Node* forcedHeightFor_ = nullptr;
   int forcedHeight_ = 0;

@@ -63,7 +63,8 @@ int LayoutBuilder::NextFloatBottom(const Flow& flow, int y) const {
 
 LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, const ComputedStyle& style,
                                                          const InlineState& state, int containingWidth,
-                                                         int borderBoxWidth, int forcedHeight, int depth) {
+                                                         int borderBoxWidth, int forcedHeight, int depth,
+                                                         const std::string* generated) {
   DetachedBox box;
   ++detached_;
   std::swap(result_.blocks, box.blocks);
@@ -102,7 +103,7 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   }
   // The sized copy stands in for the style while the box itself is laid out;
   // its content sees the element's own style through the style map.
-  LayoutBox(outer, element, sized, state, 0, borderBoxWidth + marginLeft + marginRight, depth, nullptr);
+  LayoutBox(outer, element, sized, state, 0, borderBoxWidth + marginLeft + marginRight, depth, generated);
   box.width = std::max(0, borderBoxWidth + marginLeft + marginRight);
   box.height = std::max(0, outer.y + marginBottom);
   box.baseline = lastBoxBaseline_;

@@ -62,6 +62,9 @@ enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double, Inset, O
 enum class BoxSizing : uint8_t { ContentBox, BorderBox };
 enum class VerticalAlign : uint8_t { Baseline, Sub, Super, Top, Middle, Bottom, TextTop, TextBottom, Length };
 enum class TextTransform : uint8_t { None, Uppercase, Lowercase, Capitalize };
+enum class FlexDirection : uint8_t { Row, RowReverse, Column, ColumnReverse };
+// justify-content, align-items and align-self (Auto: align-self's, the container's align-items).
+enum class FlexAlign : uint8_t { Auto, Stretch, Start, End, Center, Baseline, SpaceBetween, SpaceAround, SpaceEvenly };
 
 // A length as layout sees it: auto, px, a percentage of the containing
 // block's width (or height), or none (max-width, max-height).
@@ -133,12 +136,22 @@ struct ComputedStyle {
   BorderStyle borderStyle[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
   Color borderColor[4];               // the text colour unless set
   int borderRadius = 0;  // px; below 0, a percentage (-50 for 50%)
-  Length width, height, minWidth = Length::Px(0), minHeight = Length::Px(0), maxWidth = Length::None(),
-                        maxHeight = Length::None();
+  // min-width and min-height auto are 0, but for flex items: their content's size.
+  Length width, height, minWidth, minHeight, maxWidth = Length::None(), maxHeight = Length::None();
   Length offset[4];  // top, right, bottom, left (auto unless set)
   int zIndex = 0;
   bool zIndexAuto = true;
   float opacity = 1;
+
+  // Flex layout. display: flex and inline-flex are Block and InlineBlock with flex set.
+  bool flex = false;
+  bool flexWrap = false;  // wrap (and wrap-reverse): lines break; else one line
+  FlexDirection flexDirection = FlexDirection::Row;
+  FlexAlign justifyContent = FlexAlign::Start, alignItems = FlexAlign::Stretch, alignSelf = FlexAlign::Auto;
+  float flexGrow = 0, flexShrink = 1;
+  Length flexBasis;  // auto: the width or height
+  int order = 0;
+  Length rowGap = Length::Px(0), columnGap = Length::Px(0);
 
   // Margins that come from the UA sheet in em (p, h1, ul ...): quirks mode
   // drops them at the top and bottom of body and table cells.

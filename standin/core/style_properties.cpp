@@ -245,43 +245,24 @@ bool ReadDisplay(std::string_view text, CascadeContext& context) {
       {"table-caption", Display::TableCaption},
       {"table-column", Display::None},
       {"table-column-group", Display::None},
-      {"flex", Display::Block},
       {"grid", Display::Block},
-      {"inline-flex", Display::InlineBlock},
       {"inline-grid", Display::InlineBlock},
       {"flow-root", Display::Block},
       {"contents", Display::Inline},
       {"block flow", Display::Block},
       {"inline flow", Display::Inline},
   };
-  return Keyword(text, kDisplays, &context.style.display);
+  static constexpr std::pair<std::string_view, Display> kFlexDisplays[] = {
+      {"flex", Display::Block}, {"inline-flex", Display::InlineBlock},
+      {"block flex", Display::Block}, {"inline flex", Display::InlineBlock},
+      {"-webkit-flex", Display::Block}, {"-webkit-inline-flex", Display::InlineBlock}};
+  if (Keyword(text, kFlexDisplays, &context.style.display)) return context.style.flex = true;
+  if (!Keyword(text, kDisplays, &context.style.display)) return false;
+  context.style.flex = false;
+  return true;
 }
 
 // ---- The table of properties ----------------------------------------------
-
-using Apply = bool (*)(std::string_view value, CascadeContext& context);
-using Copy = void (*)(const ComputedStyle& from, ComputedStyle& to);
-
-struct Property {
-  std::string_view name;
-  Apply apply;
-  Copy copy;       // what inherit and initial copy
-  bool inherited;  // unset means inherit (else initial)
-};
-
-// What inherit and initial copy: members, whole arrays of four sides, or one side of them.
-template <auto... Members>
-void CopyMembers(const ComputedStyle& from, ComputedStyle& to) {
-  ((to.*Members = from.*Members), ...);
-}
-template <auto... Arrays>
-void CopyArrays(const ComputedStyle& from, ComputedStyle& to) {
-  (std::copy(std::begin(from.*Arrays), std::end(from.*Arrays), std::begin(to.*Arrays)), ...);
-}
-template <size_t Side, auto... Arrays>
-void CopySide(const ComputedStyle& from, ComputedStyle& to) {
-  (((to.*Arrays)[Side] = (from.*Arrays)[Side]), ...);
-}
 
 template <size_t Side>
 bool ApplyMarginSide(std::string_view value, CascadeContext& context) {
@@ -345,7 +326,7 @@ bool ApplySizeLength(std::string_view value, CascadeContext& context, Length* ou
 }
 
 constexpr Property kProperties[] = {
-    {"display", ReadDisplay, CopyMembers<&ComputedStyle::display>, false},
+    {"display", ReadDisplay, CopyMembers<&ComputedStyle::display, &ComputedStyle::flex>, false},
     {"position",
      [](std::string_view v, CascadeContext& c) {
        static constexpr std::pair<std::string_view, Position> kPositions[] = {
@@ -675,6 +656,7 @@ const Property* FindProperty(std::string_view name) {
   static const std::unordered_map<std::string_view, const Property*> byName = [] {
     std::unordered_map<std::string_view, const Property*> table;
     for (const Property& property : kProperties) table.emplace(property.name, &property);
+    for (const Property& property : FlexProperties()) table.emplace(property.name, &property);
     return table;
   }();
   auto found = byName.find(name);
@@ -734,7 +716,7 @@ void FinishStyle(CascadeContext& context) {
                          &style.padding[1], &style.padding[2], &style.padding[3], &style.width, &style.height,
                          &style.minWidth, &style.minHeight, &style.maxWidth, &style.maxHeight, &style.offset[0],
                          &style.offset[1], &style.offset[2], &style.offset[3], &style.textIndent,
-                         &style.verticalAlignLength})
+                         &style.verticalAlignLength, &style.flexBasis, &style.rowGap, &style.columnGap})
     *length = ResolveEm(*length, fontPx, rootPx);
   if (style.lineHeight.kind == LineHeight::Kind::Px && style.lineHeight.value < 0)
     style.lineHeight.value = -style.lineHeight.value * float(fontPx);  // a percentage or em of the font size
@@ -743,9 +725,10 @@ void FinishStyle(CascadeContext& context) {
     if (style.borderStyle[side] == BorderStyle::None) style.borderWidth[side] = 0;
     style.borderWidth[side] = std::clamp(style.borderWidth[side], 0, 1000);
   }
-  // Floats and absolutely positioned boxes are blocks.
-  if (style.IsOutOfFlow()) style.floating = Float::None;
-  if (style.IsFloating() || style.IsOutOfFlow()) {
+  // Floats and absolutely positioned boxes are blocks, and so are the items
+  // of a flex container (which do not float).
+  if (style.IsOutOfFlow() || context.parent.flex) style.floating = Float::None;
+  if (style.IsFloating() || style.IsOutOfFlow() || context.parent.flex) {
     switch (style.display) {
       case Display::Inline:
       case Display::InlineBlock:

@@ -353,8 +353,7 @@ bool IsSupportedDeclaration(std::string_view property, std::string_view value) {
   // Values read but laid out as something plainer are not supported: a
   // page's fallback for them stays.
   static constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
-      {"display", "flex"}, {"display", "inline-flex"}, {"display", "grid"}, {"display", "inline-grid"},
-      {"display", "contents"}, {"position", "sticky"}, {"position", "-webkit-sticky"}};
+      {"display", "grid"}, {"display", "inline-grid"}, {"display", "contents"}, {"position", "sticky"}, {"position", "-webkit-sticky"}};
   for (const auto& [standInProperty, standInValue] : kStandIns)
     if (name == standInProperty && EqualsIgnoringAsciiCase(TrimAscii(value), standInValue)) return false;
   const ComputedStyle parent;

@@ -3,6 +3,9 @@
 // Private to the core's style computation.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,5 +82,36 @@ bool Sides(std::string_view value, T out[4], Read read) {
   for (int side = 0; side < 4; ++side) out[side] = values[kMap[parts.size()][side]];
   return true;
 }
+
+// ---- The table of properties ----------------------------------------------
+
+using Apply = bool (*)(std::string_view value, CascadeContext& context);
+using Copy = void (*)(const ComputedStyle& from, ComputedStyle& to);
+
+struct Property {
+  std::string_view name;
+  Apply apply;
+  Copy copy;       // what inherit and initial copy
+  bool inherited;  // unset means inherit (else initial)
+};
+
+// What inherit and initial copy: members, whole arrays of four sides, or one side of them.
+template <auto... Members>
+void CopyMembers(const ComputedStyle& from, ComputedStyle& to) {
+  ((to.*Members = from.*Members), ...);
+}
+template <auto... Arrays>
+void CopyArrays(const ComputedStyle& from, ComputedStyle& to) {
+  (std::copy(std::begin(from.*Arrays), std::end(from.*Arrays), std::begin(to.*Arrays)), ...);
+}
+template <size_t Side, auto... Arrays>
+void CopySide(const ComputedStyle& from, ComputedStyle& to) {
+  (((to.*Arrays)[Side] = (from.*Arrays)[Side]), ...);
+}
+
+// The flex layout properties (flex_properties.cpp): flex-direction,
+// flex-wrap, flex-flow, justify-content, align-items, align-self, flex,
+// flex-grow, flex-shrink, flex-basis, order, gap, row-gap, column-gap.
+std::span<const Property> FlexProperties();
 
 }  // namespace standin

@@ -52,6 +52,11 @@ void LayoutBuilder::IntrinsicWidths(const Node& element, int depth, int* minWidt
     return;
   }
   const ComputedStyle& style = styles_.Of(&element);
+  if (style.flex && (style.flexDirection == FlexDirection::Row || style.flexDirection == FlexDirection::RowReverse)) {
+    FlexIntrinsicWidths(element, style, depth, minWidth, maxWidth);
+    intrinsic_[&element] = std::pair(*minWidth, *maxWidth);
+    return;
+  }
   struct Walk {
     LayoutBuilder& builder;
     int line = 0;      // the line being measured without breaks

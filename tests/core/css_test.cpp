@@ -451,7 +451,9 @@ TEST(Css, SupportsAndLayerBlocks) {
     bool applies;
   };
   const Case cases[] = {
-      {"@supports (display: flex)", false},  // laid out as a block: the fallback stays
+      {"@supports (display: flex)", true},
+      {"@supports (display: inline-flex) and (flex-wrap: wrap) and (gap: 1px 2px)", true},
+      {"@supports (display: grid)", false},  // laid out as a block: the fallback stays
       {"@supports (position: sticky)", false},
       {"@supports not (display: grid)", true},
       {"@supports (display:inline-block)", true},
