@@ -123,12 +123,7 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
     return;
   }
   DetachedBox box;
-  ++detached_;
-  std::swap(result_.blocks, box.blocks);
-  std::swap(result_.fragments, box.fragments);
-  std::swap(result_.scrollBoxes, box.scrollBoxes);
-  box.clipStart = result_.clips.size();
-  box.absoluteStart = absoluteSerial_;
+  BeginDetached(box);
   MarginState margins;
   FloatContext floats;
   Flow flow;
@@ -165,12 +160,7 @@ void LayoutBuilder::LayOutFlexItem(FlexItem& item, const Node& container, const 
   box.width = flow.width;
   box.height = std::max(forcedHeight, flow.y);
   box.baseline = flow.lastBaseline;
-  box.clipEnd = result_.clips.size();
-  box.absoluteEnd = absoluteSerial_;
-  std::swap(result_.blocks, box.blocks);
-  std::swap(result_.fragments, box.fragments);
-  std::swap(result_.scrollBoxes, box.scrollBoxes);
-  --detached_;
+  EndDetached(box);
   item.box = std::move(box);
 }
 

@@ -297,6 +297,8 @@ class LayoutBuilder {
   DetachedBox LayOutDetached(const Node& element, const ComputedStyle& style, const InlineState& state,
                              int containingWidth, int borderBoxWidth, int forcedHeight, int depth,
                              const std::string* generated = nullptr);
+  void BeginDetached(DetachedBox& box);
+  void EndDetached(DetachedBox& box);
   void Splice(DetachedBox& box, int dx, int dy);
   int ShrinkToFit(const Node& element, const ComputedStyle& style, int available, int depth);
   void PlaceFloat(Flow& flow, const Node& element, const InlineState& state, int depth);

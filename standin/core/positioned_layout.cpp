@@ -61,17 +61,32 @@ int LayoutBuilder::NextFloatBottom(const Flow& flow, int y) const {
 
 // ---- Boxes laid out apart: inline-blocks, floats, absolutes ------------------------
 
-LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, const ComputedStyle& style,
-                                                         const InlineState& state, int containingWidth,
-                                                         int borderBoxWidth, int forcedHeight, int depth,
-                                                         const std::string* generated) {
-  DetachedBox box;
+// A box laid out apart collects its blocks, fragments and scroll boxes in
+// lists of its own, and notes which clips and positioned boxes it added.
+void LayoutBuilder::BeginDetached(DetachedBox& box) {
   ++detached_;
   std::swap(result_.blocks, box.blocks);
   std::swap(result_.fragments, box.fragments);
   std::swap(result_.scrollBoxes, box.scrollBoxes);
   box.clipStart = result_.clips.size();
   box.absoluteStart = absoluteSerial_;
+}
+
+void LayoutBuilder::EndDetached(DetachedBox& box) {
+  box.clipEnd = result_.clips.size();
+  box.absoluteEnd = absoluteSerial_;
+  std::swap(result_.blocks, box.blocks);
+  std::swap(result_.fragments, box.fragments);
+  std::swap(result_.scrollBoxes, box.scrollBoxes);
+  --detached_;
+}
+
+LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, const ComputedStyle& style,
+                                                         const InlineState& state, int containingWidth,
+                                                         int borderBoxWidth, int forcedHeight, int depth,
+                                                         const std::string* generated) {
+  DetachedBox box;
+  BeginDetached(box);
   MarginState margins;
   FloatContext floats;
   Flow outer;
@@ -107,12 +122,7 @@ LayoutBuilder::DetachedBox LayoutBuilder::LayOutDetached(const Node& element, co
   box.width = std::max(0, borderBoxWidth + marginLeft + marginRight);
   box.height = std::max(0, outer.y + marginBottom);
   box.baseline = lastBoxBaseline_;
-  box.clipEnd = result_.clips.size();
-  box.absoluteEnd = absoluteSerial_;
-  std::swap(result_.blocks, box.blocks);
-  std::swap(result_.fragments, box.fragments);
-  std::swap(result_.scrollBoxes, box.scrollBoxes);
-  --detached_;
+  EndDetached(box);
   return box;
 }
 
