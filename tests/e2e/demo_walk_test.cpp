@@ -47,7 +47,9 @@ class DemoSite : public ::testing::Test {
   }
   void TearDown() override {
     if (!window) return;
-    e2e::PressKey(window, VK_ESCAPE);
+    // Through the real input, after the modifiers a test's last keys held
+    // have been let go: Esc with Ctrl or Shift still down does not close.
+    e2e::PressKeyInOrder(window, VK_ESCAPE);
     EXPECT_EQ(program->WaitForExit(), 0u);
   }
 
